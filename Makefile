@@ -1,0 +1,32 @@
+# The front door: `make run` and `make test` install what is missing first.
+JOBS ?= $(shell nproc)
+TEST_DIR  := build/test
+RUN_DIR   := build/run
+BENCH_DIR := build/bench
+
+.PHONY: deps run test bench clean build
+
+deps:
+	@scripts/install-deps
+
+$(RUN_DIR)/build.ninja: CMakeLists.txt | deps
+	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: deps $(RUN_DIR)/build.ninja
+	@cmake --build $(RUN_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run-demo $(RUN_DIR)
+
+test: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE_SANITIZE=ON -DVORNE_WERROR=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@scripts/run-bench $(BENCH_DIR)
+
+clean:
+	rm -rf build

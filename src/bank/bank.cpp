@@ -1,0 +1,9 @@
+#include "bank/bank.h"
+
+namespace bank {
+
+std::string CurrentBank;
+
+void ResetState() { CurrentBank.clear(); }
+
+}  // namespace bank

@@ -1,0 +1,68 @@
+// The start-up order. Every module's start-up operation runs here, in this
+// order and nowhere else; each is complete before the next begins. A module
+// that changes the machine's state adds its clean-up to the chain as part of
+// its start-up, so the chain undoes the steps in reverse: timer, keyboard,
+// mouse, graphics, sound.
+#include "bank/bank.h"
+#include "frame/frame.h"
+#include "hardware/cpu.h"
+#include "settings/settings.h"
+
+namespace frame {
+
+namespace {
+
+// The runtime start-up: every program variable is zero before anything runs.
+void ResetProgramVariables() {
+  frame::ResetState();
+  settings::ResetState();
+  bank::ResetState();
+}
+
+void Startup() {
+  // 1. Runtime start-up.
+  ResetProgramVariables();
+  // 2. Settings: every later step reads its settings from ConfigRecord.
+  settings::ReadSettingsFiles();
+  // 3. Joystick state cleared.
+  // 4. Banks.
+  bank::CurrentBank = "vorne.-0";
+  // 5. Sound Blaster ports.
+  // 6. Sound: output stopped, the sound clean-up added.
+  // 7. Graphics: page operations chosen, the graphics clean-up added.
+  // 8. Mouse.
+  // 9. Keyboard interrupt.
+  // 10. Timer interrupt and joystick detection.
+  // 11. High-score glyph slots emptied.
+  // 12. The gate: without -RUN the program ends before the video mode is touched.
+  if (!HasArgument("-RUN")) EndProgram(kExitFatal);
+  // 13. Screen: mode 13h.
+  // 14. The main bank.
+  bank::CurrentBank = "VORNE.-0";
+  // 15. The menu tune.
+  // 16. The font.
+  // 17. The menu picture faded in.
+  // 18. Sound output and the sequencer started.
+  // 19. Music volume up.
+  // 20. The memory checkpoint.
+  MenuMark = hw::HeapMark();
+  // 21. The main menu takes over. Until it does, the program waits here for
+  // an emergency exit or the end of the run.
+  for (;;) hw::Idle();
+}
+
+}  // namespace
+
+void LeaveProgram(uint8_t code) { EndProgram(code); }
+
+int RunProgram() {
+  try {
+    Startup();
+  } catch (const ProgramEnd& end) {
+    ExitCode = end.code;
+  }
+  RunCleanupChain();
+  return ExitCode;
+}
+
+}  // namespace frame

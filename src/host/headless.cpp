@@ -1,0 +1,49 @@
+#include <cstdio>
+#include <iostream>
+
+#include "frame/frame.h"
+#include "host/host.h"
+
+namespace host {
+
+std::vector<std::string> TextScreenLines(const machine::Machine& m) {
+  std::vector<std::string> lines;
+  for (int row = 0; row < machine::VideoBios::kRows; ++row) {
+    std::string line;
+    for (int column = 0; column < machine::VideoBios::kColumns; ++column) {
+      uint8_t ch = m.video.TextChar(row, column);
+      line.push_back(ch == 0 ? ' ' : char(ch));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+int RunHeadless(const HostOptions& options) {
+  machine::Machine m(options.machine);
+  if (!options.machine.trace_path.empty() && !m.tracing()) {
+    std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << "\n";
+    return kHostError;
+  }
+  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+
+  int code;
+  bool stopped = false;
+  try {
+    code = frame::RunProgram();
+  } catch (const machine::TimeLimitReached&) {
+    stopped = true;
+    code = kTimeLimit;
+    std::cerr << "vorne-menu: the run reached its bound of " << options.machine.time_limit_ns / 1000000000.0
+              << " virtual seconds\n";
+  }
+  if (!stopped)
+    for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
+  if (m.video.mode() == 3)
+    for (const auto& line : TextScreenLines(m)) std::cout << line << "\n";
+  std::cout << std::flush;
+  return code;
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// The hosts: what connects the virtual PC to the world.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace host {
+
+// Exit code of a host error (usage, a refused input script): never one the
+// program itself uses.
+constexpr int kHostError = 64;
+// Exit code of a run stopped by --max-seconds.
+constexpr int kTimeLimit = 124;
+
+struct HostOptions {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  machine::Options machine;
+  std::string input_path;       // --input FILE
+  std::string screenshot_path;  // --screenshot FILE
+  std::string wav_path;         // --wav FILE
+  bool fullscreen = false;
+  int scale = 0;                // 0: the largest integer scale that fits
+};
+
+// Parses the command line. Returns an error message for a usage error.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, HostOptions& options);
+std::string Usage();
+
+int RunHeadless(const HostOptions& options);
+// The window host; returns -1 if it is not in this build.
+int RunWindow(const HostOptions& options);
+
+// The non-blank lines of the text screen, trailing blanks cut.
+std::vector<std::string> TextScreenLines(const machine::Machine& m);
+
+int Main(int argc, char** argv);
+
+}  // namespace host

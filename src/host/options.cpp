@@ -1,0 +1,137 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "host/host.h"
+
+namespace host {
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& out, int base = 10) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = std::strtoul(text.c_str(), &end, base);
+  if (errno || *end || v > max) return false;
+  out = v;
+  return true;
+}
+
+bool ParseSeconds(const std::string& text, uint64_t& ns) {
+  // Decimal seconds with up to nine places, worked out without floats.
+  size_t dot = text.find('.');
+  std::string whole = text.substr(0, dot);
+  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return false;
+  if (fraction.size() > 9) return false;
+  unsigned long w = 0;
+  if (!whole.empty() && !ParseUnsigned(whole, 100000000ul, w)) return false;
+  for (char c : fraction)
+    if (c < '0' || c > '9') return false;
+  uint64_t f = 0;
+  for (size_t i = 0; i < 9; ++i) f = f * 10 + (i < fraction.size() ? uint64_t(fraction[i] - '0') : 0);
+  ns = uint64_t(w) * 1000000000ull + f;
+  return ns > 0;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: vorne-menu [HOST OPTIONS] [--] [PROGRAM ARGUMENTS]\n"
+         "\n"
+         "Runs the menu program on a virtual PC. Host options begin with --;\n"
+         "everything else (such as -RUN) is the program's command line.\n"
+         "\n"
+         "  --headless          no window or sound; virtual time as fast as it goes\n"
+         "  --dir DIR           the DOS current directory (default: the working directory)\n"
+         "  --input FILE        an input script (headless)\n"
+         "  --screenshot FILE   the displayed screen at the end of the run (.png or .raw)\n"
+         "  --wav FILE          the sound card's output as a WAV file (headless)\n"
+         "  --trace FILE        every port access, BIOS, DOS and driver call and interrupt\n"
+         "  --heap-kb N         conventional memory for the program's heap (1..576, default 576)\n"
+         "  --max-seconds N     stop the run after N virtual seconds, exit code 124 (default 3600)\n"
+         "  --joystick          attach a centred joystick to the game port\n"
+         "  --no-mouse          no mouse driver\n"
+         "  --sb-port HEX       Sound Blaster base port (default 220)\n"
+         "  --sb-irq N          Sound Blaster interrupt line (default 7)\n"
+         "  --no-sb             no Sound Blaster\n"
+         "  --fullscreen        start the window full screen\n"
+         "  --scale N           window scale (default: the largest that fits)\n"
+         "  --help, --version\n";
+}
+
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, HostOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      options.machine.arguments.insert(options.machine.arguments.end(), args.begin() + long(i) + 1, args.end());
+      break;
+    }
+    if (a.rfind("--", 0) != 0) {
+      options.machine.arguments.push_back(a);
+      continue;
+    }
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      options.headless = true;
+    } else if (a == "--help") {
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
+    } else if (a == "--dir") {
+      if (!value(v)) return "--dir needs a directory";
+      std::error_code ec;
+      if (!std::filesystem::is_directory(v, ec)) return "--dir: " + v + " is not a directory";
+      options.machine.dir = v;
+    } else if (a == "--input") {
+      if (!value(options.input_path)) return "--input needs a file";
+    } else if (a == "--screenshot") {
+      if (!value(options.screenshot_path)) return "--screenshot needs a file";
+    } else if (a == "--wav") {
+      if (!value(options.wav_path)) return "--wav needs a file";
+    } else if (a == "--trace") {
+      if (!value(options.machine.trace_path)) return "--trace needs a file";
+    } else if (a == "--heap-kb") {
+      unsigned long n;
+      if (!value(v) || !ParseUnsigned(v, 576, n) || n == 0) return "--heap-kb takes a number from 1 to 576";
+      options.machine.heap_kb = uint32_t(n);
+    } else if (a == "--max-seconds") {
+      uint64_t ns;
+      if (!value(v) || !ParseSeconds(v, ns)) return "--max-seconds takes a positive number of seconds";
+      options.machine.time_limit_ns = ns;
+    } else if (a == "--joystick") {
+      options.machine.joystick = true;
+    } else if (a == "--no-mouse") {
+      options.machine.mouse = false;
+    } else if (a == "--no-sb") {
+      options.machine.sound_blaster = false;
+    } else if (a == "--sb-port") {
+      unsigned long n;
+      if (!value(v) || !ParseUnsigned(v, 0xFFFF, n, 16)) return "--sb-port takes a hexadecimal port such as 220";
+      options.machine.sb_port = uint16_t(n);
+    } else if (a == "--sb-irq") {
+      unsigned long n;
+      if (!value(v) || !ParseUnsigned(v, 15, n)) return "--sb-irq takes a line from 0 to 15";
+      options.machine.sb_irq = uint8_t(n);
+    } else if (a == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (a == "--scale") {
+      unsigned long n;
+      if (!value(v) || !ParseUnsigned(v, 16, n) || n == 0) return "--scale takes a number from 1 to 16";
+      options.scale = int(n);
+    } else {
+      return "unknown option " + a;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace host

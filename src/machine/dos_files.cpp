@@ -1,0 +1,337 @@
+#include "machine/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "hardware/dos.h"
+
+namespace machine {
+
+namespace {
+
+using namespace hw::dos;
+
+bool ReadOnlyMode(mode_t mode) { return (mode & 0222) == 0; }
+
+uint16_t ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EIO: return kWriteFault;
+    default: return kAccessDenied;
+  }
+}
+
+}  // namespace
+
+DosFiles::~DosFiles() { CloseAll(); }
+
+void DosFiles::CloseAll() {
+  for (auto& fd : fds_) {
+    if (fd) ::close(fd - 1);
+    fd = 0;
+  }
+}
+
+int DosFiles::open_count() const {
+  return int(std::count_if(fds_.begin(), fds_.end(), [](int fd) { return fd != 0; }));
+}
+
+bool DosFiles::ValidName(std::string_view name) {
+  if (name.empty()) return false;
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string_view::npos) return false;
+  static constexpr std::string_view kRefused = "\"*+,/:;<=>?[\\]| .";
+  for (std::string_view part : {base, ext}) {
+    for (char c : part) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F || kRefused.find(c) != std::string_view::npos) return false;
+    }
+  }
+  return true;
+}
+
+std::string DosFiles::Upper(std::string_view name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+std::optional<std::filesystem::path> DosFiles::Find(std::string_view name) const {
+  std::string wanted = Upper(name);
+  std::error_code ec;
+  std::vector<std::string> matches;
+  for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (Upper(entry) == wanted) matches.push_back(entry);
+  }
+  if (matches.empty()) return std::nullopt;
+  // Several host files can fold to one DOS name; the upper-case one wins,
+  // then the first in byte order, so every run picks the same.
+  std::sort(matches.begin(), matches.end());
+  auto exact = std::find(matches.begin(), matches.end(), wanted);
+  return dir_ / (exact != matches.end() ? *exact : matches.front());
+}
+
+std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, uint16_t& error) {
+  error = 0;
+  if (access > 2) {
+    error = kInvalidAccess;
+    return std::nullopt;
+  }
+  if (!ValidName(name)) {
+    error = kPathNotFound;
+    return std::nullopt;
+  }
+  auto slot = std::find(fds_.begin() + kFirstFree, fds_.end(), 0);
+  if (slot == fds_.end()) {
+    error = kTooManyOpenFiles;
+    return std::nullopt;
+  }
+  auto path = Find(name);
+  if (!path) {
+    error = kFileNotFound;
+    return std::nullopt;
+  }
+  struct stat st {};
+  bool writing = access != 0;
+  int lstat_result = writing ? ::lstat(path->c_str(), &st) : ::stat(path->c_str(), &st);
+  if (lstat_result != 0) {
+    error = ErrorFromErrno(errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode) || (writing && ReadOnlyMode(st.st_mode))) {
+    error = kAccessDenied;
+    return std::nullopt;
+  }
+  int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  if (writing) flags |= O_NOFOLLOW;
+  int fd = ::open(path->c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorFromErrno(errno);
+    return std::nullopt;
+  }
+  *slot = fd + 1;
+  return uint16_t(slot - fds_.begin());
+}
+
+std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error) {
+  error = 0;
+  if (!ValidName(name)) {
+    error = kPathNotFound;
+    return std::nullopt;
+  }
+  auto slot = std::find(fds_.begin() + kFirstFree, fds_.end(), 0);
+  if (slot == fds_.end()) {
+    error = kTooManyOpenFiles;
+    return std::nullopt;
+  }
+  int fd;
+  if (auto existing = Find(name)) {
+    struct stat st {};
+    if (::lstat(existing->c_str(), &st) != 0) {
+      error = ErrorFromErrno(errno);
+      return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode)) {
+      error = kAccessDenied;  // a directory, a link, or a read-only file
+      return std::nullopt;
+    }
+    fd = ::open(existing->c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  } else {
+    struct stat dir_st {};
+    if (::stat(dir_.c_str(), &dir_st) != 0) {
+      error = kPathNotFound;
+      return std::nullopt;
+    }
+    if (ReadOnlyMode(dir_st.st_mode)) {
+      error = kAccessDenied;
+      return std::nullopt;
+    }
+    fd = ::open((dir_ / Upper(name)).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
+  if (fd < 0) {
+    error = ErrorFromErrno(errno);
+    return std::nullopt;
+  }
+  *slot = fd + 1;
+  return uint16_t(slot - fds_.begin());
+}
+
+uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& error) {
+  error = 0;
+  if (handle >= kHandles || !fds_[handle]) {
+    error = kInvalidHandle;
+    return 0;
+  }
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(fds_[handle] - 1, static_cast<uint8_t*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EBADF) {
+        error = kAccessDenied;  // opened for writing only
+        return 0;
+      }
+      error = ErrorFromErrno(errno);
+      return uint16_t(done);
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return uint16_t(done);
+}
+
+uint16_t DosFiles::Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& error) {
+  error = 0;
+  if (handle >= kHandles || !fds_[handle]) {
+    error = kInvalidHandle;
+    return 0;
+  }
+  int fd = fds_[handle] - 1;
+  if (count == 0) {  // a write of 0 bytes truncates the file at the pointer
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(fd, at) != 0) error = ErrorFromErrno(errno);
+    return 0;
+  }
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, static_cast<const uint8_t*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EBADF) {
+        error = kAccessDenied;  // opened for reading only
+        return 0;
+      }
+      // A full disk: DOS reports fewer bytes written, with no error.
+      if (errno != ENOSPC && errno != EDQUOT) error = ErrorFromErrno(errno);
+      break;
+    }
+    done += size_t(n);
+  }
+  return uint16_t(done);
+}
+
+std::optional<uint32_t> DosFiles::Seek(uint16_t handle, int32_t offset, uint8_t from, uint16_t& error) {
+  error = 0;
+  if (handle >= kHandles || !fds_[handle]) {
+    error = kInvalidHandle;
+    return std::nullopt;
+  }
+  if (from > 2) {
+    error = kInvalidFunction;
+    return std::nullopt;
+  }
+  int whence = from == 0 ? SEEK_SET : from == 1 ? SEEK_CUR : SEEK_END;
+  off_t at = ::lseek(fds_[handle] - 1, offset, whence);
+  if (at < 0) {
+    error = kInvalidFunction;  // a position before the start of the file
+    return std::nullopt;
+  }
+  return uint32_t(at);
+}
+
+bool DosFiles::Commit(uint16_t handle, uint16_t& error) {
+  error = 0;
+  if (handle >= kHandles || !fds_[handle]) {
+    error = kInvalidHandle;
+    return false;
+  }
+  if (::fsync(fds_[handle] - 1) != 0 && errno != EINVAL) {
+    error = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::Close(uint16_t handle, uint16_t& error) {
+  error = 0;
+  if (handle < kFirstFree || handle >= kHandles || !fds_[handle]) {
+    error = kInvalidHandle;
+    return false;
+  }
+  int result = ::close(fds_[handle] - 1);
+  fds_[handle] = 0;
+  if (result != 0 && errno != EINTR) {
+    error = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::Delete(std::string_view name, uint16_t& error) {
+  error = 0;
+  if (!ValidName(name)) {
+    error = kPathNotFound;
+    return false;
+  }
+  auto path = Find(name);
+  if (!path) {
+    error = kFileNotFound;
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(path->c_str(), &st) != 0) {
+    error = ErrorFromErrno(errno);
+    return false;
+  }
+  struct stat dir_st {};
+  bool dir_read_only = ::stat(dir_.c_str(), &dir_st) == 0 && ReadOnlyMode(dir_st.st_mode);
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)) || dir_read_only) {
+    error = kAccessDenied;
+    return false;
+  }
+  if (::unlink(path->c_str()) != 0) {
+    error = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::Rename(std::string_view from, std::string_view to, uint16_t& error) {
+  error = 0;
+  if (!ValidName(from) || !ValidName(to)) {
+    error = kPathNotFound;
+    return false;
+  }
+  auto source = Find(from);
+  if (!source) {
+    error = kFileNotFound;
+    return false;
+  }
+  struct stat dir_st {};
+  if (::stat(dir_.c_str(), &dir_st) == 0 && ReadOnlyMode(dir_st.st_mode)) {
+    error = kAccessDenied;
+    return false;
+  }
+  std::filesystem::path target = dir_ / Upper(to);
+  if (auto existing = Find(to)) {
+    struct stat st {};
+    if (::lstat(existing->c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode))) {
+      error = kAccessDenied;
+      return false;
+    }
+    target = *existing;
+  }
+  if (::rename(source->c_str(), target.c_str()) != 0) {
+    error = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace machine

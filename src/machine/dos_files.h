@@ -1,0 +1,69 @@
+// DOS file services over one host directory, the DOS current directory.
+//
+// Only plain 8.3 names are accepted; a name with a separator, a drive, "..",
+// a wildcard or a part too long is refused with error 3 (path not found) and
+// never reaches the file system. Names match the directory's files without
+// regard to case. A new file gets the upper-cased name, unless a file of
+// that name in another case exists, which is replaced.
+//
+// A file without write permission is read-only: opening it for writing,
+// creating over it, deleting it or renaming over it fails with error 5, as on
+// DOS; so does creating a file in a directory without write permission.
+// Writing opens never follow a symbolic link (error 5): nothing is ever
+// written through a link planted in the directory.
+//
+// Rename replaces an existing target in one step (the file system's rename),
+// so a file replaced that way is never missing; DOS itself would refuse an
+// existing target.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace machine {
+
+class DosFiles {
+ public:
+  static constexpr int kHandles = 20;
+  static constexpr int kFirstFree = 5;  // 0-4: stdin, stdout, stderr, aux, prn
+
+  DosFiles() = default;
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  void SetDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
+  const std::filesystem::path& directory() const { return dir_; }
+
+  // Each returns the DOS error number through `error` (0 on success).
+  std::optional<uint16_t> Open(std::string_view name, uint8_t access, uint16_t& error);
+  std::optional<uint16_t> Create(std::string_view name, uint16_t& error);
+  uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& error);
+  uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& error);
+  std::optional<uint32_t> Seek(uint16_t handle, int32_t offset, uint8_t from, uint16_t& error);
+  bool Commit(uint16_t handle, uint16_t& error);
+  bool Close(uint16_t handle, uint16_t& error);
+  bool Delete(std::string_view name, uint16_t& error);
+  bool Rename(std::string_view from, std::string_view to, uint16_t& error);
+
+  // The runtime's pending-error slot (IOResult).
+  uint16_t pending_error = 0;
+
+  int open_count() const;
+  void CloseAll();
+
+  // Whether `name` is a plain 8.3 DOS name.
+  static bool ValidName(std::string_view name);
+  static std::string Upper(std::string_view name);
+  // The directory entry that `name` names, case folded; empty if none.
+  std::optional<std::filesystem::path> Find(std::string_view name) const;
+
+ private:
+  std::filesystem::path dir_ = ".";
+  std::array<int, kHandles> fds_{};  // host descriptors + 1; 0 = closed
+};
+
+}  // namespace machine

@@ -1,0 +1,222 @@
+#include "machine/machine.h"
+
+#include <cstdio>
+
+#include "machine/vga_timing.h"
+
+namespace machine {
+
+namespace {
+Machine* g_current = nullptr;
+
+// The power-on handlers of the machine's BIOS.
+void BiosTimerInterrupt();
+void DummyInterrupt() {}
+}  // namespace
+
+std::string Hex(uint32_t value, int digits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*x", digits, value);
+  return buffer;
+}
+
+Machine::Machine(Options options)
+    : pit(scheduler, pic), video(*this), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
+      port_devices_(1), port_map_(65536, 0) {
+  previous_ = g_current;
+  g_current = this;
+  if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
+  dos.SetDirectory(options_.dir);
+  uint32_t heap_kb = options_.heap_kb > 576 ? 576 : options_.heap_kb;
+  heap.Reset(kHeapStart, kHeapStart + heap_kb * 1024);
+
+  MapPorts(0x20, 0x21, [this](uint16_t p) { return pic.In(p); }, [this](uint16_t p, uint8_t v) { pic.Out(p, v); });
+  MapPorts(0x40, 0x43, [this](uint16_t p) { return pit.In(p); }, [this](uint16_t p, uint8_t v) { pit.Out(p, v); });
+
+  InstallBios();
+  video.PowerOn();
+  StoreCommandLine();
+  // Devices with files of their own are attached here.
+
+  power_on_vectors_ = vectors_;
+}
+
+Machine::~Machine() {
+  dos.CloseAll();
+  g_current = previous_;
+}
+
+Machine& Machine::Current() {
+  if (!g_current) throw std::logic_error("no machine is running");
+  return *g_current;
+}
+
+bool Machine::HasCurrent() { return g_current != nullptr; }
+
+void Machine::InstallBios() {
+  for (auto& v : vectors_) v = DummyInterrupt;
+  vectors_[0x08] = BiosTimerInterrupt;
+  // The BIOS data area: 80x25 colour text, keyboard buffer empty.
+  uint8_t* bda = memory_.data() + 0x400;
+  bda[0x1A] = 0x1E;  // keyboard buffer head and tail at 0040:001Eh
+  bda[0x1C] = 0x1E;
+  bda[0x80] = 0x1E;  // buffer start and end
+  bda[0x82] = 0x3E;
+  bda[0x13] = uint8_t(640 & 0xFF);  // memory size in KB
+  bda[0x14] = uint8_t(640 >> 8);
+}
+
+void Machine::StoreCommandLine() {
+  // PSP:0080h holds the tail's length, 0081h the tail: a leading blank, the
+  // arguments separated by blanks, at most 127 bytes, then an uncounted CR.
+  std::string tail;
+  for (const auto& a : options_.arguments) tail += " " + a;
+  if (tail.size() > 126) tail.resize(126);
+  uint8_t* psp = memory_.data() + uint32_t(kPspSegment) * 16;
+  psp[0x80] = uint8_t(tail.size());
+  for (size_t i = 0; i < tail.size(); ++i) psp[0x81 + i] = uint8_t(tail[i]);
+  psp[0x81 + tail.size()] = 0x0D;
+}
+
+void Machine::MapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write) {
+  port_devices_.push_back(PortDevice{std::move(read), std::move(write)});
+  uint8_t index = uint8_t(port_devices_.size() - 1);
+  for (uint32_t p = first; p <= last; ++p) port_map_[p] = index;
+}
+
+uint8_t Machine::In(uint16_t port) {
+  uint8_t index = port_map_[port];
+  uint8_t value = index && port_devices_[index].read ? port_devices_[index].read(port) : 0xFF;
+  if (tracing()) TraceLine("in", Hex(port, 3) + " " + Hex(value, 2));
+  AdvanceTo(now_ns() + 1000);
+  return value;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+  if (tracing()) TraceLine("out", Hex(port, 3) + " " + Hex(value, 2));
+  uint8_t index = port_map_[port];
+  if (index && port_devices_[index].write) port_devices_[index].write(port, value);
+  AdvanceTo(now_ns() + 1000);
+}
+
+void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
+  if (tracing()) TraceLine("outs", Hex(port, 3) + " " + std::to_string(count));
+  uint8_t index = port_map_[port];
+  for (size_t i = 0; i < count; ++i) {
+    if (index && port_devices_[index].write) port_devices_[index].write(port, data[i]);
+    AdvanceTo(now_ns() + 1000);
+  }
+}
+
+void Machine::SetInterruptFlag(bool on) {
+  interrupt_flag_ = on;
+  if (on) DeliverInterrupts();
+}
+
+void Machine::CallInterruptHandler(hw::InterruptHandler handler) {
+  bool saved = interrupt_flag_;
+  interrupt_flag_ = false;
+  handler();
+  interrupt_flag_ = saved;
+}
+
+void Machine::DeliverInterrupts() {
+  while (interrupt_flag_) {
+    auto irq = pic.Pending();
+    if (!irq) return;
+    pic.Acknowledge(*irq);
+    if (tracing()) TraceLine("irq", std::to_string(*irq));
+    hw::InterruptHandler handler = vectors_[uint8_t(pic.vector_base() + *irq)];
+    struct Depth {
+      int& depth;
+      explicit Depth(int& d) : depth(d) { ++depth; }
+      ~Depth() { --depth; }
+    } depth(interrupt_depth_);
+    interrupt_flag_ = false;
+    // If the program ends inside the handler, the flag stays as the handler
+    // left it: no IRET ever runs.
+    handler();
+    interrupt_flag_ = true;
+  }
+}
+
+void Machine::AdvanceTo(uint64_t target_ns) {
+  const uint64_t limit = options_.time_limit_ns;
+  for (;;) {
+    auto due = scheduler.NextDue();
+    if (!due || *due > target_ns) break;
+    if (*due > limit) {
+      scheduler.AdvanceTo(limit);
+      throw TimeLimitReached();
+    }
+    scheduler.RunNext(*due);
+    DeliverInterrupts();
+  }
+  if (target_ns > limit) {
+    scheduler.AdvanceTo(limit);
+    throw TimeLimitReached();
+  }
+  scheduler.AdvanceTo(target_ns);
+  DeliverInterrupts();
+}
+
+void Machine::Idle() {
+  auto due = scheduler.NextDue();
+  AdvanceTo(due ? std::max(*due, now_ns()) : options_.time_limit_ns + 1);
+}
+
+void Machine::Delay(uint32_t delay_ms) { AdvanceTo(now_ns() + uint64_t(delay_ms) * 1000000); }
+
+void Machine::WaitVerticalRetrace() {
+  AdvanceTo(vga_timing::RetraceStartNs(vga_timing::NextRetraceFrame(now_ns())));
+}
+
+void Machine::WriteStandardError(std::string_view text) {
+  standard_error_ += text;
+  if (standard_error_sink) standard_error_sink(text);
+}
+
+int Machine::sound_vector() const {
+  if (options_.sb_irq < 8) return 0x08 + options_.sb_irq;
+  return -1;
+}
+
+std::vector<std::string> Machine::EndCheck() const {
+  std::vector<std::string> lines;
+  auto check_vector = [&](int n, const char* what) {
+    if (vectors_[n] != power_on_vectors_[n])
+      lines.push_back("interrupt vector " + Hex(uint32_t(n), 2) + " (" + what + ") not restored");
+  };
+  check_vector(0x08, "timer");
+  check_vector(0x09, "keyboard");
+  if (int v = sound_vector(); v >= 0) {
+    check_vector(v, "sound card");
+    if (!(pic.imr() & (1u << options_.sb_irq)))
+      lines.push_back("IRQ " + std::to_string(options_.sb_irq) + " (sound card) left unmasked");
+  }
+  if (pit.mode() != 2 || pit.divisor_register() != 0xFFFF)
+    lines.push_back("timer channel 0 in mode " + std::to_string(pit.mode()) + " with divisor " +
+                    std::to_string(pit.divisor()) + ", not mode 2 with divisor 65535");
+  for (const auto& check : end_checks_) check(lines);
+  return lines;
+}
+
+namespace {
+
+void BiosTimerInterrupt() {
+  Machine& m = Machine::Current();
+  uint8_t* bda = m.memory() + 0x400;
+  uint32_t ticks = uint32_t(bda[0x6C]) | uint32_t(bda[0x6D]) << 8 | uint32_t(bda[0x6E]) << 16 |
+                   uint32_t(bda[0x6F]) << 24;
+  if (++ticks >= 0x1800B0) {  // 24 hours
+    ticks = 0;
+    bda[0x70] = 1;
+  }
+  for (int i = 0; i < 4; ++i) bda[0x6C + i] = uint8_t(ticks >> (8 * i));
+  m.CallInterruptHandler(m.vector(0x1C));
+  m.Out(0x20, 0x20);
+}
+
+}  // namespace
+
+}  // namespace machine

@@ -1,0 +1,154 @@
+// The virtual PC behind the hardware layer.
+//
+// One machine is current at a time; the functions of src/hardware/ talk to
+// it. Time moves only at the program's contact points (port accesses, Idle,
+// Delay, WaitVerticalRetrace): each port access costs 1 us, the waits jump to
+// their ends, and device events due meanwhile run in time order, with the
+// interrupts they raise delivered as they happen. Pure computation takes no
+// virtual time, so a run is the same every time.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hardware/cpu.h"
+#include "machine/dos_files.h"
+#include "machine/heap.h"
+#include "machine/pic.h"
+#include "machine/pit.h"
+#include "machine/scheduler.h"
+#include "machine/trace.h"
+#include "machine/video_bios.h"
+
+namespace machine {
+
+struct Options {
+  std::filesystem::path dir = ".";        // the DOS current directory
+  std::vector<std::string> arguments;     // the program's command line
+  uint32_t heap_kb = 576;                 // conventional memory for the heap
+  uint64_t time_limit_ns = 3600ull * 1000000000ull;
+  std::string trace_path;                 // empty: no trace
+  bool joystick = false;                  // a centred stick on the game port
+  bool mouse = true;                      // a mouse driver answers INT 33h
+  bool sound_blaster = true;
+  uint16_t sb_port = 0x220;
+  uint8_t sb_irq = 7;
+  uint8_t sb_dma = 1;
+};
+
+// Thrown from a contact point when virtual time would pass the bound.
+class TimeLimitReached : public std::runtime_error {
+ public:
+  TimeLimitReached() : std::runtime_error("virtual time limit reached") {}
+};
+
+class Machine {
+ public:
+  static constexpr uint16_t kPspSegment = 0x0FF0;   // the program segment prefix
+  static constexpr uint32_t kHeapStart = 0x10000;   // the heap runs up from 64 KB
+  static constexpr uint32_t kMemorySizeWithGuard = (1u << 20) + 0x10000;
+
+  explicit Machine(Options options);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine the hardware layer talks to (the most recently made one that
+  // still exists).
+  static Machine& Current();
+  static bool HasCurrent();
+
+  const Options& options() const { return options_; }
+  uint64_t now_ns() const { return scheduler.now_ns(); }
+
+  // The port bus. An undecoded port reads FFh and ignores writes.
+  using PortRead = std::function<uint8_t(uint16_t port)>;
+  using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+  void MapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+  void OutString(uint16_t port, const uint8_t* data, size_t count);
+
+  // The CPU.
+  bool interrupt_flag() const { return interrupt_flag_; }
+  void SetInterruptFlag(bool on);
+  hw::InterruptHandler vector(uint8_t n) const { return vectors_[n]; }
+  void SetVector(uint8_t n, hw::InterruptHandler handler) { vectors_[n] = handler; }
+  void CallInterruptHandler(hw::InterruptHandler handler);
+  void DeliverInterrupts();
+  int interrupt_depth() const { return interrupt_depth_; }
+
+  // Time.
+  void AdvanceTo(uint64_t target_ns);
+  void Idle();
+  void Delay(uint32_t delay_ms);
+  void WaitVerticalRetrace();
+
+  // Memory: 1 MB, with 64 KB more behind it so that a segment at the top can
+  // be addressed to its end without leaving the array (the A20 wrap is not
+  // modelled).
+  uint8_t* memory() { return memory_.data(); }
+
+  // Tracing (no-op unless --trace was given).
+  bool tracing() const { return trace.enabled(); }
+  void TraceLine(std::string_view kind, std::string_view fields) { trace.Line(now_ns(), kind, fields); }
+
+  // The runtime's standard error: kept for tests, and passed to the sink.
+  void WriteStandardError(std::string_view text);
+  const std::string& standard_error() const { return standard_error_; }
+  std::function<void(std::string_view)> standard_error_sink;
+
+  // The end-of-run check: what the program must have restored. One line per
+  // mismatch, empty when all is as it must be.
+  std::vector<std::string> EndCheck() const;
+  // Devices add their own checks.
+  void AddEndCheck(std::function<void(std::vector<std::string>&)> check) {
+    end_checks_.push_back(std::move(check));
+  }
+  hw::InterruptHandler power_on_vector(uint8_t n) const { return power_on_vectors_[n]; }
+  // The interrupt vector of the Sound Blaster's line, or -1 for a line the
+  // program cannot drive.
+  int sound_vector() const;
+
+  Scheduler scheduler;
+  Trace trace;
+  Pic pic;
+  Pit pit;
+  Heap heap;
+  DosFiles dos;
+  VideoBios video;
+
+  // Devices that come with files of their own are members below, each
+  // made and mapped in the constructor.
+
+ private:
+  void StoreCommandLine();
+  void InstallBios();
+
+  Options options_;
+  std::vector<uint8_t> memory_;
+  struct PortDevice {
+    PortRead read;
+    PortWrite write;
+  };
+  std::vector<PortDevice> port_devices_;
+  std::vector<uint8_t> port_map_;  // 65536 entries: index into port_devices_, 0 = none
+  bool interrupt_flag_ = true;
+  int interrupt_depth_ = 0;
+  std::array<hw::InterruptHandler, 256> vectors_{};
+  std::array<hw::InterruptHandler, 256> power_on_vectors_{};
+  std::vector<std::function<void(std::vector<std::string>&)>> end_checks_;
+  std::string standard_error_;
+  Machine* previous_ = nullptr;
+};
+
+// Formatting helpers for trace lines.
+std::string Hex(uint32_t value, int digits);
+
+}  // namespace machine

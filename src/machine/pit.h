@@ -1,0 +1,61 @@
+// 8253/8254 programmable interval timer, counter 0 (IRQ 0).
+//
+//   40h    counter 0 data (LSB, MSB or LSB then MSB, as the control word set)
+//   43h W  control word: bits 7-6 counter, 5-4 access (00 latch), 3-1 mode, 0 BCD
+//
+// Input clock 105/88 MHz (1 193 181.8 Hz). Divisor 0 means 65536. In modes 2
+// and 3 the output rises once per N clocks and raises IRQ 0. The n-th rise
+// after a (re)start lies at floor(n * N * 88000 / 105) ns, worked out in
+// integers so that no error accumulates.
+#pragma once
+#include <cstdint>
+
+#include "machine/scheduler.h"
+
+namespace machine {
+
+class Pic;
+
+class Pit {
+ public:
+  static constexpr uint64_t kClockNumerator = 88000;  // ns per clock = 88000 / 105
+  static constexpr uint64_t kClockDenominator = 105;
+
+  Pit(Scheduler& scheduler, Pic& pic);
+
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+  uint8_t mode() const { return mode_; }
+  uint32_t divisor() const { return divisor_ == 0 ? 65536 : divisor_; }
+  uint16_t divisor_register() const { return divisor_; }
+  uint64_t ticks() const { return ticks_total_; }
+  // Period of the current divisor in ns, rounded down.
+  uint64_t period_ns() const { return divisor() * kClockNumerator / kClockDenominator; }
+
+ private:
+  void Start(uint64_t at_ns);
+  void ScheduleNext();
+  void Tick();
+  uint16_t CurrentCount() const;
+
+  Scheduler& scheduler_;
+  Pic& pic_;
+  uint8_t mode_ = 3;
+  uint8_t access_ = 3;     // 1 LSB, 2 MSB, 3 LSB then MSB
+  uint16_t divisor_ = 0;   // 0 = 65536
+  uint16_t pending_divisor_ = 0;
+  bool pending_reload_ = false;  // a count written while running, taken at the period's end
+  bool low_byte_next_ = true;
+  uint8_t written_low_ = 0;
+  bool running_ = false;
+  uint64_t epoch_ns_ = 0;  // time of the last (re)start
+  uint64_t index_ = 0;     // rises since the epoch
+  EventId next_event_ = 0;
+  uint64_t ticks_total_ = 0;
+  bool latched_ = false;
+  uint16_t latch_ = 0;
+  bool latch_low_next_ = true;
+};
+
+}  // namespace machine

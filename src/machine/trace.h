@@ -1,0 +1,32 @@
+// The trace: one line per port access, BIOS, DOS or driver call and
+// interrupt: the virtual time in microseconds with three decimals, a
+// lower-case kind word, then its fields in hex without prefix, e.g.
+//   1850.001 out 3c8 00
+//   2000.000 irq 0
+//   2000.004 int 10 ax=0013
+//   2100.000 dos open VORNE.CFG r -> 5
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace machine {
+
+class Trace {
+ public:
+  Trace() = default;
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  // Returns false if the file cannot be created.
+  bool Open(const std::string& path);
+  bool enabled() const { return file_ != nullptr; }
+  void Line(uint64_t now_ns, std::string_view kind, std::string_view fields);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace machine

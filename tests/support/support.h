@@ -1,0 +1,52 @@
+// What every test may use: scratch directories, fresh machines and runs of
+// the built vorne-menu under a wall-clock timeout.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace test {
+
+// A fresh, empty directory under the build tree, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  void Write(const std::string& name, const std::string& text) const;
+  std::vector<uint8_t> Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A machine on `dir` with the program's command line `arguments`.
+std::unique_ptr<machine::Machine> FreshMachine(const std::filesystem::path& dir,
+                                               std::vector<std::string> arguments = {},
+                                               machine::Options options = {});
+
+struct RunResult {
+  int exit_code = -1;  // -1: killed by the timeout
+  std::string out;
+  std::string err;
+  bool timed_out = false;
+};
+
+// Runs the built vorne-menu with `args`; the process is killed after
+// timeout_s seconds of wall-clock time.
+RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60);
+
+// Lines of `text` that begin with "end-check:".
+std::vector<std::string> EndCheckLines(const std::string& err);
+
+}  // namespace test
