@@ -3,7 +3,13 @@
 namespace bank {
 
 std::string CurrentBank;
+bool BankEnd = false;
+int32_t EntrySize = 0;
 
-void ResetState() { CurrentBank.clear(); }
+void ResetState() {
+  CurrentBank.clear();
+  BankEnd = false;
+  EntrySize = 0;
+}
 
 }  // namespace bank
