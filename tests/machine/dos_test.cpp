@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "hardware/dos.h"
+#include "support/support.h"
+
+namespace {
+
+namespace dos = hw::dos;
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { m = test::FreshMachine(dir.path()); }
+  test::ScratchDir dir;
+  std::unique_ptr<machine::Machine> m;
+};
+
+TEST_F(DosFiles, NamesOtherThanPlain83AreRefusedBeforeTheFileSystem) {
+  dir.Write("inside.txt", "x");
+  std::filesystem::create_directory(dir / "sub");
+  dir.Write("sub/a.txt", "x");
+  struct Case {
+    const char* name;
+    uint16_t error;
+  } cases[] = {
+      {"sub/a.txt", dos::kPathNotFound}, {"..\\inside.txt", dos::kPathNotFound}, {"..", dos::kPathNotFound},
+      {"C:A.TXT", dos::kPathNotFound},   {"TOOLONGNAME.TXT", dos::kPathNotFound}, {"A.TEXT", dos::kPathNotFound},
+      {"A.B.C", dos::kPathNotFound},     {"", dos::kPathNotFound},               {"*.TXT", dos::kPathNotFound},
+      {"SUB", dos::kAccessDenied},  // a directory
+      {"MISSING.TXT", dos::kFileNotFound},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(dos::Open(c.name, dos::Access::Read)) << c.name;
+    EXPECT_EQ(dos::TakeError(), c.error) << c.name;
+    EXPECT_EQ(dos::TakeError(), 0) << "the slot is cleared by reading it";
+  }
+  EXPECT_TRUE(dos::Open("INSIDE.TXT", dos::Access::Read));  // found without regard to case
+}
+
+TEST_F(DosFiles, CreateReplacesAFileOfTheSameNameInAnyCaseAndElseUpperCases) {
+  dir.Write("vorne.cfg", "old contents");
+  auto h = dos::Create("VORNE.cfg");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(dos::Write(*h, "new", 3), 3);
+  dos::Close(*h);
+  EXPECT_EQ(dir.Read("vorne.cfg"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  EXPECT_FALSE(dir.Exists("VORNE.CFG"));
+  auto n = dos::Create("fresh.dat");
+  ASSERT_TRUE(n);
+  dos::Close(*n);
+  EXPECT_TRUE(dir.Exists("FRESH.DAT"));
+}
+
+TEST_F(DosFiles, ReadsSeeksAndZeroByteWritesAsDosDoes) {
+  dir.Write("DATA.BIN", std::vector<uint8_t>{1, 2, 3, 4, 5});
+  auto h = dos::Open("data.bin", dos::Access::ReadWrite);
+  ASSERT_TRUE(h);
+  uint8_t buffer[8] = {};
+  EXPECT_EQ(dos::Read(*h, buffer, 8), 5);  // fewer at the end, no error
+  EXPECT_EQ(dos::TakeError(), 0);
+  EXPECT_EQ(dos::Read(*h, buffer, 8), 0);
+  EXPECT_EQ(dos::Seek(*h, 0, dos::SeekFrom::End), 5u);
+  EXPECT_EQ(dos::Seek(*h, 10, dos::SeekFrom::Start), 10u);  // past the end is allowed
+  EXPECT_FALSE(dos::Seek(*h, -20, dos::SeekFrom::Current));
+  EXPECT_NE(dos::TakeError(), 0);
+  EXPECT_EQ(dos::Seek(*h, 2, dos::SeekFrom::Start), 2u);
+  EXPECT_EQ(dos::Write(*h, buffer, 0), 0);  // truncates at the pointer
+  dos::Close(*h);
+  EXPECT_EQ(dir.Read("DATA.BIN"), (std::vector<uint8_t>{1, 2}));
+  EXPECT_FALSE(dos::Close(*h));
+  EXPECT_EQ(dos::TakeError(), dos::kInvalidHandle);
+}
+
+TEST_F(DosFiles, ReadOnlyFilesAndDirectoriesRefuseWritingWithError5) {
+  dir.Write("RO.DAT", "keep");
+  ::chmod((dir / "RO.DAT").c_str(), 0444);
+  EXPECT_TRUE(dos::Open("RO.DAT", dos::Access::Read));
+  EXPECT_FALSE(dos::Open("RO.DAT", dos::Access::ReadWrite));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  EXPECT_FALSE(dos::Create("RO.DAT"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  EXPECT_FALSE(dos::Delete("RO.DAT"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_FALSE(dos::Create("NEW.DAT"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  ::chmod(dir.path().c_str(), 0755);
+}
+
+TEST_F(DosFiles, NothingIsWrittenThroughASymbolicLink) {
+  test::ScratchDir outside;
+  outside.Write("TARGET", "precious");
+  std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
+  EXPECT_FALSE(dos::Create("VORNE.$$$"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  EXPECT_FALSE(dos::Open("VORNE.$$$", dos::Access::Write));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  EXPECT_EQ(outside.Read("TARGET"), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+}
+
+TEST_F(DosFiles, FifteenHandlesAreFree) {
+  dir.Write("A.DAT", "a");
+  int opened = 0;
+  while (dos::Open("A.DAT", dos::Access::Read)) ++opened;
+  EXPECT_EQ(opened, 15);
+  EXPECT_EQ(dos::TakeError(), dos::kTooManyOpenFiles);
+}
+
+TEST_F(DosFiles, TheCommandLineIsSplitAtBlanksFromThePspTail) {
+  auto args = test::FreshMachine(dir.path(), {"-run", "two words", "x"});
+  EXPECT_EQ(dos::ArgumentCount(), 4);
+  EXPECT_EQ(dos::Argument(1), "-run");
+  EXPECT_EQ(dos::Argument(3), "words");
+  EXPECT_EQ(dos::Argument(5), "");
+}
+
+}  // namespace
