@@ -1,0 +1,537 @@
+// vorne-bank: lists, checks, unpacks and packs the program's bank files.
+//
+//   vorne-bank list    BANK
+//   vorne-bank verify  BANK
+//   vorne-bank cat     BANK NAME
+//   vorne-bank extract BANK [NAMES...] [-C DIR]
+//   vorne-bank pack    BANK FILES... [--ascii|--binary] [--dict 1024|2048|4096]
+//
+// Exit codes: 0 success, 1 a damaged bank, a failed check or a file that
+// could not be read or written, 2 a usage error.
+//
+// Writing is careful in both directions. `pack` builds the whole bank in a
+// new file beside the target and renames it into place only when every
+// entry is written, so a failure leaves the old bank as it was. `extract`
+// writes only plain 8.3 names, each into a new file created inside DIR
+// (opened relative to DIR, never through a symbolic link) and renamed over
+// the target name, so whatever an entry name holds nothing lands outside DIR.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/bank_format.h"
+#include "dcl/explode.h"
+#include "dcl/implode.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kMainHelp =
+    "usage: vorne-bank COMMAND BANK [ARGUMENTS...]\n"
+    "\n"
+    "commands:\n"
+    "  list    BANK                  name, packed and unpacked size, literal mode and\n"
+    "                                dictionary size of every entry\n"
+    "  verify  BANK                  check that every entry unpacks to its stated size\n"
+    "  cat     BANK NAME             write one entry, unpacked, to standard output\n"
+    "  extract BANK [NAMES...] [-C DIR]\n"
+    "                                unpack entries (all, or the named ones) into DIR\n"
+    "  pack    BANK FILES... [--ascii|--binary] [--dict 1024|2048|4096]\n"
+    "                                write a new bank holding FILES\n"
+    "\n"
+    "'vorne-bank COMMAND --help' describes one command.\n"
+    "Exit status: 0 success, 1 damaged bank or failed check, 2 usage error.\n";
+
+constexpr const char* kListHelp =
+    "usage: vorne-bank list BANK\n"
+    "\n"
+    "Prints one line per entry: name, packed size, unpacked size, literal mode\n"
+    "(binary or ascii) and dictionary size, as the stream's header gives them.\n"
+    "A damaged bank is listed up to the damage, which is reported; exit 1.\n";
+
+constexpr const char* kVerifyHelp =
+    "usage: vorne-bank verify BANK\n"
+    "\n"
+    "Unpacks every entry and checks that it unpacks without error to exactly\n"
+    "the size its header gives, and that the bank holds nothing but whole\n"
+    "entries. Exit 0 when all is well; otherwise the bad entries are listed on\n"
+    "standard error and the exit status is 1.\n";
+
+constexpr const char* kCatHelp =
+    "usage: vorne-bank cat BANK NAME\n"
+    "\n"
+    "Writes entry NAME, unpacked, to standard output. NAME is matched as the\n"
+    "program matches it: upper-cased, first entry of that name. Nothing is\n"
+    "written when the entry is damaged (exit 1).\n";
+
+constexpr const char* kExtractHelp =
+    "usage: vorne-bank extract BANK [NAMES...] [-C DIR]\n"
+    "\n"
+    "Unpacks every entry, or only the NAMES given, into files named as the\n"
+    "entries in DIR (default: the current directory, which must exist).\n"
+    "Only the first entry of a name is extracted, as only that one can be\n"
+    "opened. Entries whose names are not plain 8.3 names are refused, damaged\n"
+    "entries are not written; either gives exit 1. Existing files are replaced,\n"
+    "symbolic links in DIR are replaced, never written through.\n";
+
+constexpr const char* kPackHelp =
+    "usage: vorne-bank pack BANK FILES... [--ascii|--binary] [--dict 1024|2048|4096]\n"
+    "\n"
+    "Writes a new bank holding FILES in the order given, each stored under its\n"
+    "file name upper-cased, which must be an 8.3 name. --binary (the default)\n"
+    "or --ascii chooses how literals are coded, --dict the dictionary size\n"
+    "(default 4096). The bank is written whole or not at all: an existing BANK\n"
+    "is replaced only once the new one is complete.\n";
+
+void Complain(const std::string& message) { std::cerr << "vorne-bank: " << message << '\n'; }
+
+int UsageError(const std::string& message, const char* help) {
+  Complain(message);
+  std::cerr << help;
+  return kUsage;
+}
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Complain(path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    Complain(path + ": read error");
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string DescribeStop(const bank::ParsedBank& parsed) {
+  const std::string at = "at offset " + std::to_string(parsed.stop_offset) + ": ";
+  switch (parsed.stop) {
+    case bank::BankStop::End:
+      return "intact";
+    case bank::BankStop::TruncatedHeader:
+      return at + "truncated entry header";
+    case bank::BankStop::BadHeader:
+      return at + "damaged entry header (name length over 12 or a negative size)";
+    case bank::BankStop::TruncatedData:
+      return at + "entry '" + parsed.damaged_header->Name() + "' claims " +
+             std::to_string(parsed.damaged_header->packed_size) +
+             " packed bytes, more than the bank holds";
+  }
+  return at + "damaged";
+}
+
+// An entry name made printable for messages: bytes outside 21h..7Eh as \xNN.
+std::string Printable(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    }
+  }
+  return out.empty() ? "(empty name)" : out;
+}
+
+struct Unpacked {
+  std::vector<uint8_t> bytes;
+  std::string problem;  // empty when the entry is whole
+};
+
+Unpacked Unpack(const bank::BankEntry& entry) {
+  Unpacked result;
+  const dcl::ExplodeResult status = dcl::Explode(entry.packed, result.bytes);
+  if (status != dcl::ExplodeResult::Ok) {
+    result.problem = std::string("does not unpack: ") + dcl::Describe(status);
+  } else if (result.bytes.size() != static_cast<size_t>(entry.header.unpacked_size)) {
+    result.problem = "unpacks to " + std::to_string(result.bytes.size()) + " bytes, header says " +
+                     std::to_string(entry.header.unpacked_size);
+  }
+  return result;
+}
+
+std::string ModeName(const bank::BankEntry& entry) {
+  if (entry.packed.empty()) return "?";
+  switch (entry.packed[0]) {
+    case 0: return "binary";
+    case 1: return "ascii";
+    default: return "?";
+  }
+}
+
+std::string DictionaryName(const bank::BankEntry& entry) {
+  if (entry.packed.size() < 2) return "?";
+  const unsigned bits = entry.packed[1];
+  if (bits < dcl::format::kMinDictionaryBits || bits > dcl::format::kMaxDictionaryBits) return "?";
+  return std::to_string(1u << (bits + 6));
+}
+
+// The bank and its scan, or nullopt (after a message) when it cannot be read.
+struct LoadedBank {
+  std::vector<uint8_t> bytes;
+  bank::ParsedBank parsed;
+};
+
+std::optional<LoadedBank> LoadBank(const std::string& path) {
+  auto bytes = ReadFile(path);
+  if (!bytes) return std::nullopt;
+  LoadedBank loaded{std::move(*bytes), {}};
+  loaded.parsed = bank::ParseBank(loaded.bytes);
+  return loaded;
+}
+
+int List(const std::vector<std::string>& args) {
+  if (args.size() != 1) return UsageError("list takes one bank", kListHelp);
+  auto bank = LoadBank(args[0]);
+  if (!bank) return kFailed;
+  std::printf("%-12s %10s %10s %-6s %5s\n", "NAME", "PACKED", "UNPACKED", "MODE", "DICT");
+  for (const auto& entry : bank->parsed.entries) {
+    std::printf("%-12s %10d %10d %-6s %5s\n", Printable(entry.header.Name()).c_str(),
+                entry.header.packed_size, entry.header.unpacked_size, ModeName(entry).c_str(),
+                DictionaryName(entry).c_str());
+  }
+  std::fflush(stdout);
+  if (!bank->parsed.Intact()) {
+    Complain(args[0] + ": damaged " + DescribeStop(bank->parsed));
+    return kFailed;
+  }
+  return kOk;
+}
+
+int Verify(const std::vector<std::string>& args) {
+  if (args.size() != 1) return UsageError("verify takes one bank", kVerifyHelp);
+  auto bank = LoadBank(args[0]);
+  if (!bank) return kFailed;
+  size_t bad = 0;
+  for (const auto& entry : bank->parsed.entries) {
+    const Unpacked unpacked = Unpack(entry);
+    if (!unpacked.problem.empty()) {
+      ++bad;
+      Complain(args[0] + ": entry '" + Printable(entry.header.Name()) + "' at offset " +
+               std::to_string(entry.header_offset) + " " + unpacked.problem);
+    }
+  }
+  if (!bank->parsed.Intact()) {
+    ++bad;
+    Complain(args[0] + ": " + DescribeStop(bank->parsed));
+  }
+  if (bad != 0) {
+    Complain(args[0] + ": FAILED, " + std::to_string(bad) + " problem(s)");
+    return kFailed;
+  }
+  std::printf("%s: %zu entries ok\n", args[0].c_str(), bank->parsed.entries.size());
+  return kOk;
+}
+
+int Cat(const std::vector<std::string>& args) {
+  if (args.size() != 2) return UsageError("cat takes a bank and one entry name", kCatHelp);
+  auto bank = LoadBank(args[0]);
+  if (!bank) return kFailed;
+  const bank::BankEntry* entry = bank::FindEntry(bank->parsed, args[1]);
+  if (entry == nullptr) {
+    Complain(args[0] + ": no entry '" + bank::UpperCaseName(args[1]) + "'" +
+             (bank->parsed.Intact() ? "" : " before the damage " + DescribeStop(bank->parsed)));
+    return kFailed;
+  }
+  const Unpacked unpacked = Unpack(*entry);
+  if (!unpacked.problem.empty()) {
+    Complain(args[0] + ": entry '" + entry->header.Name() + "' " + unpacked.problem);
+    return kFailed;
+  }
+  if (std::fwrite(unpacked.bytes.data(), 1, unpacked.bytes.size(), stdout) != unpacked.bytes.size() ||
+      std::fflush(stdout) != 0) {
+    Complain(std::string("standard output: ") + std::strerror(errno));
+    return kFailed;
+  }
+  return kOk;
+}
+
+// Closes the descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string TemporaryName(const std::string& base) {
+  static unsigned counter = 0;
+  return "." + base + ".vorne-bank-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// Writes `bytes` to `name` inside the directory `dir_fd`: a new file made
+// with O_EXCL | O_NOFOLLOW, then renamed over the name. rename() replaces a
+// symbolic link of that name rather than following it.
+bool WriteInside(int dir_fd, const std::string& name, const std::vector<uint8_t>& bytes,
+                 std::string& error) {
+  const std::string temporary = TemporaryName(name);
+  Descriptor fd(::openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         0666));
+  if (fd.get() < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!WriteAll(fd.get(), bytes) || ::close(fd.Release()) != 0) {
+    error = std::strerror(errno);
+    ::unlinkat(dir_fd, temporary.c_str(), 0);
+    return false;
+  }
+  if (::renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
+    error = std::strerror(errno);
+    ::unlinkat(dir_fd, temporary.c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
+int Extract(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  std::string dir = ".";
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!options_done && args[i] == "--") {
+      options_done = true;
+    } else if (!options_done && args[i] == "-C") {
+      if (i + 1 == args.size()) return UsageError("-C needs a directory", kExtractHelp);
+      dir = args[++i];
+    } else if (!options_done && args[i].size() > 1 && args[i][0] == '-') {
+      return UsageError("unknown option " + args[i], kExtractHelp);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.empty()) return UsageError("extract needs a bank", kExtractHelp);
+  const std::string bank_path = positional[0];
+  const std::vector<std::string> wanted(positional.begin() + 1, positional.end());
+
+  auto bank = LoadBank(bank_path);
+  if (!bank) return kFailed;
+  Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() < 0) {
+    Complain(dir + ": " + std::strerror(errno));
+    return kFailed;
+  }
+
+  int status = kOk;
+  std::vector<const bank::BankEntry*> chosen;
+  if (wanted.empty()) {
+    std::set<std::string> seen;
+    for (const auto& entry : bank->parsed.entries) {
+      // A later entry of the same name can never be opened; extracting it
+      // would overwrite the one that can.
+      if (seen.insert(entry.header.Name()).second) chosen.push_back(&entry);
+    }
+  } else {
+    for (const std::string& name : wanted) {
+      const bank::BankEntry* entry = bank::FindEntry(bank->parsed, name);
+      if (entry == nullptr) {
+        Complain(bank_path + ": no entry '" + bank::UpperCaseName(name) + "'");
+        status = kFailed;
+      } else {
+        chosen.push_back(entry);
+      }
+    }
+  }
+
+  for (const bank::BankEntry* entry : chosen) {
+    const std::string name = entry->header.Name();
+    if (!bank::IsEntryName(name)) {
+      Complain(bank_path + ": entry '" + Printable(name) + "' at offset " +
+               std::to_string(entry->header_offset) + " has no plain 8.3 name; not extracted");
+      status = kFailed;
+      continue;
+    }
+    const Unpacked unpacked = Unpack(*entry);
+    if (!unpacked.problem.empty()) {
+      Complain(bank_path + ": entry '" + name + "' " + unpacked.problem + "; not extracted");
+      status = kFailed;
+      continue;
+    }
+    std::string error;
+    if (!WriteInside(dir_fd.get(), name, unpacked.bytes, error)) {
+      Complain((std::filesystem::path(dir) / name).string() + ": " + error);
+      status = kFailed;
+    }
+  }
+  if (!bank->parsed.Intact()) {
+    Complain(bank_path + ": damaged " + DescribeStop(bank->parsed));
+    status = kFailed;
+  }
+  return status;
+}
+
+int Pack(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  dcl::LiteralMode mode = dcl::LiteralMode::Binary;
+  unsigned dictionary_size = 4096;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!options_done && args[i] == "--") {
+      options_done = true;
+    } else if (!options_done && args[i] == "--ascii") {
+      mode = dcl::LiteralMode::Ascii;
+    } else if (!options_done && args[i] == "--binary") {
+      mode = dcl::LiteralMode::Binary;
+    } else if (!options_done && args[i] == "--dict") {
+      if (i + 1 == args.size()) return UsageError("--dict needs a size", kPackHelp);
+      const std::string& value = args[++i];
+      if (value == "1024" || value == "2048" || value == "4096") {
+        dictionary_size = static_cast<unsigned>(std::stoul(value));
+      } else {
+        return UsageError("--dict takes 1024, 2048 or 4096, not " + value, kPackHelp);
+      }
+    } else if (!options_done && args[i].size() > 1 && args[i][0] == '-') {
+      return UsageError("unknown option " + args[i], kPackHelp);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() < 2) return UsageError("pack needs a bank and at least one file", kPackHelp);
+  const std::filesystem::path bank_path = positional[0];
+
+  // Every name is checked before anything is read or written.
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  for (size_t i = 1; i < positional.size(); ++i) {
+    const std::string name = bank::UpperCaseName(std::filesystem::path(positional[i]).filename().string());
+    if (!bank::IsEntryName(name)) {
+      return UsageError(positional[i] + ": '" + name + "' is not an 8.3 name", kPackHelp);
+    }
+    if (!seen.insert(name).second) {
+      // The program opens the first entry of a name; a second could never
+      // be reached.
+      return UsageError(positional[i] + ": a second file named " + name, kPackHelp);
+    }
+    names.push_back(name);
+  }
+
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    auto data = ReadFile(positional[i + 1]);
+    if (!data) return kFailed;
+    if (data->size() > static_cast<size_t>(INT32_MAX)) {
+      Complain(positional[i + 1] + ": too large for a bank entry");
+      return kFailed;
+    }
+    const std::vector<uint8_t> packed = dcl::Implode(*data, mode, dictionary_size);
+    if (packed.size() > static_cast<size_t>(INT32_MAX)) {
+      Complain(positional[i + 1] + ": packs too large for a bank entry");
+      return kFailed;
+    }
+    const std::vector<uint8_t> entry = bank::WriteEntry(names[i], packed, static_cast<int64_t>(data->size()));
+    out.insert(out.end(), entry.begin(), entry.end());
+  }
+
+  // The new bank goes beside the target and replaces it in one rename.
+  const std::filesystem::path parent = bank_path.has_parent_path() ? bank_path.parent_path() : ".";
+  Descriptor dir_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() < 0) {
+    Complain(parent.string() + ": " + std::strerror(errno));
+    return kFailed;
+  }
+  const std::string temporary = TemporaryName(bank_path.filename().string());
+  Descriptor fd(::openat(dir_fd.get(), temporary.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) {
+    Complain((parent / temporary).string() + ": " + std::strerror(errno));
+    return kFailed;
+  }
+  if (!WriteAll(fd.get(), out) || ::fsync(fd.get()) != 0 || ::close(fd.Release()) != 0 ||
+      ::renameat(dir_fd.get(), temporary.c_str(), dir_fd.get(), bank_path.filename().c_str()) != 0) {
+    Complain(bank_path.string() + ": " + std::strerror(errno));
+    ::unlinkat(dir_fd.get(), temporary.c_str(), 0);
+    return kFailed;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  if (all.empty()) {
+    std::cerr << kMainHelp;
+    return kUsage;
+  }
+  const std::string& command = all[0];
+  if (IsHelp(command) || command == "help") {
+    std::cout << kMainHelp;
+    return kOk;
+  }
+  struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+    const char* help;
+  };
+  static constexpr Command kCommands[] = {
+      {"list", List, kListHelp},          {"verify", Verify, kVerifyHelp},
+      {"cat", Cat, kCatHelp},             {"extract", Extract, kExtractHelp},
+      {"pack", Pack, kPackHelp},
+  };
+  for (const Command& c : kCommands) {
+    if (command != c.name) continue;
+    std::vector<std::string> args(all.begin() + 1, all.end());
+    for (const std::string& arg : args) {
+      if (arg == "--") break;
+      if (IsHelp(arg)) {
+        std::cout << c.help;
+        return kOk;
+      }
+    }
+    try {
+      return c.run(args);
+    } catch (const std::exception& e) {
+      Complain(e.what());
+      return kFailed;
+    }
+  }
+  return UsageError("unknown command '" + command + "'", kMainHelp);
+}
