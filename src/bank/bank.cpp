@@ -6,7 +6,10 @@ std::string CurrentBank;
 bool BankEnd = false;
 int32_t EntrySize = 0;
 
+void ResetReader();
+
 void ResetState() {
+  ResetReader();
   CurrentBank.clear();
   BankEnd = false;
   EntrySize = 0;

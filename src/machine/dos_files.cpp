@@ -26,6 +26,7 @@ uint16_t ErrorFromErrno(int e) {
     case ENFILE: return kTooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
     case EIO: return kWriteFault;
     default: return kAccessDenied;
   }
@@ -218,7 +219,7 @@ uint16_t DosFiles::Write(uint16_t handle, const void* buffer, uint16_t count, ui
         return 0;
       }
       // A full disk: DOS reports fewer bytes written, with no error.
-      if (errno != ENOSPC && errno != EDQUOT) error = ErrorFromErrno(errno);
+      if (errno != ENOSPC && errno != EDQUOT && errno != EFBIG) error = ErrorFromErrno(errno);
       break;
     }
     done += size_t(n);

@@ -7,7 +7,8 @@
 namespace machine {
 
 namespace {
-Machine* g_current = nullptr;
+// The machines alive, most recent last: the last is the current one.
+std::vector<Machine*> g_machines;
 
 // The power-on handlers of the machine's BIOS.
 void BiosTimerInterrupt();
@@ -23,8 +24,7 @@ std::string Hex(uint32_t value, int digits) {
 Machine::Machine(Options options)
     : pit(scheduler, pic), video(*this), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
       port_devices_(1), port_map_(65536, 0) {
-  previous_ = g_current;
-  g_current = this;
+  g_machines.push_back(this);
   if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
   dos.SetDirectory(options_.dir);
   uint32_t heap_kb = options_.heap_kb > 576 ? 576 : options_.heap_kb;
@@ -37,21 +37,44 @@ Machine::Machine(Options options)
   video.PowerOn();
   StoreCommandLine();
   // Devices with files of their own are attached here.
+  vga = std::make_unique<Vga>(*this);
+  vga->PowerOn();
+  dma = std::make_unique<Dma>(memory_.data());
+  // The card pulls its due bytes before the DMA registers change under it.
+  auto sound_catch_up = [this] {
+    if (sound_blaster) sound_blaster->CatchUp();
+  };
+  MapPorts(0x00, 0x0F, [this, sound_catch_up](uint16_t p) { sound_catch_up(); return dma->In(p); },
+           [this, sound_catch_up](uint16_t p, uint8_t v) { sound_catch_up(); dma->Out(p, v); });
+  MapPorts(0x83, 0x83, [this, sound_catch_up](uint16_t p) { sound_catch_up(); return dma->In(p); },
+           [this, sound_catch_up](uint16_t p, uint8_t v) { sound_catch_up(); dma->Out(p, v); });
+  AddEndCheck([this](std::vector<std::string>& lines) {
+    if (!dma->channel1_masked()) lines.push_back("DMA channel 1 left unmasked");
+  });
+  if (options_.sound_blaster) {
+    sound_blaster = std::make_unique<SoundBlaster>(scheduler, pic, *dma, options_.sb_port, options_.sb_irq);
+    MapPorts(options_.sb_port, uint16_t(options_.sb_port + 0x0F),
+             [this](uint16_t p) { return sound_blaster->In(p); },
+             [this](uint16_t p, uint8_t v) { sound_blaster->Out(p, v); });
+    AddEndCheck([this](std::vector<std::string>& lines) {
+      if (sound_blaster->dma_output_running()) lines.push_back("Sound Blaster DMA output not halted");
+    });
+  }
 
   power_on_vectors_ = vectors_;
 }
 
 Machine::~Machine() {
   dos.CloseAll();
-  g_current = previous_;
+  std::erase(g_machines, this);
 }
 
 Machine& Machine::Current() {
-  if (!g_current) throw std::logic_error("no machine is running");
-  return *g_current;
+  if (g_machines.empty()) throw std::logic_error("no machine is running");
+  return *g_machines.back();
 }
 
-bool Machine::HasCurrent() { return g_current != nullptr; }
+bool Machine::HasCurrent() { return !g_machines.empty(); }
 
 void Machine::InstallBios() {
   for (auto& v : vectors_) v = DummyInterrupt;

@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "hardware/cpu.h"
+#include "machine/dma.h"
 #include "machine/dos_files.h"
 #include "machine/heap.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
 #include "machine/scheduler.h"
+#include "machine/sound_blaster.h"
 #include "machine/trace.h"
+#include "machine/vga.h"
 #include "machine/video_bios.h"
 
 namespace machine {
@@ -126,6 +129,9 @@ class Machine {
 
   // Devices that come with files of their own are members below, each
   // made and mapped in the constructor.
+  std::unique_ptr<Vga> vga;  // with the A000h window and 256 KB of video memory
+  std::unique_ptr<Dma> dma;                     // channel 1 only
+  std::unique_ptr<SoundBlaster> sound_blaster;  // null with --no-sb
 
  private:
   void StoreCommandLine();
@@ -145,7 +151,6 @@ class Machine {
   std::array<hw::InterruptHandler, 256> power_on_vectors_{};
   std::vector<std::function<void(std::vector<std::string>&)>> end_checks_;
   std::string standard_error_;
-  Machine* previous_ = nullptr;
 };
 
 // Formatting helpers for trace lines.

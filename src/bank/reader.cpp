@@ -1,0 +1,188 @@
+// The entry reader: finds a named entry in CurrentBank, unpacks it whole
+// into "VORNE.$$$" and serves its bytes from there.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "bank/bank.h"
+#include "bank/bank_format.h"
+#include "bank/fatal.h"
+#include "dcl/explode.h"
+#include "frame/frame.h"
+#include "hardware/dos.h"
+#include "hardware/memory.h"
+
+namespace bank {
+
+namespace dos = hw::dos;
+
+namespace {
+
+constexpr const char* kTemporaryFile = "VORNE.$$$";
+// DOS's "insufficient disk space", for a write that the disk cut short.
+constexpr uint16_t kDiskFull = 39;
+
+struct ReaderState {
+  std::optional<dos::Handle> handle;  // the bank while scanning, then the temporary file
+  bool entry_opened = false;          // an entry was opened at least once
+  int32_t position = 0;               // read position in the unpacked entry
+  int32_t length = 0;                 // bytes the temporary file holds
+};
+
+ReaderState g_reader;
+
+void CloseHandle() {
+  if (g_reader.handle) dos::Close(*g_reader.handle);
+  g_reader.handle.reset();
+}
+
+[[noreturn]] void Stop(const std::string& message) {
+  CloseHandle();
+  Abort(frame::kExitFatal, message);
+}
+
+// Scans the bank from offset 0 for the first entry stored under `name`.
+// A damaged header (negative or impossible size, a name over 12 bytes, a
+// header cut short) ends the scan as the end of the bank would.
+std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::string& name) {
+  auto end = dos::Seek(bank_file, 0, dos::SeekFrom::End);
+  if (!end) return std::nullopt;
+  const uint64_t size = *end;
+  uint64_t at = 0;
+  while (at < size) {
+    if (size - at < kEntryHeaderSize) return std::nullopt;
+    std::array<uint8_t, kEntryHeaderSize> bytes{};
+    if (!dos::Seek(bank_file, int32_t(at), dos::SeekFrom::Start) ||
+        dos::Read(bank_file, bytes.data(), uint16_t(bytes.size())) != bytes.size())
+      return std::nullopt;
+    auto header = ParseEntryHeader(bytes);
+    if (!header) return std::nullopt;
+    if (header->Name() == name) return header;
+    at += kEntryHeaderSize + uint64_t(header->packed_size);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void OpenBankEntry(std::string_view requested) {
+  const std::string name = UpperCaseName(requested);
+  CloseHandle();
+  dos::TakeError();
+
+  // Nothing writes a bank, so it is opened for reading only: a write-protected
+  // or read-only installed bank works.
+  auto bank_file = dos::Open(CurrentBank, dos::Access::Read);
+  if (!bank_file) {
+    uint16_t error = dos::TakeError();
+    Abort(frame::kExitFatal, CurrentBank + " bank does not exist. (" + frame::IntToText(error) + ")");
+  }
+  g_reader.handle = bank_file;
+  auto header = FindEntryHeader(*bank_file, name);
+  if (!header) Stop("File not found in bank: " + name);
+  dos::TakeError();
+
+  // The decompressor's work area lives on the heap for this one unpacking.
+  hw::FarPointer work = frame::GetMem(dcl::kWorkAreaSize);
+  auto temporary = dos::Create(kTemporaryFile);
+  if (!temporary) {
+    uint16_t error = dos::TakeError();
+    frame::FreeMem(work, dcl::kWorkAreaSize);
+    Stop(std::string(kTemporaryFile) + " cannot be created. (" + frame::IntToText(error) + ")");
+  }
+  g_reader.entry_opened = true;
+
+  int32_t packed_read = 0;
+  uint16_t write_error = 0;
+  int64_t unpacked = 0;
+  auto read_packed = [&](uint8_t* buffer, size_t requested_bytes) -> size_t {
+    // The test comes before the read, so the last piece may run on into the
+    // next entry; the stream's end code stops the decoder before those bytes.
+    if (packed_read >= header->packed_size) return 0;
+    uint16_t n = dos::Read(*bank_file, buffer, uint16_t(requested_bytes));
+    packed_read += n;
+    return n;
+  };
+  auto write_unpacked = [&](const uint8_t* buffer, size_t count) -> size_t {
+    uint16_t n = dos::Write(*temporary, buffer, uint16_t(count));
+    if (n != count) {
+      uint16_t error = dos::TakeError();
+      write_error = error ? error : kDiskFull;
+    }
+    unpacked += n;
+    return n;
+  };
+  auto result = dcl::ExplodeStream(read_packed, write_unpacked,
+                                   std::span<uint8_t>(hw::RealPointer(work.segment, work.offset), dcl::kWorkAreaSize));
+  bool closed = dos::Close(*temporary);
+  if (!closed && !write_error) write_error = dos::TakeError();
+  frame::FreeMem(work, dcl::kWorkAreaSize);
+
+  if (write_error) {
+    dos::Delete(kTemporaryFile);
+    Stop(std::string(kTemporaryFile) + " cannot be written. (" + frame::IntToText(write_error) + ")");
+  }
+  if (result != dcl::ExplodeResult::Ok || unpacked != header->unpacked_size) {
+    // A damaged stream is never served as if it were whole.
+    dos::Delete(kTemporaryFile);
+    Stop("Entry " + name + " in bank " + CurrentBank + " is damaged. (" +
+         (result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result)) : std::string("wrong size")) + ")");
+  }
+
+  BankEnd = false;
+  EntrySize = header->unpacked_size;
+  CloseHandle();
+  g_reader.handle = dos::Open(kTemporaryFile, dos::Access::Read);
+  g_reader.position = 0;
+  g_reader.length = int32_t(unpacked);
+  if (!g_reader.handle) {
+    uint16_t error = dos::TakeError();
+    Stop(std::string(kTemporaryFile) + " cannot be read. (" + frame::IntToText(error) + ")");
+  }
+}
+
+uint16_t ReadBank(void* buffer, uint16_t count) {
+  BankEnd = false;
+  if (!g_reader.handle) {
+    // Nothing is open: report the end, so that no read loop can go on.
+    BankEnd = true;
+    return 0;
+  }
+  uint16_t n = dos::Read(*g_reader.handle, buffer, count);
+  g_reader.position += n;
+  if (g_reader.position >= g_reader.length) BankEnd = true;
+  return n;
+}
+
+void SeekBank(int32_t position) {
+  if (!g_reader.handle) return;
+  if (auto at = dos::Seek(*g_reader.handle, position, dos::SeekFrom::Start)) g_reader.position = int32_t(*at);
+}
+
+void SkipBank(int16_t distance) {
+  if (!g_reader.handle) return;
+  if (auto at = dos::Seek(*g_reader.handle, distance, dos::SeekFrom::Current)) g_reader.position = int32_t(*at);
+}
+
+void ReadBankLine(std::string& line) {
+  line.clear();
+  uint8_t ch = 0;
+  while (!BankEnd && ch != 0x0A) {
+    ReadBank(&ch, 1);
+    if (ch == 0x0D) {
+      ReadBank(&ch, 1);  // the byte after a CR is dropped, whatever it is
+    } else if (line.size() < 255) {
+      line.push_back(char(ch));
+    }
+  }
+}
+
+void CloseBankEntry() {
+  if (!g_reader.entry_opened) return;
+  dos::Delete(kTemporaryFile);
+  dos::TakeError();
+}
+
+void ResetReader() { g_reader = ReaderState{}; }
+
+}  // namespace bank

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bank/bank.h"
+#include "bank/bank_format.h"
+#include "dcl/implode.h"
+#include "frame/frame.h"
+#include "support/support.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+struct Entry {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> Pack(const std::vector<Entry>& entries) {
+  std::vector<uint8_t> bank;
+  for (const auto& e : entries) {
+    auto packed = dcl::Implode(e.data, dcl::LiteralMode::Binary, 1024);
+    auto whole = bank::WriteEntry(e.name, packed, int64_t(e.data.size()));
+    bank.insert(bank.end(), whole.begin(), whole.end());
+  }
+  return bank;
+}
+
+class Reader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m = test::FreshMachine(dir.path());
+    frame::ResetState();
+    bank::ResetState();
+    bank::CurrentBank = "VORNE.-0";
+  }
+  // Runs `body`; returns the exit code it ended the program with, or -1.
+  template <typename F>
+  int Ends(F body) {
+    try {
+      body();
+    } catch (const frame::ProgramEnd& end) {
+      return end.code;
+    }
+    return -1;
+  }
+  std::string AbortText() {
+    std::string s;
+    for (int c = 2; c < 80; ++c) s.push_back(char(m->video.TextChar(2, c)));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  std::string ReadAll() {
+    std::string s;
+    uint8_t buffer[7];
+    while (!bank::BankEnd) s.append(reinterpret_cast<char*>(buffer), bank::ReadBank(buffer, sizeof buffer));
+    return s;
+  }
+  test::ScratchDir dir;
+  std::unique_ptr<machine::Machine> m;
+};
+
+TEST_F(Reader, FindsTheFirstEntryOfANameWhateverTheCaseOfTheRequest) {
+  dir.Write("vorne.-0", Pack({{"OTHER.TXT", Bytes("other")},
+                              {"TERMINAL.PCX", Bytes("first")},
+                              {"TERMINAL.PCX", Bytes("second")}}));
+  bank::OpenBankEntry("terminal.pcx");
+  EXPECT_EQ(bank::EntrySize, 5);
+  EXPECT_FALSE(bank::BankEnd);
+  EXPECT_EQ(ReadAll(), "first");
+  EXPECT_TRUE(dir.Exists("VORNE.$$$"));
+  bank::CloseBankEntry();
+  EXPECT_FALSE(dir.Exists("VORNE.$$$"));
+}
+
+TEST_F(Reader, BankEndIsSetByTheReadThatTakesTheLastByte) {
+  std::vector<uint8_t> data(100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+  dir.Write("VORNE.-0", Pack({{"DATA.BIN", data}}));
+  bank::OpenBankEntry("DATA.BIN");
+  uint8_t buffer[10];
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(bank::ReadBank(buffer, 10), 10);
+    EXPECT_FALSE(bank::BankEnd);
+  }
+  EXPECT_EQ(bank::ReadBank(buffer, 10), 10);
+  EXPECT_TRUE(bank::BankEnd);
+  EXPECT_EQ(buffer[9], uint8_t(99 * 7));
+  EXPECT_EQ(bank::ReadBank(buffer, 10), 0);
+  EXPECT_TRUE(bank::BankEnd);
+
+  bank::SeekBank(40);  // a seek keeps the flag the last read left
+  EXPECT_TRUE(bank::BankEnd);
+  EXPECT_EQ(bank::ReadBank(buffer, 4), 4);
+  EXPECT_FALSE(bank::BankEnd);
+  EXPECT_EQ(buffer[0], uint8_t(40 * 7));
+  bank::SkipBank(-4);
+  EXPECT_EQ(bank::ReadBank(buffer, 1), 1);
+  EXPECT_EQ(buffer[0], uint8_t(40 * 7));
+}
+
+TEST_F(Reader, ReadBankLineFollowsTheCrAndLfRules) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> lines;  // read until BankEnd
+  } cases[] = {
+      {"AB\r\nC", {"AB", "C"}},
+      {"AB\nC", {"AB\n", "C"}},
+      {"A\rXB\r\n", {"AB"}},  // a CR drops the byte after it
+      {"", {std::string(1, '\0')}},
+      {std::string(300, 'x') + "\r\nEND", {std::string(255, 'x'), "END"}},
+  };
+  for (const auto& c : cases) {
+    dir.Write("VORNE.-0", Pack({{"T.TXT", Bytes(c.data)}}));
+    bank::OpenBankEntry("T.TXT");
+    std::vector<std::string> lines;
+    std::string line;
+    while (!bank::BankEnd) {
+      bank::ReadBankLine(line);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines) << c.data.size();
+    bank::ReadBankLine(line);
+    EXPECT_EQ(line, "");  // once at the end, lines are empty
+    bank::CloseBankEntry();
+  }
+}
+
+TEST_F(Reader, AMissingBankOrEntryEndsTheProgramWith255) {
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("LUMATIX.PCX"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.-0 bank does not exist. (2)");
+
+  SetUp();
+  dir.Write("VORNE.-0", std::vector<uint8_t>{});
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("font-d.fnt"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: FONT-D.FNT");
+
+  SetUp();
+  dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("a")}, {"lower.txt", Bytes("b")}}));
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("lower.txt"); }), 255);  // only upper-case names are found
+
+  SetUp();
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT.LONGER"); }), 255);
+}
+
+TEST_F(Reader, AReadOnlyBankIsRead) {
+  dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
+  ::chmod((dir / "VORNE.-0").c_str(), 0444);
+  bank::OpenBankEntry("A.TXT");
+  EXPECT_EQ(ReadAll(), "hello");
+}
+
+TEST_F(Reader, DamagedHeadersEndTheScanAsTheEndOfTheBank) {
+  auto good = Pack({{"GOOD.TXT", Bytes("good")}});
+  struct Case {
+    const char* what;
+    int offset;  // into the second header
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"negative packed size", 18, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"packed size past the end", 18, {0x00, 0x00, 0x00, 0x70}},
+      {"name length over 12", 5, {13}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    auto bank = Pack({{"FIRST.TXT", Bytes("1")}});
+    auto second = good;
+    std::copy(c.bytes.begin(), c.bytes.end(), second.begin() + c.offset);
+    bank.insert(bank.end(), second.begin(), second.end());
+    bank.insert(bank.end(), good.begin(), good.end());
+    dir.Write("VORNE.-0", bank);
+    EXPECT_EQ(Ends([] { bank::OpenBankEntry("GOOD.TXT"); }), c.offset == 18 && c.bytes[3] == 0x70 ? -1 : 255)
+        << c.what;
+    bank::CloseBankEntry();
+  }
+  SetUp();
+  auto cut = Pack({{"FIRST.TXT", Bytes("1")}});
+  cut.insert(cut.end(), good.begin(), good.begin() + 20);  // a header cut short
+  dir.Write("VORNE.-0", cut);
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("GOOD.TXT"); }), 255);
+}
+
+TEST_F(Reader, ADamagedStreamIsNeverServedAsWhole) {
+  auto bank = Pack({{"PIC.PCX", std::vector<uint8_t>(5000, 0x41)}});
+  bank[bank::kEntryHeaderSize + 1] = 9;  // an impossible dictionary size
+  dir.Write("VORNE.-0", bank);
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
+  EXPECT_EQ(AbortText().rfind("Aborted: (255) Entry PIC.PCX in bank VORNE.-0 is damaged.", 0), 0u) << AbortText();
+  EXPECT_FALSE(dir.Exists("VORNE.$$$"));
+
+  SetUp();
+  auto wrong_size = bank::WriteEntry("PIC.PCX", dcl::Implode(std::vector<uint8_t>(10, 1), dcl::LiteralMode::Binary, 1024), 11);
+  dir.Write("VORNE.-0", wrong_size);
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
+  EXPECT_NE(AbortText().find("is damaged"), std::string::npos);
+}
+
+TEST_F(Reader, ATemporaryFileThatCannotBeWrittenEndsWithItsDosError) {
+  dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
+  test::ScratchDir outside;
+  outside.Write("TARGET", "keep");
+  std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
+  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
+
+  std::filesystem::remove(dir / "VORNE.$$$");
+  SetUp();
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT"); }), 255);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
+}
+
+TEST_F(Reader, TheWorkAreaIsGivenBackAfterEachUnpacking) {
+  dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
+  uint32_t free_before = m->heap.TotalFree();
+  bank::OpenBankEntry("A.TXT");
+  EXPECT_EQ(m->heap.TotalFree(), free_before);
+  machine::Options small;
+  small.heap_kb = 32;  // too small for the 35256-byte work area
+  m = test::FreshMachine(dir.path(), {}, small);
+  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT"); }), 203);
+}
+
+TEST_F(Reader, EntriesPackedInEveryModeAndDictionaryAreRead) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < 20000; ++i) data.push_back(uint8_t("the quick brown fox "[i % 20] + (i / 997)));
+  for (auto mode : {dcl::LiteralMode::Binary, dcl::LiteralMode::Ascii}) {
+    for (unsigned dict : {1024u, 2048u, 4096u}) {
+      auto entry = bank::WriteEntry("BIG.DAT", dcl::Implode(data, mode, dict), int64_t(data.size()));
+      dir.Write("VORNE.-0", entry);
+      bank::OpenBankEntry("BIG.DAT");
+      std::string all = ReadAll();
+      EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), data) << dict;
+      bank::CloseBankEntry();
+    }
+  }
+}
+
+}  // namespace
