@@ -1,0 +1,7 @@
+#include "music/music_volume.h"
+
+namespace music {
+
+uint8_t MasterVolume = 0;
+
+}  // namespace music
