@@ -6,6 +6,7 @@
 #include "bank/bank.h"
 #include "frame/frame.h"
 #include "hardware/cpu.h"
+#include "input/input.h"
 #include "settings/settings.h"
 
 namespace frame {
@@ -17,6 +18,7 @@ void ResetProgramVariables() {
   frame::ResetState();
   settings::ResetState();
   bank::ResetState();
+  input::ResetState();
 }
 
 void Startup() {
@@ -25,14 +27,18 @@ void Startup() {
   // 2. Settings: every later step reads its settings from ConfigRecord.
   settings::ReadSettingsFiles();
   // 3. Joystick state cleared.
+  input::ClearJoystick();
   // 4. Banks.
   bank::CurrentBank = "vorne.-0";
   // 5. Sound Blaster ports.
   // 6. Sound: output stopped, the sound clean-up added.
   // 7. Graphics: page operations chosen, the graphics clean-up added.
   // 8. Mouse.
+  input::InstallMouse();
   // 9. Keyboard interrupt.
+  input::InstallKeyboard();
   // 10. Timer interrupt and joystick detection.
+  input::InstallTimer();
   // 11. High-score glyph slots emptied.
   // 12. The gate: without -RUN the program ends before the video mode is touched.
   if (!HasArgument("-RUN")) EndProgram(kExitFatal);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/bios_keyboard.h"
 #include "machine/vga_timing.h"
 
 namespace machine {
@@ -22,7 +23,8 @@ std::string Hex(uint32_t value, int digits) {
 }
 
 Machine::Machine(Options options)
-    : pit(scheduler, pic), video(*this), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
+    : pit(scheduler, pic), video(*this), keyboard(scheduler, pic), game_port(scheduler, options.joystick),
+      mouse(*this, options.mouse), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
       port_devices_(1), port_map_(65536, 0) {
   g_machines.push_back(this);
   if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
@@ -37,6 +39,15 @@ Machine::Machine(Options options)
   video.PowerOn();
   StoreCommandLine();
   // Devices with files of their own are attached here.
+  MapPorts(0x60, 0x61, [this](uint16_t p) { return keyboard.In(p); },
+           [this](uint16_t p, uint8_t v) { keyboard.Out(p, v); });
+  MapPorts(0x64, 0x64, [this](uint16_t p) { return keyboard.In(p); },
+           [this](uint16_t p, uint8_t v) { keyboard.Out(p, v); });
+  vectors_[0x09] = bios_keyboard::KeyboardInterrupt;
+  MapPorts(0x201, 0x201, [this](uint16_t p) { return game_port.In(p); },
+           [this](uint16_t p, uint8_t v) { game_port.Out(p, v); });
+  mouse.PowerOn();
+  AddEndCheck([this](std::vector<std::string>& lines) { mouse.EndCheck(lines); });
   vga = std::make_unique<Vga>(*this);
   vga->PowerOn();
   dma = std::make_unique<Dma>(memory_.data());

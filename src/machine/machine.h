@@ -20,7 +20,10 @@
 #include "hardware/cpu.h"
 #include "machine/dma.h"
 #include "machine/dos_files.h"
+#include "machine/game_port.h"
 #include "machine/heap.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
 #include "machine/scheduler.h"
@@ -129,6 +132,9 @@ class Machine {
 
   // Devices that come with files of their own are members below, each
   // made and mapped in the constructor.
+  KeyboardController keyboard;
+  GamePort game_port;
+  MouseDriver mouse;
   std::unique_ptr<Vga> vga;  // with the A000h window and 256 KB of video memory
   std::unique_ptr<Dma> dma;                     // channel 1 only
   std::unique_ptr<SoundBlaster> sound_blaster;  // null with --no-sb

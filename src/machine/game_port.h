@@ -1,0 +1,51 @@
+// The game port at 201h with one analogue joystick, or nothing attached.
+//
+//   201h W  any value fires the four one-shots
+//   201h R  bits 0-3 axes A X, A Y, B X, B Y: 1 while timing
+//           bits 4-7 buttons A1, A2, B1, B2: 0 while pressed
+//
+// After a write, an axis bit stays 1 for 24.2 us + 0.011 us per ohm of the
+// stick's resistance (0..100 kOhm across the travel), in virtual time. With
+// nothing attached nothing charges: every bit reads 1. The second stick is
+// never attached, so bits 2, 3, 6 and 7 always read 1.
+#pragma once
+#include <cstdint>
+
+#include "machine/scheduler.h"
+
+namespace machine {
+
+class GamePort {
+ public:
+  // A position is in thousandths: -1000 left / up, 0 centre, 1000 right / down.
+  static constexpr int kFullTravel = 1000;
+
+  GamePort(Scheduler& scheduler, bool attached) : scheduler_(scheduler), attached_(attached) {}
+
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+  bool attached() const { return attached_; }
+  void SetPosition(int x_thousandths, int y_thousandths);
+  void SetButton(int button, bool pressed);  // button 1 or 2
+  uint64_t reads() const { return reads_; }
+  uint64_t writes() const { return writes_; }
+
+  // The time an axis bit stays set for a position.
+  static uint64_t TimingNs(int thousandths);
+
+ private:
+  Scheduler& scheduler_;
+  bool attached_;
+  bool fired_ = false;
+  uint64_t fired_at_ns_ = 0;
+  uint64_t x_ns_ = TimingNs(0);  // the timings of the last write
+  uint64_t y_ns_ = TimingNs(0);
+  int x_ = 0;
+  int y_ = 0;
+  bool buttons_[2] = {false, false};
+  uint64_t reads_ = 0;
+  uint64_t writes_ = 0;
+};
+
+}  // namespace machine

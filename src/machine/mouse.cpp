@@ -1,0 +1,133 @@
+#include "machine/mouse.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "machine/machine.h"
+
+namespace machine {
+
+void MouseDriver::PowerOn() {
+  Defaults();
+  if (!present_) return;
+  machine_.SetVector(kVector, Interrupt);
+  machine_.pic.Out(0x21, uint8_t(machine_.pic.imr() & ~(1u << kIrq)));
+}
+
+void MouseDriver::Call(uint16_t ax) {
+  ++calls_;
+  if (machine_.tracing()) machine_.TraceLine("int", "33 ax=" + Hex(ax, 4));
+}
+
+void MouseDriver::Defaults() {
+  x_ = 320;
+  y_ = 100;
+  min_x_ = 0;
+  max_x_ = 639;
+  min_y_ = 0;
+  max_y_ = 199;
+  mickeys_x_ = 8;
+  mickeys_y_ = 16;
+  visible_ = -1;
+  mask_ = 0;
+  handler_ = nullptr;
+}
+
+void MouseDriver::Clamp() {
+  x_ = std::clamp(x_, min_x_, max_x_);
+  y_ = std::clamp(y_, min_y_, max_y_);
+  if (machine_.video.mode() == 0x13) x_ &= uint16_t(~1u);  // steps of 2 in the 320-wide modes
+}
+
+hw::mouse::ResetResult MouseDriver::Reset() {
+  Call(0x0000);
+  if (!present_) return {0x0000, 0};
+  Defaults();
+  return {0xFFFF, 2};
+}
+
+void MouseDriver::SetPosition(uint16_t x, uint16_t y) {
+  Call(0x0004);
+  if (!present_) return;
+  x_ = x;
+  y_ = y;
+  Clamp();
+}
+
+void MouseDriver::SetHorizontalLimits(uint16_t minimum, uint16_t maximum) {
+  Call(0x0007);
+  if (!present_) return;
+  if (minimum > maximum) std::swap(minimum, maximum);
+  min_x_ = minimum;
+  max_x_ = maximum;
+  Clamp();
+}
+
+void MouseDriver::SetVerticalLimits(uint16_t minimum, uint16_t maximum) {
+  Call(0x0008);
+  if (!present_) return;
+  if (minimum > maximum) std::swap(minimum, maximum);
+  min_y_ = minimum;
+  max_y_ = maximum;
+  Clamp();
+}
+
+void MouseDriver::SetEventHandler(uint16_t mask, hw::mouse::EventHandler handler) {
+  Call(0x000C);
+  if (!present_) return;
+  mask_ = mask;
+  handler_ = handler;
+}
+
+void MouseDriver::SetMickeyRatio(uint16_t horizontal, uint16_t vertical) {
+  Call(0x000F);
+  if (!present_) return;
+  mickeys_x_ = horizontal;
+  mickeys_y_ = vertical;
+}
+
+void MouseDriver::MoveToPixel(int x, int y) {
+  if (!present_) return;
+  report_pending_ = true;
+  report_x_ = x;
+  report_y_ = y;
+  machine_.pic.Pulse(kIrq);
+}
+
+void MouseDriver::Interrupt() {
+  Machine& m = Machine::Current();
+  MouseDriver& d = m.mouse;
+  if (d.report_pending_) {
+    d.report_pending_ = false;
+    d.x_ = uint16_t(std::clamp(d.report_x_ * 2, 0, 0xFFFF));
+    d.y_ = uint16_t(std::clamp(d.report_y_, 0, 0xFFFF));
+    d.Clamp();
+    if (d.handler_ && (d.mask_ & hw::mouse::kMoved)) {
+      ++d.handler_calls_;
+      d.handler_(hw::mouse::kMoved, 0, d.x_, d.y_);
+    }
+  }
+  m.Out(0x20, 0x20);
+}
+
+void MouseDriver::EndCheck(std::vector<std::string>& lines) const {
+  if (present_ && (mask_ != 0 || handler_ != nullptr))
+    lines.push_back("mouse event handler still installed (mask " + Hex(mask_, 4) + ")");
+}
+
+}  // namespace machine
+
+namespace hw::mouse {
+
+namespace {
+machine::MouseDriver& D() { return machine::Machine::Current().mouse; }
+}  // namespace
+
+ResetResult Reset() { return D().Reset(); }
+void SetPosition(uint16_t x, uint16_t y) { D().SetPosition(x, y); }
+void SetHorizontalLimits(uint16_t minimum, uint16_t maximum) { D().SetHorizontalLimits(minimum, maximum); }
+void SetVerticalLimits(uint16_t minimum, uint16_t maximum) { D().SetVerticalLimits(minimum, maximum); }
+void SetEventHandler(uint16_t mask, EventHandler handler) { D().SetEventHandler(mask, handler); }
+void SetMickeyRatio(uint16_t horizontal, uint16_t vertical) { D().SetMickeyRatio(horizontal, vertical); }
+
+}  // namespace hw::mouse
