@@ -1,0 +1,81 @@
+// The built vorne-menu, run headless as the launcher would run it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "support/support.h"
+
+namespace {
+
+TEST(Headless, WithoutRunTheProgramEndsWith255AndShowsNothing) {
+  test::ScratchDir dir;
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"--headless", "--dir", dir.path().string()},
+           {"--headless", "--dir", dir.path().string(), "--", "RUN", "-RUNX"},
+       }) {
+    auto r = test::RunMenu(args);
+    EXPECT_EQ(r.exit_code, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing written either
+}
+
+TEST(Headless, RunAmongOtherArgumentsInAnyCasePassesTheGate) {
+  test::ScratchDir dir;
+  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "2", "--", "x", "-rUn", "y"});
+  // Past the gate the program goes on to its screen and data: it does not
+  // end silently with 255.
+  EXPECT_FALSE(r.exit_code == 255 && r.out.empty()) << r.err;
+  EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+}
+
+TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
+  test::ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--headless", "--heap-kb", "0"}, "--heap-kb"},
+      {{"--headless", "--heap-kb", "577"}, "--heap-kb"},
+      {{"--headless", "--max-seconds", "-1"}, "--max-seconds"},
+      {{"--headless", "--dir", (dir / "missing").string()}, "not a directory"},
+      {{"--headless", "--dir"}, "--dir"},
+  };
+  for (const auto& c : cases) {
+    auto args = c.args;
+    args.push_back("--");
+    args.push_back("-RUN");
+    auto r = test::RunMenu(args);
+    EXPECT_EQ(r.exit_code, 64) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+  auto help = test::RunMenu({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST(Headless, TheBoundOnVirtualTimeEndsTheRunWith124) {
+  test::ScratchDir dir;
+  // A microsecond: the first port access of the start-up passes it.
+  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "0.000001", "--", "-RUN"});
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_NE(r.err.find("bound of 0.000001 virtual seconds"), std::string::npos) << r.err;
+}
+
+TEST(Headless, TheTraceHasOneLinePerAccessWithVirtualMicroseconds) {
+  test::ScratchDir dir;
+  auto trace = dir / "run.trace";
+  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--trace", trace.string()});
+  EXPECT_EQ(r.exit_code, 255);
+  std::ifstream in(trace);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  // "<us>.<3 digits> <kind> <fields>"
+  EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d+\.\d{3} [a-z]+ .*)"))) << line;
+}
+
+}  // namespace
