@@ -1,0 +1,133 @@
+// The VGA, with the two SVGA bank schemes the program can drive.
+//
+// Ports:
+//   3C4h/3C5h  sequencer index/data: 01h bit 5 screen off; 0Eh the Trident
+//              bank (new mode), stored as written XOR 2
+//   3C6h       DAC pixel mask
+//   3C7h       W: DAC read index; R: DAC state (00b writing, 11b reading)
+//   3C8h/3C9h  DAC write index / DAC data (R, G, B; 6 bits each)
+//   3CDh       Tseng segment select: bits 0-3 the bank
+//   3D4h/3D5h  CRTC index/data: 0Ch/0Dh the start address
+//   3DAh       input status 1: bit 3 vertical retrace, bit 0 display disabled
+//
+// Video memory is one flat 256 KB array (chained memory as the Tseng and
+// Trident chips lay it out). The A000h window is the machine's own memory at
+// A0000h..AFFFFh and always holds the selected bank's 64 KB; a bank switch
+// stores the window back into video memory and loads the new bank into it.
+// Both bank registers select the one bank that reads and writes go to: the
+// program never reads the screen back, so the Tseng chips' separate read
+// bank (0 after the program's writes) is not modelled.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace machine {
+
+class Machine;
+
+class Vga {
+ public:
+  static constexpr uint32_t kVideoMemorySize = 256 * 1024;
+  static constexpr uint32_t kBankSize = 0x10000;
+  static constexpr uint32_t kWindowBase = 0xA0000;
+  static constexpr uint32_t kScreenBytes = 64000;
+
+  static constexpr uint16_t kSequencerIndex = 0x3C4;
+  static constexpr uint16_t kSequencerData = 0x3C5;
+  static constexpr uint16_t kDacMask = 0x3C6;
+  static constexpr uint16_t kDacReadIndex = 0x3C7;  // reads give the DAC state
+  static constexpr uint16_t kDacWriteIndex = 0x3C8;
+  static constexpr uint16_t kDacData = 0x3C9;
+  static constexpr uint16_t kTsengSegment = 0x3CD;
+  static constexpr uint16_t kCrtcIndex = 0x3D4;
+  static constexpr uint16_t kCrtcData = 0x3D5;
+  static constexpr uint16_t kInputStatus = 0x3DA;
+
+  static constexpr uint8_t kSeqClocking = 0x01;   // bit 5: screen off
+  static constexpr uint8_t kSeqTridentBank = 0x0E;
+  static constexpr uint8_t kCrtcStartHigh = 0x0C;
+  static constexpr uint8_t kCrtcStartLow = 0x0D;
+
+  explicit Vga(Machine& machine);
+  // Maps the ports and seeds video memory with a non-zero pattern, as real
+  // memory powers on with arbitrary contents.
+  void PowerOn();
+
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+  // The video BIOS's part of a mode set: registers, default DAC, the mode's
+  // memory clear (unless keep_memory), bank and start address back to 0.
+  void SetMode(uint8_t mode, bool keep_memory);
+  // INT 10h AX=101Bh: each of `count` entries from `first` gets its
+  // luminance in all three components.
+  void SumToGrey(uint8_t first, uint16_t count);
+  void SetScreenOff(bool off);
+
+  uint8_t mode() const { return mode_; }
+  uint8_t bank() const { return bank_; }
+  bool screen_off() const { return sequencer_[kSeqClocking] & 0x20; }
+  // The start address the CRTC has latched by now: the registers' value as
+  // of the last start of vertical retrace.
+  uint16_t displayed_start() const;
+  uint16_t start_register() const { return uint16_t(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]); }
+  const std::array<uint8_t, 768>& dac() const { return dac_; }
+  uint8_t dac_mask() const { return dac_mask_; }
+  uint8_t sequencer(uint8_t index) const { return sequencer_[index & 0x0F]; }
+
+  // A byte of video memory, seen through the window where the window holds
+  // it (the window is the newer copy of the selected bank).
+  uint8_t VideoByte(uint32_t linear) const;
+  // Writes a byte of video memory wherever it lives now (window or bank).
+  void PokeVideo(uint32_t linear, uint8_t value);
+
+ private:
+  void SelectBank(uint8_t bank);
+  void LatchStartAddress() const;
+
+  Machine& machine_;
+  std::vector<uint8_t> memory_;  // the banks not in the window
+  uint8_t mode_ = 3;
+  uint8_t bank_ = 0;
+  uint8_t sequencer_index_ = 0;
+  std::array<uint8_t, 16> sequencer_{};
+  uint8_t crtc_index_ = 0;
+  std::array<uint8_t, 32> crtc_{};
+  uint8_t tseng_segment_ = 0;
+
+  // The start address latch: the CRTC loads the registers at the start of
+  // each vertical retrace. Worked out when needed from the time of the last
+  // register write instead of an event every frame.
+  mutable uint16_t latched_start_ = 0;
+  mutable bool start_pending_ = false;
+  mutable uint64_t start_written_ns_ = 0;
+
+  std::array<uint8_t, 768> dac_{};
+  uint8_t dac_mask_ = 0xFF;
+  uint8_t dac_write_index_ = 0;
+  uint8_t dac_read_index_ = 0;
+  uint8_t dac_write_component_ = 0;
+  uint8_t dac_read_component_ = 0;
+  bool dac_reading_ = false;
+};
+
+// The default DAC contents a mode set loads.
+std::array<uint8_t, 768> DefaultDac(uint8_t mode);
+
+// What the display shows at this moment, a function of the VGA's state
+// alone: mode 13h as 320 x 200 palette indexes (64000 bytes from 4 x the
+// latched start address, all 0 while the screen is off, since the screen
+// then shows DAC entry 0's colour), with the DAC; text mode 3 as 720 x 400
+// RGB pixels (9-dot cells, 16 scan lines each); other modes as black.
+struct DisplayedFrame {
+  int width = 0;
+  int height = 0;
+  bool indexed = false;
+  std::vector<uint8_t> indexes;  // indexed frames: width x height
+  std::array<uint8_t, 768> dac{};
+  std::vector<uint8_t> rgb;      // every frame: width x height x 3, 8 bits each
+};
+DisplayedFrame DisplayFrame(const Machine& machine);
+
+}  // namespace machine
