@@ -1,0 +1,277 @@
+#include "support/dataset.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+
+#include "bank/bank_format.h"
+#include "dcl/implode.h"
+
+namespace test {
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+// Packing the same placeholder for every test would dominate the run time of
+// the end-to-end suites; the result depends only on the input, so keep it.
+const std::vector<uint8_t>& Packed(const BankFile& file) {
+  using Key = std::tuple<std::vector<uint8_t>, uint8_t, unsigned>;
+  static std::mutex mutex;
+  static std::map<Key, std::vector<uint8_t>> cache;
+  std::lock_guard lock(mutex);
+  Key key{file.data, static_cast<uint8_t>(file.mode), file.dictionary_size};
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    found = cache.emplace(std::move(key), dcl::Implode(file.data, file.mode, file.dictionary_size)).first;
+  }
+  return found->second;
+}
+
+void WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<uint8_t> Text(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+std::vector<uint8_t> MakeBank(const std::vector<BankFile>& entries) {
+  std::vector<uint8_t> bank;
+  for (const BankFile& file : entries) {
+    const auto entry = bank::WriteEntry(file.name, Packed(file), static_cast<int64_t>(file.data.size()));
+    bank.insert(bank.end(), entry.begin(), entry.end());
+  }
+  return bank;
+}
+
+std::vector<uint8_t> EncodePcx(const Picture& picture) {
+  if (picture.pixels.size() != size_t{picture.width} * picture.height || picture.palette.size() != 768 ||
+      picture.width == 0 || picture.height == 0) {
+    throw std::invalid_argument("EncodePcx: pixels or palette of the wrong size");
+  }
+  std::vector<uint8_t> out(128, 0);
+  out[0] = 0x0A;  // identification
+  out[1] = 5;     // version: 256-colour palette at the end
+  out[2] = 1;     // run-length coding
+  out[3] = 8;     // bits per pixel
+  PutWord(out, 8, static_cast<uint16_t>(picture.width - 1));
+  PutWord(out, 10, static_cast<uint16_t>(picture.height - 1));
+  // The program takes the size of a full-screen picture from the two
+  // resolution words, so they hold the width and height.
+  PutWord(out, 12, picture.width);
+  PutWord(out, 14, picture.height);
+  out[65] = 1;  // planes
+  PutWord(out, 66, picture.width);  // bytes per line: rows are never padded
+  PutWord(out, 68, 1);              // colour palette
+  for (size_t y = 0; y < picture.height; ++y) {
+    const uint8_t* row = picture.pixels.data() + y * picture.width;
+    size_t x = 0;
+    while (x < picture.width) {
+      size_t run = 1;
+      while (x + run < picture.width && run < 63 && row[x + run] == row[x]) ++run;
+      if (run > 1 || row[x] >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
+      out.push_back(row[x]);
+      x += run;
+    }
+  }
+  out.push_back(0x0C);
+  for (uint8_t value : picture.palette) out.push_back(static_cast<uint8_t>((value & 0x3F) * 4));
+  return out;
+}
+
+Picture PlaceholderPicture(uint8_t background) {
+  Picture picture;
+  picture.pixels.assign(size_t{picture.width} * picture.height, background);
+  for (size_t y = picture.height - 8; y < picture.height; ++y) {
+    for (size_t x = 0; x < picture.width; ++x) {
+      picture.pixels[y * picture.width + x] = static_cast<uint8_t>(x * 256 / picture.width);
+    }
+  }
+  picture.palette.resize(768);
+  for (unsigned i = 0; i < 256; ++i) {
+    picture.palette[3 * i] = static_cast<uint8_t>(i / 4);
+    picture.palette[3 * i + 1] = static_cast<uint8_t>(i % 64);
+    picture.palette[3 * i + 2] = static_cast<uint8_t>(63 - i / 4);
+  }
+  // The menu's highlight bar breathes through colours 96..111.
+  for (unsigned step = 0; step < 16; ++step) {
+    const auto level = static_cast<uint8_t>(step * 4 + 3);
+    std::fill_n(picture.palette.begin() + 3 * (96 + step), 3, level);
+  }
+  return picture;
+}
+
+std::vector<uint8_t> PlaceholderFont() {
+  std::vector<uint8_t> font(256 * 64, 0);
+  for (unsigned g = 1; g < 256; ++g) {
+    uint8_t* glyph = font.data() + 64 * g;
+    for (unsigned r = 0; r < 8; ++r) {
+      for (unsigned j = 0; j < 8; ++j) {
+        if (r == 0 || r == 7 || j == 0 || j == 7) glyph[8 * r + j] = 15;
+      }
+    }
+    glyph[0] = static_cast<uint8_t>(g);
+  }
+  return font;
+}
+
+std::vector<uint8_t> PlaceholderFrames(unsigned count, uint16_t width, uint16_t height) {
+  std::vector<uint8_t> frames;
+  for (unsigned i = 0; i < count; ++i) {
+    AppendWord(frames, width);
+    AppendWord(frames, height);
+    for (unsigned r = 0; r < height; ++r) {
+      for (unsigned c = 0; c < width; ++c) {
+        frames.push_back(c + 1 == width ? 0 : static_cast<uint8_t>(i));
+      }
+    }
+  }
+  return frames;
+}
+
+settings::SettingsRecord MinimalConfig() {
+  settings::SettingsRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.SoundDevice = 2;
+  record.SbPort = 0x220;
+  record.SbIrq = 7;
+  record.VideoCard = 0;
+  record.KeyCodeLeft = 0x4B;
+  record.KeyCodeRight = 0x4D;
+  record.KeyCodeUp = 0x48;
+  record.KeyCodeDown = 0x50;
+  record.KeyCodeFire1 = 0x1D;  // Ctrl
+  record.KeyCodeFire2 = 0x38;  // Alt
+  return record;
+}
+
+std::vector<uint8_t> ConfigBytes(const settings::SettingsRecord& record) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  return {bytes, bytes + sizeof record};
+}
+
+settings::ScoreRecord MinimalScores() {
+  settings::ScoreRecord record;
+  std::memset(&record, 0, sizeof record);
+  const struct {
+    const char* name;
+    int32_t score;
+    uint8_t progress;
+  } kScores[] = {{"ALICE", 1234567, 0x35}, {"BOB", 45000, 0x21}, {"CAROL", 900, 0x10}};
+  for (size_t n = 0; n < std::size(kScores); ++n) {
+    settings::ScoreEntry& entry = record.Entries[n];
+    const size_t length = std::strlen(kScores[n].name);
+    entry.NameLength = static_cast<uint8_t>(length);
+    std::memcpy(entry.Name, kScores[n].name, length);
+    entry.Score = kScores[n].score;
+    entry.Progress = kScores[n].progress;
+    int32_t sum = 0;
+    for (size_t i = 0; i < length; ++i) sum += static_cast<uint8_t>(kScores[n].name[i]);
+    entry.NameCheck = sum;
+  }
+  return record;
+}
+
+std::vector<uint8_t> ScoreBytes(const settings::ScoreRecord& record) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  return {bytes, bytes + sizeof record};
+}
+
+void DataSet::SetEntry(const std::string& bank, const std::string& name, std::vector<uint8_t> data,
+                       dcl::LiteralMode mode, unsigned dictionary_size) {
+  files_.erase(bank);
+  auto& entries = banks_[bank];
+  BankFile file{name, std::move(data), mode, dictionary_size};
+  auto found = std::find_if(entries.begin(), entries.end(), [&](const BankFile& f) { return f.name == name; });
+  if (found != entries.end()) {
+    *found = std::move(file);
+  } else {
+    entries.push_back(std::move(file));
+  }
+}
+
+void DataSet::RemoveEntry(const std::string& bank, const std::string& name) {
+  auto found = banks_.find(bank);
+  if (found == banks_.end()) return;
+  std::erase_if(found->second, [&](const BankFile& f) { return f.name == name; });
+}
+
+bool DataSet::HasEntry(const std::string& bank, const std::string& name) const {
+  auto found = banks_.find(bank);
+  return found != banks_.end() && std::any_of(found->second.begin(), found->second.end(),
+                                              [&](const BankFile& f) { return f.name == name; });
+}
+
+const std::vector<uint8_t>& DataSet::Entry(const std::string& bank, const std::string& name) const {
+  auto found = banks_.find(bank);
+  if (found != banks_.end()) {
+    for (const BankFile& f : found->second) {
+      if (f.name == name) return f.data;
+    }
+  }
+  throw std::out_of_range("no entry " + name + " in " + bank);
+}
+
+void DataSet::SetFile(const std::string& name, std::vector<uint8_t> bytes) {
+  banks_.erase(name);
+  files_[name] = std::move(bytes);
+}
+
+void DataSet::RemoveFile(const std::string& name) {
+  banks_.erase(name);
+  files_.erase(name);
+}
+
+bool DataSet::HasFile(const std::string& name) const { return banks_.count(name) != 0 || files_.count(name) != 0; }
+
+void DataSet::Install(const std::filesystem::path& dir) const {
+  for (const auto& [name, entries] : banks_) WriteWhole(dir / name, MakeBank(entries));
+  for (const auto& [name, bytes] : files_) WriteWhole(dir / name, bytes);
+}
+
+DataSet MinimalDataSet() {
+  DataSet set;
+  const std::string vorne = "VORNE.-0";
+  set.SetEntry(vorne, "LUMATIX.PCX", EncodePcx(PlaceholderPicture(1)));
+  set.SetEntry(vorne, "FONT-D.FNT", PlaceholderFont());
+  set.SetEntry(vorne, "GOVER.PCX", EncodePcx(PlaceholderPicture(2)));
+  set.SetEntry(vorne, "TERMINAL.PCX", EncodePcx(PlaceholderPicture(3)));
+  set.SetEntry(vorne, "RESUME1.PCX", EncodePcx(PlaceholderPicture(4)));
+  for (int page = 1; page <= 5; ++page) {
+    set.SetEntry(vorne, "ADVERT." + std::to_string(page),
+                 EncodePcx(PlaceholderPicture(static_cast<uint8_t>(10 + page))));
+  }
+  // Slots 0..25 letters, 26..35 digits, 36 and 37 fillers, 38 the dot.
+  set.SetEntry(vorne, "TOP5.BBK", PlaceholderFrames(39, 8, 16));
+
+  const std::string order = "ORDER.-0";
+  set.SetEntry(order, "HELP.PCX", EncodePcx(PlaceholderPicture(5)));
+  set.SetEntry(order, "CHAR12.JFT", PlaceholderFrames(256, 6, 12));
+  for (int page = 1; page <= 13; ++page) {
+    // Every line ends with a lone line feed: the help screen drops the last
+    // character of each line as read.
+    set.SetEntry(order, "HELP" + std::to_string(page) + ".INS",
+                 Text("!placeholder page\n-PAGE " + std::to_string(page) + "\n-\n-TEXT\n"),
+                 dcl::LiteralMode::Ascii);
+  }
+
+  set.SetConfig(MinimalConfig());
+  set.SetFile("VORNE.TOP", ScoreBytes(MinimalScores()));
+  return set;
+}
+
+}  // namespace test
