@@ -3,6 +3,8 @@
 
 #include "frame/frame.h"
 #include "host/host.h"
+#include "host/input_script.h"
+#include "machine/screenshot.h"
 
 namespace host {
 
@@ -21,12 +23,24 @@ std::vector<std::string> TextScreenLines(const machine::Machine& m) {
 }
 
 int RunHeadless(const HostOptions& options) {
+  // A script with a bad line is refused before the machine starts.
+  std::vector<ScriptEvent> script;
+  if (!options.input_path.empty()) {
+    if (auto error = LoadInputScript(options.input_path, options.machine.joystick, script)) {
+      std::cerr << "vorne-menu: " << *error << "\n";
+      return kHostError;
+    }
+  }
   machine::Machine m(options.machine);
   if (!options.machine.trace_path.empty() && !m.tracing()) {
     std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << "\n";
     return kHostError;
   }
   m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+  ScheduleInputScript(m, script, [&m](const std::string& file) {
+    std::string error;
+    if (!machine::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << error << "\n";
+  });
 
   int code;
   bool stopped = false;
