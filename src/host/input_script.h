@@ -1,0 +1,82 @@
+// The headless host's input script: one event a line, at exact virtual
+// times counted from power-on.
+//
+//   wait SECONDS        let that much virtual time pass (decimal, up to 9 places)
+//   press KEY           key down (its make code; E0h first for extended keys)
+//   release KEY         key up (the break code)
+//   tap KEY             press, 0.05 s later release; the script's clock moves on 0.05 s
+//   hold KEY SECONDS    press, the keyboard's typematic repeat, release SECONDS
+//                       later; the clock moves on SECONDS
+//   joy X Y             joystick position, -1..1 on each axis, up to 3 places
+//   button N down|up    joystick button 1 or 2
+//   mouse X Y           pointer to screen pixel X (0..319), Y (0..199)
+//   shot FILE           the displayed screen now, FILE ending in .png or .raw
+//
+// `#` starts a comment; blank lines are skipped. Commands and key names are
+// matched without regard to case. KEY is a name (Esc, F1-F12, 0-9, A-Z,
+// Enter, Space, Tab, Backspace, LCtrl, RCtrl, LShift, RShift, LAlt, RAlt, Up,
+// Down, Left, Right, PageUp, PageDown, Home, End, Insert, Delete, KP0-KP9,
+// KPEnter) or a make code such as 0x1C (01h..7Fh), or 0xE0 followed by one
+// for an extended key (0xE048).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace machine {
+class Machine;
+}
+
+namespace host {
+
+struct ScriptKey {
+  uint8_t make = 0;  // 01h..7Fh
+  bool extended = false;
+  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
+};
+
+struct ScriptEvent {
+  enum class Kind { Press, Release, Joy, Button, Mouse, Shot };
+  uint64_t at_ns = 0;
+  Kind kind = Kind::Press;
+  int line = 0;
+  ScriptKey key;        // Press, Release
+  int x = 0;            // Joy: thousandths (-1000..1000); Mouse: pixel column
+  int y = 0;            // Joy: thousandths; Mouse: pixel row
+  int button = 0;       // Button: 1 or 2
+  bool down = false;    // Button
+  std::string file;     // Shot
+};
+
+struct ScriptError {
+  int line = 0;
+  std::string message;
+};
+
+struct ParsedScript {
+  std::vector<ScriptEvent> events;  // in time order
+  std::optional<ScriptError> error;  // the first bad line; no events then
+};
+
+// The whole script, or the first line that is not one of the events above.
+ParsedScript ParseInputScript(std::string_view text);
+
+std::optional<ScriptKey> KeyByName(std::string_view name);
+
+// The script's clock may reach at most this far (about three years).
+constexpr uint64_t kMaxScriptNs = 100'000'000ull * 1'000'000'000ull;
+
+// Reads and parses the script file; a message naming the file and line for
+// a file that cannot be read, a bad line, or joystick events without a stick.
+std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
+                                           std::vector<ScriptEvent>& events);
+
+// Schedules every event on the machine at its time. `shot` is called with
+// the file name at each shot event.
+void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& events,
+                         std::function<void(const std::string& file)> shot);
+
+}  // namespace host
