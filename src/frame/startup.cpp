@@ -7,6 +7,10 @@
 #include "frame/frame.h"
 #include "hardware/cpu.h"
 #include "input/input.h"
+#include "music/module.h"
+#include "music/music_volume.h"
+#include "music/sequencer.h"
+#include "music/sound.h"
 #include "settings/settings.h"
 
 namespace frame {
@@ -19,6 +23,7 @@ void ResetProgramVariables() {
   settings::ResetState();
   bank::ResetState();
   input::ResetState();
+  music::ResetState();
 }
 
 void Startup() {
@@ -31,7 +36,9 @@ void Startup() {
   // 4. Banks.
   bank::CurrentBank = "vorne.-0";
   // 5. Sound Blaster ports.
+  music::SetSbPorts();
   // 6. Sound: output stopped, the sound clean-up added.
+  music::InitSound();
   // 7. Graphics: page operations chosen, the graphics clean-up added.
   // 8. Mouse.
   input::InstallMouse();
@@ -46,10 +53,14 @@ void Startup() {
   // 14. The main bank.
   bank::CurrentBank = "VORNE.-0";
   // 15. The menu tune.
+  music::LoadModule("ins.mod", MusicModule, true);
   // 16. The font.
   // 17. The menu picture faded in.
   // 18. Sound output and the sequencer started.
+  music::StartOutput();
+  music::StartMusic(MusicModule);
   // 19. Music volume up.
+  music::MasterVolume = 255;
   // 20. The memory checkpoint.
   MenuMark = hw::HeapMark();
   // 21. The main menu takes over. Until it does, the program waits here for
@@ -59,7 +70,10 @@ void Startup() {
 
 }  // namespace
 
-void LeaveProgram(uint8_t code) { EndProgram(code); }
+void LeaveProgram(uint8_t code) {
+  music::StopMusic();
+  EndProgram(code);
+}
 
 int RunProgram() {
   try {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "frame/frame.h"
@@ -20,6 +21,42 @@ std::vector<std::string> TextScreenLines(const machine::Machine& m) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
+}
+
+namespace {
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(char(value >> (8 * i)));
+}
+
+}  // namespace
+
+bool WriteWav(machine::Machine& m, const std::string& path) {
+  // 8-bit unsigned mono at the DSP's rate, 1000000 div (256 - time
+  // constant) in whole hertz; a machine without a card writes no samples.
+  std::vector<uint8_t> samples;
+  uint32_t rate_hz = 8000;
+  if (m.sound_blaster) {
+    samples = m.sound_blaster->TakeOutput();
+    rate_hz = m.sound_blaster->rate_hz();
+  }
+  std::string header = "RIFF";
+  PutLittleEndian(header, uint32_t(36 + samples.size()), 4);
+  header += "WAVEfmt ";
+  PutLittleEndian(header, 16, 4);
+  PutLittleEndian(header, 1, 2);  // PCM
+  PutLittleEndian(header, 1, 2);  // mono
+  PutLittleEndian(header, rate_hz, 4);
+  PutLittleEndian(header, rate_hz, 4);  // bytes per second
+  PutLittleEndian(header, 1, 2);  // block align
+  PutLittleEndian(header, 8, 2);  // bits per sample
+  header += "data";
+  PutLittleEndian(header, uint32_t(samples.size()), 4);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(header.data(), std::streamsize(header.size()));
+  out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
+  out.close();
+  return bool(out);
 }
 
 int RunHeadless(const HostOptions& options) {
@@ -56,6 +93,10 @@ int RunHeadless(const HostOptions& options) {
   }
   if (!stopped)
     for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
+  if (!options.wav_path.empty() && !WriteWav(m, options.wav_path)) {
+    std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << "\n";
+    if (code == 0) code = kHostError;
+  }
   if (m.video.mode() == 3)
     for (const auto& line : TextScreenLines(m)) std::cout << line << "\n";
   std::cout << std::flush;

@@ -31,6 +31,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
 std::string Usage();
 
 int RunHeadless(const HostOptions& options);
+// The sound card's output stream so far as an 8-bit unsigned mono WAV file.
+bool WriteWav(machine::Machine& m, const std::string& path);
 // The window host; returns -1 if it is not in this build.
 int RunWindow(const HostOptions& options);
 

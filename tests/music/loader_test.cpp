@@ -1,0 +1,279 @@
+// Module loading: the entry's layout, pattern conversion, sample expansion,
+// the blocks a load takes, and every refusal of a damaged entry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "bank/bank.h"
+#include "bank/fatal.h"
+#include "hardware/memory.h"
+#include "music/module.h"
+#include "music/sound.h"
+#include "settings/settings.h"
+#include "support/dataset.h"
+#include "support/module_fixture.h"
+#include "support/support.h"
+
+namespace {
+
+using music::DecodedModule;
+using music::DecodeModule;
+using music::ModuleStatus;
+
+test::ModuleInstrument Instrument(size_t bytes, uint8_t volume = 64) {
+  test::ModuleInstrument in;
+  for (size_t i = 0; i < bytes; ++i) in.sample.push_back(int8_t(i * 16));
+  in.volume = volume;
+  return in;
+}
+
+TEST(ModuleLayout, SignatureDecidesTheNumberOfRecordsAndWhereEverythingLies) {
+  struct Case {
+    const char* signature;
+    int records;
+  } cases[] = {{"M.K.", 31}, {"FLT4", 31}, {"FLT8", 31}, {"M!K!", 15}, {"6CHN", 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signature);
+    test::ModuleSpec spec;
+    spec.signature = c.signature;
+    spec.instruments = {Instrument(32, 40)};
+    spec.instruments[0].finetune = 5;  // changes nothing
+    spec.song_length = 2;
+    spec.orders = {1, 0};
+    spec.Cell(0, 0, 0) = {428, 1, 0, 0};
+    spec.Cell(1, 63, 3) = {113, 1, 0xF, 3};
+    auto entry = test::ModuleEntry(spec);
+    if (c.records == 15) {
+      // Any other signature: no signature bytes at all, the song length at
+      // 470, the order table at 472 and the patterns from 600.
+      ASSERT_EQ(entry[470], 2);
+      ASSERT_EQ(entry[472], 1);
+    }
+    // A 15-record entry needs 1084 bytes for the signature test; ours has
+    // 600 + 2 patterns, far more.
+    DecodedModule m;
+    ASSERT_EQ(DecodeModule(entry, false, m), ModuleStatus::Ok);
+    EXPECT_EQ(m.instrument_records, c.records);
+    EXPECT_EQ(m.song_length, 2);
+    EXPECT_EQ(m.pattern_count, 2);
+    EXPECT_EQ(m.sample_length[0], 32);
+    EXPECT_EQ(m.sample_volume[0], 40);
+    EXPECT_EQ(m.patterns[0], 0);     // period 428 is note 0
+    EXPECT_EQ(m.patterns[1], 1);
+    EXPECT_EQ(m.patterns[1024 + 63 * 16 + 12], 23);  // period 113, channel 3, row 63
+    EXPECT_EQ(m.patterns[1024 + 63 * 16 + 14], 0xF);
+    ASSERT_EQ(m.samples[0].size(), 32u);
+    EXPECT_EQ(m.samples[0][1], 16);
+  }
+}
+
+TEST(ModuleLayout, ShortRepeatLengthsMeanNoLoop) {
+  struct Case {
+    uint32_t repeat_bytes;
+    uint16_t loaded;
+  } cases[] = {{2, 0}, {18, 0}, {20, 20}, {100, 100}};
+  for (const auto& c : cases) {
+    test::ModuleSpec spec;
+    spec.instruments = {Instrument(100)};
+    spec.instruments[0].repeat_length = c.repeat_bytes;
+    spec.Cell(0, 0, 0) = {};
+    DecodedModule m;
+    ASSERT_EQ(DecodeModule(test::ModuleEntry(spec), false, m), ModuleStatus::Ok);
+    EXPECT_EQ(m.repeat_length[0], c.loaded) << c.repeat_bytes;
+  }
+}
+
+TEST(ModuleLayout, PatternCountComesFromThePlayedOrdersOnly) {
+  test::ModuleSpec spec;
+  spec.song_length = 3;
+  spec.orders = {0, 5, 2, 9, 60};
+  spec.Cell(5, 0, 0) = {};  // six patterns stored
+  DecodedModule m;
+  ASSERT_EQ(DecodeModule(test::ModuleEntry(spec), false, m), ModuleStatus::Ok);
+  EXPECT_EQ(m.pattern_count, 6);
+}
+
+TEST(ModuleLayout, CellConversion) {
+  struct Case {
+    uint8_t stored[4];
+    uint8_t loaded[4];
+  } cases[] = {
+      {{0x11, 0xAC, 0x2F, 0x05}, {0, 18, 15, 5}},      // period 428, instrument 18
+      {{0x03, 0x58, 0x00, 0x00}, {0xF4, 0, 0, 0}},     // period 856 is note -12
+      {{0x00, 0x71, 0x1C, 0x40}, {23, 1, 12, 0x40}},   // period 113 is note 23
+      {{0x01, 0xAD, 0x10, 0x00}, {127, 1, 0, 0}},      // 429 is in no table slot
+      {{0x01, 0xA8, 0x10, 0x00}, {127, 1, 0, 0}},      // finetuned 424 neither
+      {{0x00, 0x00, 0xFA, 0xFF}, {127, 15, 10, 0xFF}}, // no note
+      {{0x0F, 0xFF, 0x00, 0x00}, {127, 0, 0, 0}},      // the largest period
+  };
+  for (const auto& c : cases) {
+    uint8_t cell[4];
+    std::memcpy(cell, c.stored, 4);
+    music::ConvertCell(cell);
+    EXPECT_EQ(std::vector<uint8_t>(cell, cell + 4), std::vector<uint8_t>(c.loaded, c.loaded + 4));
+  }
+  for (int n = -12; n <= 23; ++n) EXPECT_EQ(music::PeriodToNote(music::NotePeriod(n)), n);
+}
+
+TEST(ModuleLayout, SampleExpansionAndHalving) {
+  struct Case {
+    uint8_t packed;
+    int8_t plain[2];
+    int8_t halved[2];
+  } cases[] = {{0x7F, {112, -16}, {56, -8}}, {0x80, {-128, 0}, {-64, 0}}, {0x19, {16, -112}, {8, -56}}};
+  for (const auto& c : cases) {
+    int8_t out[2];
+    music::ExpandSamples(std::span<const uint8_t>(&c.packed, 1), out, false);
+    EXPECT_EQ(out[0], c.plain[0]);
+    EXPECT_EQ(out[1], c.plain[1]);
+    music::ExpandSamples(std::span<const uint8_t>(&c.packed, 1), out, true);
+    EXPECT_EQ(out[0], c.halved[0]);
+    EXPECT_EQ(out[1], c.halved[1]);
+  }
+}
+
+// Each refusal: the module is refused whole, whatever else is in it.
+TEST(ModuleRefusal, EntriesBreakingTheLimits) {
+  struct Case {
+    const char* what;
+    void (*spec)(test::ModuleSpec&);
+    void (*entry)(std::vector<uint8_t>&);
+    ModuleStatus status;
+  } cases[] = {
+      {"within the limits", nullptr, nullptr, ModuleStatus::Ok},
+      {"song length 0", [](test::ModuleSpec& s) { s.song_length = 0; }, nullptr,
+       ModuleStatus::BadSongLength},
+      {"song length 129", [](test::ModuleSpec& s) { s.song_length = 129; }, nullptr,
+       ModuleStatus::BadSongLength},
+      {"64 patterns", [](test::ModuleSpec& s) { s.orders = {63}; }, nullptr,
+       ModuleStatus::TooManyPatterns},
+      {"pattern 255 played", [](test::ModuleSpec& s) { s.orders = {0, 255}; s.song_length = 2; }, nullptr,
+       ModuleStatus::TooManyPatterns},
+      {"sample of 32752 words", [](test::ModuleSpec& s) { s.instruments[1].stored_length_words = 32752; }, nullptr,
+       ModuleStatus::SampleTooLong},
+      {"sample of 32768 words, 0 in 16 bits",
+       [](test::ModuleSpec& s) { s.instruments[1].stored_length_words = 32768; }, nullptr,
+       ModuleStatus::SampleTooLong},
+      {"loop one word past the sample",
+       [](test::ModuleSpec& s) { s.instruments[0].repeat_start = 2; s.instruments[0].repeat_length = 64; }, nullptr,
+       ModuleStatus::LoopOutsideSample},
+      {"loop start past the sample",
+       [](test::ModuleSpec& s) { s.instruments[0].repeat_start = 0x1FFFE; s.instruments[0].repeat_length = 20; }, nullptr,
+       ModuleStatus::LoopOutsideSample},
+      {"loop on an empty sample",
+       [](test::ModuleSpec& s) { s.instruments.push_back({}); s.instruments[2].repeat_length = 40; }, nullptr,
+       ModuleStatus::LoopOutsideSample},
+      {"instrument 32 in a cell", [](test::ModuleSpec& s) { s.Cell(0, 63, 3).instrument = 32; }, nullptr,
+       ModuleStatus::BadInstrument},
+      {"instrument 255 in a cell", [](test::ModuleSpec& s) { s.Cell(0, 1, 0).instrument = 255; }, nullptr,
+       ModuleStatus::BadInstrument},
+      {"cut in the patterns", nullptr, [](std::vector<uint8_t>& e) { e.resize(1084 + 1000); },
+       ModuleStatus::Truncated},
+      {"cut in the last sample", nullptr, [](std::vector<uint8_t>& e) { e.pop_back(); },
+       ModuleStatus::Truncated},
+      {"shorter than a header", nullptr, [](std::vector<uint8_t>& e) { e.resize(1083); },
+       ModuleStatus::Truncated},
+      {"bytes behind the samples", nullptr, [](std::vector<uint8_t>& e) { e.resize(e.size() + 7, 0xEE); },
+       ModuleStatus::Ok},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ModuleSpec spec;
+    spec.instruments = {Instrument(64), Instrument(40)};
+    spec.instruments[0].repeat_start = 0;
+    spec.instruments[0].repeat_length = 64;  // a loop to the very end is fine
+    spec.Cell(0, 0, 0) = {428, 31, 0, 0};    // instrument 31 is the highest allowed
+    if (c.spec) c.spec(spec);
+    auto entry = test::ModuleEntry(spec);
+    if (c.entry) c.entry(entry);
+    DecodedModule m;
+    EXPECT_EQ(DecodeModule(entry, true, m), c.status) << music::ModuleStatusText(DecodeModule(entry, true, m));
+  }
+}
+
+TEST(ModuleRefusal, LongestSampleThatFitsOneBlockIsTaken) {
+  test::ModuleSpec spec;
+  spec.instruments = {Instrument(65502)};
+  spec.instruments[0].repeat_start = 65502 - 20;
+  spec.instruments[0].repeat_length = 20;
+  spec.Cell(0, 0, 0) = {};
+  DecodedModule m;
+  ASSERT_EQ(DecodeModule(test::ModuleEntry(spec), false, m), ModuleStatus::Ok);
+  EXPECT_EQ(m.sample_length[0], 65502);
+}
+
+class LoadModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_ = test::FreshMachine(dir_.path());
+    music::ResetState();
+    settings::ResetState();
+    bank::ResetState();
+    settings::ConfigRecord.SoundDevice = 2;
+    bank::CurrentBank = "VORNE.-0";
+  }
+  void Install(const std::vector<uint8_t>& entry, const std::string& name = "INS.4MD") {
+    dir_.Write("VORNE.-0", test::MakeBank({{name, entry}}));
+  }
+  test::ScratchDir dir_;
+  std::unique_ptr<machine::Machine> machine_;
+};
+
+TEST_F(LoadModuleTest, TakesOneBlockForTheRecordThePatternsAndEachSample) {
+  test::ModuleSpec spec;
+  spec.signature = "XXXX";  // 15 records
+  spec.instruments = {Instrument(100, 33), {}, Instrument(48)};
+  spec.instruments[0].repeat_start = 40;
+  spec.instruments[0].repeat_length = 60;
+  spec.song_length = 2;
+  spec.orders = {1, 1};
+  spec.Cell(1, 0, 0) = {428, 1, 0, 0};
+  Install(test::ModuleEntry(spec));
+  const auto blocks_before = machine_->heap.blocks().size();
+  uint16_t module = 0xBEEF;
+  music::LoadModule("ins.mod", module, false);
+  ASSERT_NE(module, 0xBEEF);
+  ASSERT_NE(module, 0);
+  EXPECT_EQ(machine_->heap.blocks().size() - blocks_before, 4u);  // record, patterns, two samples
+
+  const music::ModuleRecord& r = music::Record(module);
+  EXPECT_EQ(bank::BlockAllocationSize(module), 27 * 16);
+  EXPECT_EQ(bank::BlockAllocationSize(r.PatternBlock), (2 * 64 + 1) * 16);
+  EXPECT_EQ(r.SampleLength[0], 100);
+  EXPECT_EQ(r.RepeatStart[0], 40);
+  EXPECT_EQ(r.RepeatLength[0], 60);
+  EXPECT_EQ(r.SampleVolume[0], 33);
+  EXPECT_EQ(r.SampleBlock[1], 0);  // length 0: no block, the record still read
+  EXPECT_EQ(bank::BlockAllocationSize(r.SampleBlock[0]), (100 / 16 + 1 + 1) * 16);
+  EXPECT_EQ(bank::BlockAllocationSize(r.SampleBlock[2]), (48 / 16 + 1 + 1) * 16);
+  for (int i = 15; i < 31; ++i) EXPECT_EQ(r.SampleLength[i] | r.SampleBlock[i] | r.SampleVolume[i], 0) << i;
+  EXPECT_EQ(r.SongLength, 2);
+  EXPECT_EQ(hw::PeekByte(r.PatternBlock, 1024 + 1), 1);
+  EXPECT_EQ(int8_t(hw::PeekByte(r.SampleBlock[0], 1)), 16);
+  EXPECT_EQ(int8_t(hw::PeekByte(r.SampleBlock[2], 47)), int8_t(47 * 16 & 0xF0));
+}
+
+TEST_F(LoadModuleTest, RefusedEntryTakesNoMemoryAndGivesNoModule) {
+  test::ModuleSpec spec;
+  spec.instruments = {Instrument(64)};
+  spec.Cell(0, 0, 0) = {428, 40, 0, 0};
+  Install(test::ModuleEntry(spec));
+  const uint32_t free_before = machine_->heap.TotalFree();
+  uint16_t module = 0xBEEF;
+  music::LoadModule("ins.mod", module, true);
+  EXPECT_EQ(module, 0);
+  EXPECT_EQ(music::LastLoadStatus, ModuleStatus::BadInstrument);
+  EXPECT_EQ(machine_->heap.TotalFree(), free_before);
+}
+
+TEST_F(LoadModuleTest, NothingHappensWithoutTheSoundBlaster) {
+  // No bank at all: opening an entry would end the program.
+  for (uint8_t device : {0, 1, 4}) {
+    settings::ConfigRecord.SoundDevice = device;
+    uint16_t module = 0xBEEF;
+    music::LoadModule("ins.mod", module, true);
+    EXPECT_EQ(module, 0xBEEF);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "support/module_fixture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace test {
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, uint32_t value) {
+  out.push_back(uint8_t(value >> 8));
+  out.push_back(uint8_t(value));
+}
+
+bool HasThirtyOne(const std::string& signature) {
+  return signature == "M.K." || signature == "FLT4" || signature == "FLT8";
+}
+
+std::vector<uint8_t> Encode(const ModuleSpec& spec, bool packed) {
+  const int n = spec.records();
+  if (int(spec.instruments.size()) > n) throw std::invalid_argument("too many instruments");
+  std::vector<uint8_t> out;
+  std::string title = spec.title;
+  title.resize(20, '\0');
+  out.insert(out.end(), title.begin(), title.end());
+  for (int i = 0; i < n; ++i) {
+    ModuleInstrument empty;
+    const ModuleInstrument& in = i < int(spec.instruments.size()) ? spec.instruments[size_t(i)] : empty;
+    std::string name = in.name;
+    name.resize(22, '\0');
+    out.insert(out.end(), name.begin(), name.end());
+    uint32_t words = in.stored_length_words >= 0 ? uint32_t(in.stored_length_words) : uint32_t(in.sample.size() / 2);
+    PutWord(out, words);
+    out.push_back(in.finetune);
+    out.push_back(in.volume);
+    PutWord(out, in.repeat_start / 2);
+    PutWord(out, in.repeat_length == 0 ? 1 : in.repeat_length / 2);
+  }
+  out.push_back(spec.song_length);
+  out.push_back(spec.restart);
+  std::vector<uint8_t> orders = spec.orders;
+  orders.resize(128, 0);
+  out.insert(out.end(), orders.begin(), orders.end());
+  if (n == 31) out.insert(out.end(), spec.signature.begin(), spec.signature.begin() + 4);
+  for (const auto& pattern : spec.patterns) {
+    for (const ModuleCell& cell : pattern) {
+      out.push_back(uint8_t((cell.instrument & 0xF0) | ((cell.period >> 8) & 0x0F)));
+      out.push_back(uint8_t(cell.period));
+      out.push_back(uint8_t((cell.instrument & 0x0F) << 4 | (cell.effect & 0x0F)));
+      out.push_back(cell.parameter);
+    }
+  }
+  for (const auto& in : spec.instruments) {
+    if (packed) {
+      for (size_t k = 0; k + 1 < in.sample.size(); k += 2)
+        out.push_back(uint8_t((uint8_t(in.sample[k]) & 0xF0) | (uint8_t(in.sample[k + 1]) >> 4)));
+    } else {
+      for (int8_t s : in.sample) out.push_back(uint8_t(s));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ModuleCell& ModuleSpec::Cell(int pattern, int row, int channel) {
+  if (pattern >= int(patterns.size())) patterns.resize(size_t(pattern + 1));
+  return patterns[size_t(pattern)][size_t(row * 4 + channel)];
+}
+
+int ModuleSpec::records() const { return HasThirtyOne(signature) ? 31 : 15; }
+
+std::vector<uint8_t> ModuleEntry(const ModuleSpec& spec) { return Encode(spec, true); }
+std::vector<uint8_t> ModuleFile(const ModuleSpec& spec) { return Encode(spec, false); }
+
+ModuleSpec TinyModule() {
+  ModuleSpec spec;
+  spec.title = "tiny";
+  ModuleInstrument square;
+  square.name = "square";
+  for (int i = 0; i < 64; ++i) square.sample.push_back(int8_t(i < 32 ? 96 : -96));
+  square.volume = 48;
+  square.repeat_start = 0;
+  square.repeat_length = 64;
+  ModuleInstrument ramp;
+  ramp.name = "ramp";
+  for (int i = 0; i < 40; ++i) ramp.sample.push_back(int8_t(-128 + i * 6));
+  ramp.volume = 64;
+  spec.instruments = {square, ramp};
+  spec.song_length = 1;
+  spec.orders = {0};
+  const uint16_t notes[] = {428, 360, 320, 285};
+  for (int k = 0; k < 4; ++k) spec.Cell(0, 16 * k, 0) = ModuleCell{notes[k], 1, 0, 0};
+  spec.Cell(0, 8, 1) = ModuleCell{214, 2, 0xC, 40};
+  spec.Cell(0, 0, 2) = ModuleCell{0, 0, 0xF, 6};
+  return spec;
+}
+
+std::vector<uint8_t> TinyModuleEntry() { return ModuleEntry(TinyModule()); }
+
+}  // namespace test
