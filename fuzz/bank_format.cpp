@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bank/bank_format.h"
@@ -40,9 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(std::memcmp(again.data() + 5, original + 5, 1 + entry.header.name_length) == 0);
     Check(std::memcmp(again.data() + 18, original + 18, again.size() - 18) == 0);
 
-    // The first entry of a name is the one found.
-    const bank::BankEntry* found = bank::FindEntry(parsed, entry.header.Name());
-    if (found != nullptr) Check(found->header_offset <= entry.header_offset);
+    // An entry stored in upper case is found: it, or an earlier one of the
+    // same name. One stored in lower case never is, since the request is
+    // upper-cased.
+    const std::string name = entry.header.Name();
+    const bank::BankEntry* found = bank::FindEntry(parsed, name);
+    if (name == bank::UpperCaseName(name)) {
+      Check(found != nullptr && found->header_offset <= entry.header_offset && found->header.Name() == name);
+    } else if (found != nullptr) {
+      Check(found->header.Name() == bank::UpperCaseName(name));
+    }
 
     std::vector<uint8_t> out;
     size_t consumed = 0;
