@@ -83,7 +83,7 @@ TEST(DataSet, InstallsIntactBanksAndValidSettings) {
 
   const std::set<std::string> vorne_entries = {"LUMATIX.PCX", "FONT-D.FNT", "GOVER.PCX", "TERMINAL.PCX",
                                                "RESUME1.PCX", "ADVERT.1",   "ADVERT.2",  "ADVERT.3",
-                                               "ADVERT.4",    "ADVERT.5",   "TOP5.BBK"};
+                                               "ADVERT.4",    "ADVERT.5",   "TOP5.BBK",  "INS.4MD"};
   for (const auto& [bank_name, wanted_count] :
        std::vector<std::pair<std::string, size_t>>{{"VORNE.-0", vorne_entries.size()}, {"ORDER.-0", 15}}) {
     SCOPED_TRACE(bank_name);

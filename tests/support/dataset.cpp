@@ -9,6 +9,7 @@
 
 #include "bank/bank_format.h"
 #include "dcl/implode.h"
+#include "support/module_fixture.h"
 
 namespace test {
 namespace {
@@ -257,6 +258,8 @@ DataSet MinimalDataSet() {
   }
   // Slots 0..25 letters, 26..35 digits, 36 and 37 fillers, 38 the dot.
   set.SetEntry(vorne, "TOP5.BBK", PlaceholderFrames(39, 8, 16));
+  // The loader is asked for "ins.mod" and opens the 4-bit form "INS.4MD".
+  set.SetEntry(vorne, "INS.4MD", TinyModuleEntry());
 
   const std::string order = "ORDER.-0";
   set.SetEntry(order, "HELP.PCX", EncodePcx(PlaceholderPicture(5)));

@@ -92,9 +92,9 @@ class DataSet {
 };
 
 // Bank "VORNE.-0": LUMATIX.PCX, FONT-D.FNT, GOVER.PCX, TERMINAL.PCX,
-// RESUME1.PCX, ADVERT.1..ADVERT.5, TOP5.BBK. Bank "ORDER.-0": HELP.PCX,
-// CHAR12.JFT, HELP1.INS..HELP13.INS. Files VORNE.CFG (MinimalConfig) and
-// VORNE.TOP (MinimalScores).
+// RESUME1.PCX, ADVERT.1..ADVERT.5, TOP5.BBK and INS.4MD (TinyModuleEntry).
+// Bank "ORDER.-0": HELP.PCX, CHAR12.JFT, HELP1.INS..HELP13.INS. Files
+// VORNE.CFG (MinimalConfig) and VORNE.TOP (MinimalScores).
 DataSet MinimalDataSet();
 
 }  // namespace test
