@@ -10,14 +10,18 @@ Pit::Pit(Scheduler& scheduler, Pic& pic) : scheduler_(scheduler), pic_(pic) {
 
 void Pit::Start(uint64_t at_ns) {
   if (next_event_) scheduler_.Cancel(next_event_);
-  running_ = true;
+  next_event_ = 0;
   epoch_ns_ = at_ns;
   index_ = 0;
-  ScheduleNext();
+  // Modes 1 and 5 wait for a rising edge on the gate, which counter 0 (its
+  // gate tied high) never sees.
+  running_ = mode_ != 1 && mode_ != 5;
+  if (running_) ScheduleNext();
 }
 
 void Pit::ScheduleNext() {
   uint64_t due = epoch_ns_ + (index_ + 1) * divisor() * kClockNumerator / kClockDenominator;
+  next_due_ns_ = due;
   next_event_ = scheduler_.Schedule(due, "pit tick", [this] { Tick(); });
 }
 
@@ -25,6 +29,14 @@ void Pit::Tick() {
   next_event_ = 0;
   ++index_;
   ++ticks_total_;
+  if (mode_ == 0 || mode_ == 4) {
+    // One-shot modes: a single edge at the terminal count, then the output
+    // stays where it is until the next count is written.
+    running_ = false;
+    pending_reload_ = false;
+    pic_.Pulse(0);
+    return;
+  }
   uint64_t now = epoch_ns_ + index_ * divisor() * kClockNumerator / kClockDenominator;
   if (pending_reload_) {
     // A count written without a control word takes effect at the end of the
@@ -42,8 +54,17 @@ uint16_t Pit::CurrentCount() const {
   if (!running_) return divisor_;
   uint64_t clocks_ns = (scheduler_.now_ns() - epoch_ns_) * kClockDenominator;
   uint64_t clocks = clocks_ns / kClockNumerator;
-  uint64_t into = clocks % divisor();
-  return uint16_t(divisor() - into);
+  uint64_t n = divisor();
+  uint64_t into = clocks % n;
+  if (mode_ == 3) {
+    // The square wave counts down by two through each half of the period:
+    // the high half is ceil(N/2) clocks, the low half floor(N/2).
+    uint64_t even = n & ~uint64_t(1);
+    uint64_t high = (n + 1) / 2;
+    uint64_t step = into < high ? into : into - high;
+    return uint16_t(even - 2 * step);
+  }
+  return uint16_t(n - into);
 }
 
 uint8_t Pit::In(uint16_t port) {
@@ -103,7 +124,8 @@ void Pit::Out(uint16_t port, uint8_t value) {
     count = uint16_t(written_low_ | (value << 8));
     low_byte_next_ = true;
   }
-  if (!running_) {
+  if (!running_ || mode_ == 0 || mode_ == 4) {
+    // A stopped counter, or a one-shot mode, starts over with the new count.
     divisor_ = count;
     Start(scheduler_.now_ns());
   } else {

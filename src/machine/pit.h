@@ -6,9 +6,15 @@
 // Input clock 105/88 MHz (1 193 181.8 Hz). Divisor 0 means 65536. In modes 2
 // and 3 the output rises once per N clocks and raises IRQ 0. The n-th rise
 // after a (re)start lies at floor(n * N * 88000 / 105) ns, worked out in
-// integers so that no error accumulates.
+// integers so that no error accumulates. A control word stops the counter
+// until its count is written; a count written without one takes effect at
+// the end of the period in progress. Modes 0 and 4 raise one IRQ at the
+// terminal count; modes 1 and 5 wait for a gate edge that counter 0 never
+// gets. Reading the count in mode 3 shows it stepping by two through each
+// half of the period.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "machine/scheduler.h"
 
@@ -30,6 +36,11 @@ class Pit {
   uint32_t divisor() const { return divisor_ == 0 ? 65536 : divisor_; }
   uint16_t divisor_register() const { return divisor_; }
   uint64_t ticks() const { return ticks_total_; }
+  // When the next IRQ 0 edge is due; nothing while the counter is stopped.
+  std::optional<uint64_t> next_tick_ns() const {
+    if (!next_event_) return std::nullopt;
+    return next_due_ns_;
+  }
   // Period of the current divisor in ns, rounded down.
   uint64_t period_ns() const { return divisor() * kClockNumerator / kClockDenominator; }
 
@@ -52,6 +63,7 @@ class Pit {
   uint64_t epoch_ns_ = 0;  // time of the last (re)start
   uint64_t index_ = 0;     // rises since the epoch
   EventId next_event_ = 0;
+  uint64_t next_due_ns_ = 0;
   uint64_t ticks_total_ = 0;
   bool latched_ = false;
   uint16_t latch_ = 0;
