@@ -228,11 +228,13 @@ TEST_F(BankTool, VerifyFailsAndNamesTheDamagedEntry) {
     std::function<void(std::vector<uint8_t>&)> spoil;
     std::string named;  // what the complaint must name
     bool good2_listed;
+    std::string detail = {};
   };
   const Case cases[] = {
       {"a dictionary size byte of 7", [&](auto& b) { b[bad_data + 1] = 7; }, "BAD.TXT", true},
       {"a literal mode byte of 2", [&](auto& b) { b[bad_data] = 2; }, "BAD.TXT", true},
-      {"an unpacked size one too large", [&](auto& b) { b[bad_at + 22] += 1; }, "BAD.TXT", true},
+      {"an unpacked size one too large", [&](auto& b) { b[bad_at + 22] += 1; }, "BAD.TXT", true, "header says 45"},
+      {"an unpacked size one too small", [&](auto& b) { b[bad_at + 22] -= 1; }, "BAD.TXT", true, "more than the 43"},
       {"the stream cut before its end code",
        [&](auto& b) {
          b.erase(b.begin() + static_cast<long>(bad_data + bad_packed - 2), b.begin() + static_cast<long>(bad_data + bad_packed));
@@ -250,6 +252,7 @@ TEST_F(BankTool, VerifyFailsAndNamesTheDamagedEntry) {
     const ToolResult verify = RunTool(dir_.path(), {"verify", "BANK.-0"});
     EXPECT_EQ(verify.exit_code, 1);
     EXPECT_THAT(verify.err, HasSubstr(c.named));
+    EXPECT_THAT(verify.err, HasSubstr(c.detail));
     EXPECT_THAT(verify.err, Not(HasSubstr("GOOD1.BIN")));
     if (c.named != "GOOD2.BIN") {
       EXPECT_THAT(verify.err, Not(HasSubstr("GOOD2.BIN")));

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -161,14 +162,36 @@ struct Unpacked {
   std::string problem;  // empty when the entry is whole
 };
 
+// Output beyond the header's unpacked size is refused as it arrives, so a
+// stream that expands far past its stated size cannot take all the memory.
 Unpacked Unpack(const bank::BankEntry& entry) {
   Unpacked result;
-  const dcl::ExplodeResult status = dcl::Explode(entry.packed, result.bytes);
-  if (status != dcl::ExplodeResult::Ok) {
+  const auto limit = static_cast<size_t>(entry.header.unpacked_size);
+  size_t read_at = 0;
+  bool overran = false;
+  const dcl::ReadFn read = [&](uint8_t* buffer, size_t requested) {
+    const size_t count = std::min(requested, entry.packed.size() - read_at);
+    std::copy_n(entry.packed.begin() + static_cast<std::ptrdiff_t>(read_at), count, buffer);
+    read_at += count;
+    return count;
+  };
+  const dcl::WriteFn write = [&](const uint8_t* buffer, size_t count) -> size_t {
+    if (count > limit - result.bytes.size()) {
+      overran = true;
+      return 0;
+    }
+    result.bytes.insert(result.bytes.end(), buffer, buffer + count);
+    return count;
+  };
+  std::vector<uint8_t> work_area(dcl::kWorkAreaSize);
+  const dcl::ExplodeResult status = dcl::ExplodeStream(read, write, work_area);
+  if (overran) {
+    result.problem = "unpacks to more than the " + std::to_string(limit) + " bytes its header says";
+  } else if (status != dcl::ExplodeResult::Ok) {
     result.problem = std::string("does not unpack: ") + dcl::Describe(status);
-  } else if (result.bytes.size() != static_cast<size_t>(entry.header.unpacked_size)) {
-    result.problem = "unpacks to " + std::to_string(result.bytes.size()) + " bytes, header says " +
-                     std::to_string(entry.header.unpacked_size);
+  } else if (result.bytes.size() != limit) {
+    result.problem = "unpacks to " + std::to_string(result.bytes.size()) + " bytes, its header says " +
+                     std::to_string(limit);
   }
   return result;
 }
@@ -261,8 +284,9 @@ int Cat(const std::vector<std::string>& args) {
     Complain(args[0] + ": entry '" + entry->header.Name() + "' " + unpacked.problem);
     return kFailed;
   }
-  if (std::fwrite(unpacked.bytes.data(), 1, unpacked.bytes.size(), stdout) != unpacked.bytes.size() ||
-      std::fflush(stdout) != 0) {
+  const bool written = unpacked.bytes.empty() ||
+                       std::fwrite(unpacked.bytes.data(), 1, unpacked.bytes.size(), stdout) == unpacked.bytes.size();
+  if (!written || std::fflush(stdout) != 0) {
     Complain(std::string("standard output: ") + std::strerror(errno));
     return kFailed;
   }
