@@ -55,6 +55,10 @@ void ReleaseToMark();
 // The menu tune's module handle.
 extern uint16_t MusicModule;
 
+// The menu picture faded in from black: built while the display is off,
+// faded to black, the display on, then faded in with the music volume.
+void ShowMenuPicture();
+
 // Stops the music, fades out and ends the program with `code`.
 [[noreturn]] void LeaveProgram(uint8_t code);
 

@@ -5,6 +5,7 @@
 // mouse, graphics, sound.
 #include "bank/bank.h"
 #include "frame/frame.h"
+#include "graphics/graphics.h"
 #include "hardware/cpu.h"
 #include "input/input.h"
 #include "music/module.h"
@@ -22,6 +23,7 @@ void ResetProgramVariables() {
   frame::ResetState();
   settings::ResetState();
   bank::ResetState();
+  graphics::ResetState();
   input::ResetState();
   music::ResetState();
 }
@@ -40,6 +42,7 @@ void Startup() {
   // 6. Sound: output stopped, the sound clean-up added.
   music::InitSound();
   // 7. Graphics: page operations chosen, the graphics clean-up added.
+  graphics::InitGraphics();
   // 8. Mouse.
   input::InstallMouse();
   // 9. Keyboard interrupt.
@@ -50,12 +53,15 @@ void Startup() {
   // 12. The gate: without -RUN the program ends before the video mode is touched.
   if (!HasArgument("-RUN")) EndProgram(kExitFatal);
   // 13. Screen: mode 13h.
+  graphics::InitScreen();
   // 14. The main bank.
   bank::CurrentBank = "VORNE.-0";
   // 15. The menu tune.
   music::LoadModule("ins.mod", MusicModule, true);
   // 16. The font.
+  graphics::LoadFont("font-d.fnt");
   // 17. The menu picture faded in.
+  ShowMenuPicture();
   // 18. Sound output and the sequencer started.
   music::StartOutput();
   music::StartMusic(MusicModule);
@@ -72,6 +78,7 @@ void Startup() {
 
 void LeaveProgram(uint8_t code) {
   music::StopMusic();
+  graphics::FadeOut();
   EndProgram(code);
 }
 

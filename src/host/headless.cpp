@@ -100,6 +100,13 @@ int RunHeadless(const HostOptions& options) {
   if (m.video.mode() == 3)
     for (const auto& line : TextScreenLines(m)) std::cout << line << "\n";
   std::cout << std::flush;
+  if (!options.screenshot_path.empty()) {
+    std::string error;
+    if (!machine::WriteScreenshot(m, options.screenshot_path, error)) {
+      std::cerr << "vorne-menu: " << error << "\n";
+      return kHostError;
+    }
+  }
   return code;
 }
 
