@@ -57,7 +57,9 @@ bool IsSoundBlaster() {
 
 uint8_t SbIrq() { return settings::ConfigRecord.SbIrq; }
 
-hw::FarPointer PlaceBuffer(uint32_t size) {
+}  // namespace
+
+hw::FarPointer PlaceDmaBuffer(uint32_t size) {
   // A 32 KB probe shows how much room the heap has up to the next 64 KB
   // boundary. Too little: the buffer goes behind the probe, past the
   // boundary; else it takes the probe's place.
@@ -82,8 +84,6 @@ hw::FarPointer PlaceBuffer(uint32_t size) {
   for (const auto& b : crossing) frame::FreeMem(b, size);
   return buffer;
 }
-
-}  // namespace
 
 bool CrossesDmaPage(uint32_t address, uint32_t length) { return (address & 0xFFFF) + length > 0x10000; }
 
@@ -165,7 +165,7 @@ void StartOutput() {
   BlockLength = uint16_t((OutputRate + 25) / 50);
   const uint16_t ring = uint16_t(3 * BlockLength);
 
-  hw::FarPointer buffer = PlaceBuffer(ring + kSpareBytes);
+  hw::FarPointer buffer = PlaceDmaBuffer(ring + kSpareBytes);
   DmaBufferAddress = hw::PhysicalAddress(buffer);
   std::memset(hw::Physical(DmaBufferAddress), 0x80, ring);
   WritePosition = 0;

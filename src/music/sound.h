@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "hardware/cpu.h"
+#include "hardware/memory.h"
 
 namespace music {
 
@@ -38,8 +39,11 @@ bool DspWrite(uint8_t value);
 void DspSetRate(uint16_t rate_hz);
 void DmaStart(uint8_t page, uint16_t address, uint16_t buffer_length, uint16_t block_length);
 
-// The ring of three blocks never crosses a physical 64 KB boundary.
+// The ring of three blocks never crosses a physical 64 KB boundary, which
+// the DMA controller cannot follow.
 bool CrossesDmaPage(uint32_t address, uint32_t length);
+// Allocates `size` bytes that do not cross a 64 KB boundary.
+hw::FarPointer PlaceDmaBuffer(uint32_t size);
 
 // Zeroes the music modules' state (loader, sequencer, mixer, driver).
 void ResetState();
