@@ -1,0 +1,32 @@
+// The PCX decoder on arbitrary entries: the two decodes and the palette never
+// read outside the entry or write outside the screen (the sanitizers watch),
+// and the screen outside a ShowPictureAt picture's rectangle stays as it was.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "graphics/pcx.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The first four bytes place the ShowPictureAt picture; the rest is the
+  // entry.
+  if (size < 4) return 0;
+  uint16_t x = uint16_t(data[0] | (data[1] & 1) << 8);  // 0..511
+  uint16_t y = uint16_t(data[2] | (data[3] & 1) << 8);
+  std::span<const uint8_t> entry(data + 4, size - 4);
+
+  // Exactly sized buffers, so that a write past the screen is an overflow.
+  auto screen = std::make_unique<std::array<uint8_t, graphics::kScreenBytes>>();
+  graphics::pcx::DecodePicture(entry, *screen);
+  graphics::pcx::PaletteOf(entry);
+
+  screen->fill(0xEE);
+  graphics::pcx::DecodePictureAt(entry, *screen, x, y);
+  for (uint32_t i = 0; i < graphics::kScreenBytes; ++i) {
+    uint32_t px = i % 320, py = i / 320;
+    if ((px < x || py < y) && (*screen)[i] != 0xEE) std::abort();
+  }
+  return 0;
+}
