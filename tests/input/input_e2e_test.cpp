@@ -1,0 +1,80 @@
+// The built vorne-menu driven by input scripts: Alt+Q ends any run with 255
+// and the emergency text, with everything put back; a bad script never
+// starts the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/dataset.h"
+#include "support/support.h"
+
+namespace {
+
+struct ScriptRun {
+  test::ScratchDir data;
+  test::ScratchDir scripts;
+  test::RunResult result;
+};
+
+void RunScript(ScriptRun& run, const std::string& script, std::vector<std::string> options) {
+  test::MinimalDataSet().Install(run.data.path());
+  run.scripts.Write("input.txt", script);
+  std::vector<std::string> args = {"--headless", "--dir", run.data.path().string(), "--input",
+                                   (run.scripts / "input.txt").string(), "--max-seconds", "30"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("--");
+  args.push_back("-RUN");
+  run.result = test::RunMenu(args);
+}
+
+TEST(InputEndToEnd, AltQEndsTheRunWith255AndTheEmergencyTextWithEverythingRestored) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> cases = {
+      {"Alt then Q", "wait 3\npress LAlt\nwait 0.2\npress Q\n", {}},
+      {"Q then right Alt, with a stick", "wait 3\npress Q\nwait 0.2\npress RAlt\n", {"--joystick"}},
+      {"held Alt, tapped Q, no mouse", "wait 2\npress LAlt\nwait 1\ntap Q\nwait 1\nrelease LAlt\n", {"--no-mouse"}},
+  };
+  for (const auto& c : cases) {
+    ScriptRun run;
+    RunScript(run, c.script, c.options);
+    EXPECT_FALSE(run.result.timed_out) << c.what;
+    EXPECT_EQ(run.result.exit_code, 255) << c.what << "\n" << run.result.err;
+    EXPECT_NE(run.result.out.find("Emergency exit by users request."), std::string::npos) << c.what << "\n"
+                                                                                          << run.result.out;
+    EXPECT_TRUE(test::EndCheckLines(run.result.err).empty()) << c.what << "\n" << run.result.err;
+  }
+}
+
+TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> options;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"wait 1\ntap Enter\npush Q\n", {}, "input.txt:3: unknown command 'push'"},
+      {"press Hyper\n", {}, "input.txt:1: unknown key 'Hyper'"},
+      {"wait soon\n", {}, "input.txt:1: bad number"},
+      {"wait 1\njoy 0 1\n", {}, "input.txt:2: joystick events need --joystick"},
+  };
+  for (const auto& c : cases) {
+    ScriptRun run;
+    RunScript(run, c.script, c.options);
+    EXPECT_EQ(run.result.exit_code, 64) << c.says;
+    EXPECT_NE(run.result.err.find(c.says), std::string::npos) << run.result.err;
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
+  }
+  test::ScratchDir dir;
+  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", (dir / "none.txt").string(), "--",
+                          "-RUN"});
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("cannot read the input script"), std::string::npos) << r.err;
+}
+
+}  // namespace

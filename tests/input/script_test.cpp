@@ -1,0 +1,196 @@
+// The headless host's input script: what it accepts, what it refuses before
+// the run, and its events arriving at their virtual times.
+#include <string>
+#include <vector>
+
+#include "host/input_script.h"
+#include "input_fixture.h"
+
+namespace {
+
+using host::ParseInputScript;
+using host::ScriptEvent;
+using Kind = ScriptEvent::Kind;
+
+constexpr uint64_t kSecond = 1'000'000'000;
+
+TEST(InputScript, EventsGetTheTimesTheWaitsTapsAndHoldsAddUp) {
+  auto parsed = ParseInputScript(
+      "# a comment line\n"
+      "\n"
+      "wait 1.5\n"
+      "press LAlt   # held\n"
+      "tap q\r\n"
+      "hold 0xE048 0.25\n"
+      "wait .000000001\n"
+      "joy -1 0.125\n"
+      "button 2 DOWN\n"
+      "mouse 319 199\n"
+      "shot out/menu.raw\n"
+      "release lalt\n");
+  ASSERT_FALSE(parsed.error) << parsed.error->message;
+  struct Expect {
+    uint64_t at;
+    Kind kind;
+    int line;
+  };
+  const uint64_t t = kSecond * 3 / 2;
+  const std::vector<Expect> expected = {
+      {t, Kind::Press, 4},
+      {t, Kind::Press, 5},
+      {t + kSecond / 20, Kind::Release, 5},
+      {t + kSecond / 20, Kind::Press, 6},
+      {t + kSecond * 3 / 10, Kind::Release, 6},
+      {t + kSecond * 3 / 10 + 1, Kind::Joy, 8},
+      {t + kSecond * 3 / 10 + 1, Kind::Button, 9},
+      {t + kSecond * 3 / 10 + 1, Kind::Mouse, 10},
+      {t + kSecond * 3 / 10 + 1, Kind::Shot, 11},
+      {t + kSecond * 3 / 10 + 1, Kind::Release, 12},
+  };
+  ASSERT_EQ(parsed.events.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(parsed.events[i].at_ns, expected[i].at) << i;
+    EXPECT_EQ(parsed.events[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(parsed.events[i].line, expected[i].line) << i;
+  }
+  EXPECT_EQ(parsed.events[0].key, (host::ScriptKey{0x38, false}));
+  EXPECT_EQ(parsed.events[1].key, (host::ScriptKey{0x10, false}));
+  EXPECT_EQ(parsed.events[3].key, (host::ScriptKey{0x48, true}));
+  EXPECT_EQ(parsed.events[5].x, -1000);
+  EXPECT_EQ(parsed.events[5].y, 125);
+  EXPECT_EQ(parsed.events[6].button, 2);
+  EXPECT_TRUE(parsed.events[6].down);
+  EXPECT_EQ(parsed.events[8].file, "out/menu.raw");
+}
+
+TEST(InputScript, KeyNamesAreTheirSetOneMakeCodes) {
+  struct Case {
+    const char* name;
+    uint8_t make;
+    bool extended;
+  };
+  for (Case c : {Case{"Esc", 0x01, false}, Case{"1", 0x02, false}, Case{"0", 0x0B, false}, Case{"A", 0x1E, false},
+                 Case{"z", 0x2C, false}, Case{"F10", 0x44, false}, Case{"F11", 0x57, false},
+                 Case{"Enter", 0x1C, false}, Case{"KPEnter", 0x1C, true}, Case{"RCtrl", 0x1D, true},
+                 Case{"RAlt", 0x38, true}, Case{"Up", 0x48, true}, Case{"KP8", 0x48, false},
+                 Case{"PageDown", 0x51, true}, Case{"Delete", 0x53, true}, Case{"0x7f", 0x7F, false},
+                 Case{"0xE01d", 0x1D, true}}) {
+    auto key = host::KeyByName(c.name);
+    ASSERT_TRUE(key) << c.name;
+    EXPECT_EQ(*key, (host::ScriptKey{c.make, c.extended})) << c.name;
+  }
+  for (const char* bad : {"", "Shift", "F13", "KP10", "0x", "0x00", "0x80", "0xFF", "0xE0", "0x1C2", "AA"})
+    EXPECT_FALSE(host::KeyByName(bad)) << bad;
+}
+
+TEST(InputScript, TheFirstBadLineIsRefusedWithItsNumberAndNoEvents) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"wait 1\nfly 2\n", 2, "unknown command 'fly'"},
+      {"press Q\npress Shift\n", 2, "unknown key 'Shift'"},
+      {"wait -1\n", 1, "bad number"},
+      {"wait 1e3\n", 1, "bad number"},
+      {"wait 1.\n", 1, "bad number"},
+      {"wait 0.0000000001\n", 1, "bad number"},
+      {"wait\n", 1, "wait takes one number"},
+      {"wait 1 2\n", 1, "wait takes one number"},
+      {"hold A\n", 1, "hold takes a key and a number"},
+      {"hold A x\n", 1, "bad number"},
+      {"joy 1.001 0\n", 1, "bad joystick position '1.001'"},
+      {"joy 0 -2\n", 1, "bad joystick position '-2'"},
+      {"joy 0.5\n", 1, "joy takes two positions"},
+      {"button 3 down\n", 1, "bad button '3'"},
+      {"button 1 pressed\n", 1, "bad button state"},
+      {"mouse 320 0\n", 1, "bad pixel column '320'"},
+      {"mouse 0 -1\n", 1, "bad pixel row '-1'"},
+      {"shot screen.bmp\n", 1, ".png or .raw"},
+      {"\n\n# fine\nwait 99999999\nwait 99999999\n", 5, "past 100000000 seconds"},
+      {"tap A\nwait 1\nrelease A\npress 0x80\n", 4, "unknown key '0x80'"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = ParseInputScript(c.text);
+    ASSERT_TRUE(parsed.error) << c.text;
+    EXPECT_EQ(parsed.error->line, c.line) << c.text;
+    EXPECT_NE(parsed.error->message.find(c.says), std::string::npos) << c.text << " -> " << parsed.error->message;
+    EXPECT_TRUE(parsed.events.empty());
+  }
+}
+
+TEST(InputScript, JoystickEventsNeedAStick) {
+  test::ScratchDir dir;
+  dir.Write("s.txt", std::string("wait 1\nbutton 1 down\n"));
+  std::vector<ScriptEvent> events;
+  auto error = host::LoadInputScript((dir / "s.txt").string(), false, events);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("s.txt:2: joystick events need --joystick"), std::string::npos) << *error;
+  EXPECT_FALSE(host::LoadInputScript((dir / "s.txt").string(), true, events));
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_TRUE(host::LoadInputScript((dir / "missing.txt").string(), true, events));
+}
+
+// The events on a running machine with the input module installed.
+class ScriptedInput : public test::InputTest {
+ protected:
+  void Schedule(const std::string& text, std::vector<std::string>* shots = nullptr) {
+    auto parsed = ParseInputScript(text);
+    ASSERT_FALSE(parsed.error) << parsed.error->message;
+    host::ScheduleInputScript(*m, parsed.events, [shots](const std::string& file) {
+      if (shots) shots->push_back(file);
+    });
+  }
+};
+
+TEST_F(ScriptedInput, JoyAndButtonEventsSetTheirActionsAtTheNextTick) {
+  machine::Options o;
+  o.joystick = true;
+  Start(o);
+  Schedule("wait 1\njoy 1 0\nbutton 2 down\nwait 1\njoy 0 -1\nbutton 2 up\nbutton 1 down\n");
+  Install();
+  ASSERT_FALSE(RunUntil(kSecond - 1'000'000));
+  EXPECT_EQ(input::ActionRight + input::ActionFire2, 0);
+  ASSERT_FALSE(RunUntil(kSecond + 19'000'000));  // one tick period later
+  EXPECT_EQ(input::ActionRight, 1);
+  EXPECT_EQ(input::ActionFire2, 1);
+  EXPECT_EQ(input::ActionUp, 0);
+  ASSERT_FALSE(RunUntil(2 * kSecond + 19'000'000));
+  EXPECT_EQ(input::ActionRight, 0);
+  EXPECT_EQ(input::ActionUp, 1);
+  EXPECT_EQ(input::ActionFire2, 0);
+  EXPECT_EQ(input::ActionFire1, 1);
+}
+
+TEST_F(ScriptedInput, HoldGivesTypematicMakesAndTapNone) {
+  Start();
+  Schedule("wait 1\ntap A\nwait 1\nhold 0xE04B 1.2\n");
+  Install();
+  ASSERT_FALSE(RunUntil(kSecond + 30'000'000));
+  EXPECT_EQ(input::LiveKeys[0x1E], 1);
+  ASSERT_FALSE(RunUntil(kSecond + 60'000'000));
+  EXPECT_EQ(input::LiveKeys[0x1E], 0);
+  // Held 1.2 s from 2.05 s: the make, then repeats at 0.5 s and every
+  // 91.74 ms up to 1.2 s: 1 + 8 makes.
+  ASSERT_FALSE(RunUntil(2 * kSecond + 50'000'000 + 1'190'000'000));
+  EXPECT_EQ(input::LiveKeys[0x4B], 9);
+  ASSERT_FALSE(RunUntil(4 * kSecond));
+  EXPECT_EQ(input::LiveKeys[0x4B], 0);
+}
+
+TEST_F(ScriptedInput, MouseAndShotEventsHappenAtTheirTimes) {
+  Start();
+  std::vector<std::string> shots;
+  Schedule("wait 0.5\nmouse 10 20\nshot a.png\nwait 0.5\nmouse 300 199\nshot b.raw\n", &shots);
+  Install();
+  ASSERT_FALSE(RunUntil(kSecond / 2 + 1'000'000));
+  EXPECT_EQ(input::MouseX, 10);
+  EXPECT_EQ(input::MouseY, 20);
+  EXPECT_EQ(shots, std::vector<std::string>{"a.png"});
+  ASSERT_FALSE(RunUntil(kSecond + 1'000'000));
+  EXPECT_EQ(input::MouseX, 300);
+  EXPECT_EQ(shots, (std::vector<std::string>{"a.png", "b.raw"}));
+}
+
+}  // namespace
