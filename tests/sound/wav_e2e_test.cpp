@@ -1,0 +1,166 @@
+// Headless runs with a module in the bank: the WAV the host writes is, byte
+// for byte, what the sequencer and the mixer make when driven alone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "music/mixer.h"
+#include "music/module.h"
+#include "music/sequencer.h"
+#include "music/sound.h"
+#include "settings/settings.h"
+#include "support/dataset.h"
+#include "support/module_fixture.h"
+#include "support/support.h"
+
+namespace {
+
+struct Wav {
+  uint32_t rate_hz = 0;
+  uint16_t channels = 0, bits = 0;
+  std::vector<uint8_t> samples;
+};
+
+Wav ReadWav(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Wav w;
+  if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ")
+    return w;
+  auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+  w.channels = uint16_t(b[22] | b[23] << 8);
+  w.rate_hz = u32(24);
+  w.bits = uint16_t(b[34] | b[35] << 8);
+  uint32_t size = u32(40);
+  if (44 + size <= b.size()) w.samples.assign(b.begin() + 44, b.begin() + 44 + size);
+  return w;
+}
+
+// The sequencer and the mixer alone, as StartOutput and the interrupt drive
+// them: two silent blocks with the sequencer paused, then a tick and a
+// block for each interrupt.
+std::vector<uint8_t> RenderAlone(const std::vector<uint8_t>& entry, uint8_t device, bool music_off, size_t bytes) {
+  test::ScratchDir dir;
+  auto m = test::FreshMachine(dir.path());
+  music::ResetState();
+  settings::ResetState();
+  settings::ConfigRecord.SoundDevice = device;
+  settings::ConfigRecord.MusicOff = music_off;
+  const uint16_t rate = device == 2 ? 16393 : 8196;
+  const uint16_t block = device == 2 ? 328 : 164;
+  music::DecodedModule decoded;
+  EXPECT_EQ(music::DecodeModule(entry, true, decoded), music::ModuleStatus::Ok);
+  uint16_t module = music::StoreModule(decoded);
+  music::MasterVolume = 255;
+  music::BuildStepTable(rate);
+  music::ResetChannels();
+  music::PauseSequencer();
+  std::vector<uint8_t> out;
+  auto mix = [&] {
+    if (!music::SequencerPaused) music::SequencerTick();
+    size_t at = out.size();
+    out.resize(at + block);
+    music::MixChannels(out.data() + at, block);
+  };
+  mix();
+  mix();
+  music::StartMusic(module);
+  while (out.size() < bytes) mix();
+  return out;
+}
+
+class WavRun : public ::testing::Test {
+ protected:
+  test::RunResult Run(uint8_t device, bool music_off, const std::string& extra_script = "",
+                      const std::string& seconds = "3") {
+    auto data = test::MinimalDataSet();
+    data.SetEntry("VORNE.-0", "INS.4MD", entry_);
+    auto config = test::MinimalConfig();
+    config.SoundDevice = device;
+    config.MusicOff = music_off;
+    data.SetConfig(config);
+    data.Install(dir_.path());
+    std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--wav", (dir_ / "out.wav").string(),
+                                     "--max-seconds", seconds};
+    if (!extra_script.empty()) {
+      dir_.Write("script.txt", extra_script);
+      args.push_back("--input");
+      args.push_back((dir_ / "script.txt").string());
+    }
+    args.push_back("--");
+    args.push_back("-RUN");
+    return test::RunMenu(args, 120);
+  }
+  test::ScratchDir dir_;
+  std::vector<uint8_t> entry_ = test::TinyModuleEntry();
+};
+
+TEST_F(WavRun, OutputEqualsTheMixerDrivenAloneAtBothRates) {
+  for (uint8_t device : {2, 3}) {
+    SCOPED_TRACE(int(device));
+    auto r = Run(device, false);
+    ASSERT_EQ(r.exit_code, 124) << r.err;
+    Wav wav = ReadWav(dir_ / "out.wav");
+    EXPECT_EQ(wav.rate_hz, device == 2 ? 16393u : 8196u);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.bits, 8);
+    const size_t block = device == 2 ? 328 : 164;
+    // Over a second of sound after the start-up's fade, every block of it.
+    ASSERT_GT(wav.samples.size(), 50 * block);
+    auto alone = RenderAlone(entry_, device, false, wav.samples.size());
+    alone.resize(wav.samples.size());
+    for (size_t at = 0; at < wav.samples.size(); at += block) {
+      size_t n = std::min(block, wav.samples.size() - at);
+      ASSERT_TRUE(std::equal(wav.samples.begin() + long(at), wav.samples.begin() + long(at + n), alone.begin() + long(at)))
+          << "block " << at / block;
+    }
+    // And it is music, not silence.
+    EXPECT_NE(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
+  }
+}
+
+TEST_F(WavRun, MusicOffPlaysSilenceForAsLong) {
+  auto on = Run(2, false);
+  ASSERT_EQ(on.exit_code, 124) << on.err;
+  size_t played = ReadWav(dir_ / "out.wav").samples.size();
+  auto off = Run(2, true);
+  ASSERT_EQ(off.exit_code, 124) << off.err;
+  Wav wav = ReadWav(dir_ / "out.wav");
+  EXPECT_EQ(wav.samples.size(), played);
+  EXPECT_EQ(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
+}
+
+TEST_F(WavRun, EmergencyExitStopsTheCardOnTheWayOut) {
+  // The music starts after the menu picture's fade-in, under 2 s in.
+  auto r = Run(2, false, "wait 2.5\npress LAlt\ntap Q\n", "10");
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+  Wav wav = ReadWav(dir_ / "out.wav");
+  // The output stopped at the exit: well under a second of it.
+  EXPECT_GT(wav.samples.size(), 16393u / 4);
+  EXPECT_LT(wav.samples.size(), 16393u);
+}
+
+TEST_F(WavRun, DamagedModuleLeavesTheMenuSilentAndRunning) {
+  entry_.resize(entry_.size() - 1);
+  auto r = Run(2, false);
+  EXPECT_EQ(r.exit_code, 124) << r.err;
+  Wav wav = ReadWav(dir_ / "out.wav");
+  EXPECT_GT(wav.samples.size(), 16393u);  // the card still plays, silence
+  EXPECT_EQ(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
+}
+
+TEST_F(WavRun, NoCardIsNoHang) {
+  auto data = test::MinimalDataSet();
+  data.SetEntry("VORNE.-0", "INS.4MD", entry_);
+  data.Install(dir_.path());
+  auto r = test::RunMenu({"--headless", "--no-sb", "--dir", dir_.path().string(), "--wav", (dir_ / "out.wav").string(),
+                          "--max-seconds", "2", "--", "-RUN"},
+                         120);
+  EXPECT_EQ(r.exit_code, 124) << r.err;
+  EXPECT_TRUE(ReadWav(dir_ / "out.wav").samples.empty());
+}
+
+}  // namespace
