@@ -1,0 +1,38 @@
+// The module loader over arbitrary entry bytes, and, for every entry it
+// accepts, a few seconds of sequencer and mixer on the loaded module: no
+// read outside a block, no endless pass, whatever the effects do.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "hardware/memory.h"
+#include "machine/machine.h"
+#include "music/mixer.h"
+#include "music/module.h"
+#include "music/sequencer.h"
+#include "music/sound.h"
+#include "settings/settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static auto* machine = new machine::Machine(machine::Options{});
+  music::DecodedModule decoded;
+  const bool halve = size > 0 && (data[size - 1] & 1);
+  if (music::DecodeModule(std::span<const uint8_t>(data, size), halve, decoded) != music::ModuleStatus::Ok) return 0;
+
+  hw::FarPointer mark = hw::HeapMark();
+  music::ResetState();
+  settings::ConfigRecord.SoundDevice = 2;
+  uint16_t module = music::StoreModule(decoded);
+  music::MasterVolume = 255;
+  music::BuildStepTable(size & 2 ? 8196 : 16393);
+  music::ResetChannels();
+  music::StartMusic(module);
+  uint8_t block[328];
+  for (int tick = 0; tick < 500; ++tick) {
+    music::SequencerTick();
+    music::MixChannels(block, sizeof block);
+  }
+  hw::HeapRelease(mark);
+  (void)machine;
+  return 0;
+}
