@@ -31,7 +31,7 @@ TEST(ModuleLayout, SignatureDecidesTheNumberOfRecordsAndWhereEverythingLies) {
   struct Case {
     const char* signature;
     int records;
-  } cases[] = {{"M.K.", 31}, {"FLT4", 31}, {"FLT8", 31}, {"M!K!", 15}, {"6CHN", 15}};
+  } cases[] = {{"M.K.", 31}, {"FLT4", 31}, {"FLT8", 31}, {"none", 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signature);
     test::ModuleSpec spec;

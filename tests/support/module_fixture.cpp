@@ -13,7 +13,8 @@ void PutWord(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 bool HasThirtyOne(const std::string& signature) {
-  return signature == "M.K." || signature == "FLT4" || signature == "FLT8";
+  return signature == "M.K." || signature == "FLT4" || signature == "FLT8" || signature == "M!K!" ||
+         signature == "4CHN";
 }
 
 std::vector<uint8_t> Encode(const ModuleSpec& spec, bool packed) {

@@ -31,8 +31,9 @@ struct ModuleCell {
 
 struct ModuleSpec {
   std::string title = "test";
-  // "M.K.", "FLT4" or "FLT8" give 31 instrument records; anything else 15
-  // and no signature bytes at all.
+  // "M.K.", "FLT4", "FLT8", "M!K!" or "4CHN" give 31 instrument records and
+  // the signature at 1080 (the menu's loader knows only the first three);
+  // anything else 15 and no signature bytes at all.
   std::string signature = "M.K.";
   std::vector<ModuleInstrument> instruments;  // records 1..n, the rest empty
   uint8_t song_length = 1;
