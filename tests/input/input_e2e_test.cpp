@@ -3,6 +3,7 @@
 // starts the program.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,48 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
                           "-RUN"});
   EXPECT_EQ(r.exit_code, 64);
   EXPECT_NE(r.err.find("cannot read the input script"), std::string::npos) << r.err;
+}
+
+// The trace of a whole run: what the set-ups did to the driver and the
+// vectors, and that the clean-ups undid it timer first, then the keyboard,
+// then the mouse.
+std::vector<std::string> TraceOf(ScriptRun& run, std::vector<std::string> options) {
+  options.push_back("--trace");
+  options.push_back((run.scripts / "trace.txt").string());
+  RunScript(run, "wait 2\npress LAlt\npress Q\n", options);
+  std::ifstream in(run.scripts / "trace.txt");
+  std::vector<std::string> wanted;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* kind : {" int 33 ", " dos setvect 08", " dos setvect 09", " out 043 "})
+      if (line.find(kind) != std::string::npos) wanted.push_back(line.substr(line.find(' ') + 1));
+  }
+  return wanted;
+}
+
+TEST(InputEndToEnd, TheSetUpsAreUndoneInReverseOrderWithAndWithoutAMouse) {
+  ScriptRun with;
+  EXPECT_EQ(TraceOf(with, {}), (std::vector<std::string>{
+                                   "int 33 ax=0000",  // mouse: reset, handler, limits, ratio, centre
+                                   "int 33 ax=000c",
+                                   "int 33 ax=0007",
+                                   "int 33 ax=0008",
+                                   "int 33 ax=000f",
+                                   "int 33 ax=0004",
+                                   "dos setvect 09",  // keyboard
+                                   "dos setvect 08",  // timer at 54 Hz
+                                   "out 043 36",
+                                   "dos setvect 08",  // Alt+Q: the timer put back first
+                                   "out 043 34",
+                                   "dos setvect 09",
+                                   "int 33 ax=000c",  // the handler removed last
+                               }));
+  EXPECT_EQ(with.result.exit_code, 255);
+  EXPECT_TRUE(test::EndCheckLines(with.result.err).empty()) << with.result.err;
+  ScriptRun without;
+  EXPECT_EQ(TraceOf(without, {"--no-mouse"}),
+            (std::vector<std::string>{"int 33 ax=0000", "dos setvect 09", "dos setvect 08", "out 043 36",
+                                      "dos setvect 08", "out 043 34", "dos setvect 09"}));
+  EXPECT_EQ(without.result.exit_code, 255);
 }
 
 }  // namespace
