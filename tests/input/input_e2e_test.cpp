@@ -81,13 +81,14 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
 // The trace of a whole run: what the set-ups did to the driver and the
 // vectors, and that the clean-ups undid it timer first, then the keyboard,
 // then the mouse.
-std::vector<std::string> TraceOf(ScriptRun& run, std::vector<std::string> options) {
+std::vector<std::string> TraceOf(ScriptRun& run, std::vector<std::string> options, int* game_port_triggers = nullptr) {
   options.push_back("--trace");
   options.push_back((run.scripts / "trace.txt").string());
   RunScript(run, "wait 2\npress LAlt\npress Q\n", options);
   std::ifstream in(run.scripts / "trace.txt");
   std::vector<std::string> wanted;
   for (std::string line; std::getline(in, line);) {
+    if (game_port_triggers && line.find(" out 201 ") != std::string::npos) ++*game_port_triggers;
     for (const char* kind : {" int 33 ", " dos setvect 08", " dos setvect 09", " out 043 "})
       if (line.find(kind) != std::string::npos) wanted.push_back(line.substr(line.find(' ') + 1));
   }
@@ -118,6 +119,21 @@ TEST(InputEndToEnd, TheSetUpsAreUndoneInReverseOrderWithAndWithoutAMouse) {
             (std::vector<std::string>{"int 33 ax=0000", "dos setvect 09", "dos setvect 08", "out 043 36",
                                       "dos setvect 08", "out 043 34", "dos setvect 09"}));
   EXPECT_EQ(without.result.exit_code, 255);
+}
+
+TEST(InputEndToEnd, AStickIsDetectedAtStartUpAndMeasuredEveryTick) {
+  ScriptRun none;
+  int triggers = 0;
+  TraceOf(none, {}, &triggers);
+  EXPECT_EQ(triggers, 1) << "the detection's one measurement";
+  ScriptRun stick;
+  triggers = 0;
+  TraceOf(stick, {"--joystick"}, &triggers);
+  // Two seconds at 54 Hz, plus detection and calibration.
+  EXPECT_GE(triggers, 2 * 54);
+  EXPECT_LE(triggers, 2 * 54 + 4);
+  EXPECT_EQ(stick.result.exit_code, 255);
+  EXPECT_TRUE(test::EndCheckLines(stick.result.err).empty()) << stick.result.err;
 }
 
 }  // namespace
