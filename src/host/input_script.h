@@ -11,6 +11,7 @@
 //   button N down|up    joystick button 1 or 2
 //   mouse X Y           pointer to screen pixel X (0..319), Y (0..199)
 //   shot FILE           the displayed screen now, FILE ending in .png or .raw
+//                       (relative to the host's working directory, not --dir)
 //
 // `#` starts a comment; blank lines are skipped. Commands and key names are
 // matched without regard to case. KEY is a name (Esc, F1-F12, 0-9, A-Z,
