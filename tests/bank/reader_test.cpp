@@ -38,16 +38,6 @@ class Reader : public ::testing::Test {
     bank::ResetState();
     bank::CurrentBank = "VORNE.-0";
   }
-  // Runs `body`; returns the exit code it ended the program with, or -1.
-  template <typename F>
-  int Ends(F body) {
-    try {
-      body();
-    } catch (const frame::ProgramEnd& end) {
-      return end.code;
-    }
-    return -1;
-  }
   std::string AbortText() {
     std::string s;
     for (int c = 2; c < 80; ++c) s.push_back(char(m->video.TextChar(2, c)));
@@ -131,20 +121,20 @@ TEST_F(Reader, ReadBankLineFollowsTheCrAndLfRules) {
 }
 
 TEST_F(Reader, AMissingBankOrEntryEndsTheProgramWith255) {
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("LUMATIX.PCX"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("LUMATIX.PCX"); }), 255);
   EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.-0 bank does not exist. (2)");
 
   SetUp();
   dir.Write("VORNE.-0", std::vector<uint8_t>{});
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("font-d.fnt"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("font-d.fnt"); }), 255);
   EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: FONT-D.FNT");
 
   SetUp();
   dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("a")}, {"lower.txt", Bytes("b")}}));
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("lower.txt"); }), 255);  // only upper-case names are found
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("lower.txt"); }), 255);  // only upper-case names are found
 
   SetUp();
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT.LONGER"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT.LONGER"); }), 255);
 }
 
 TEST_F(Reader, AReadOnlyBankIsRead) {
@@ -173,7 +163,7 @@ TEST_F(Reader, DamagedHeadersEndTheScanAsTheEndOfTheBank) {
     bank.insert(bank.end(), second.begin(), second.end());
     bank.insert(bank.end(), good.begin(), good.end());
     dir.Write("VORNE.-0", bank);
-    EXPECT_EQ(Ends([] { bank::OpenBankEntry("GOOD.TXT"); }), c.offset == 18 && c.bytes[3] == 0x70 ? -1 : 255)
+    EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), c.offset == 18 && c.bytes[3] == 0x70 ? -1 : 255)
         << c.what;
     bank::CloseBankEntry();
   }
@@ -181,21 +171,21 @@ TEST_F(Reader, DamagedHeadersEndTheScanAsTheEndOfTheBank) {
   auto cut = Pack({{"FIRST.TXT", Bytes("1")}});
   cut.insert(cut.end(), good.begin(), good.begin() + 20);  // a header cut short
   dir.Write("VORNE.-0", cut);
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("GOOD.TXT"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), 255);
 }
 
 TEST_F(Reader, ADamagedStreamIsNeverServedAsWhole) {
   auto bank = Pack({{"PIC.PCX", std::vector<uint8_t>(5000, 0x41)}});
   bank[bank::kEntryHeaderSize + 1] = 9;  // an impossible dictionary size
   dir.Write("VORNE.-0", bank);
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
   EXPECT_EQ(AbortText().rfind("Aborted: (255) Entry PIC.PCX in bank VORNE.-0 is damaged.", 0), 0u) << AbortText();
   EXPECT_FALSE(dir.Exists("VORNE.$$$"));
 
   SetUp();
   auto wrong_size = bank::WriteEntry("PIC.PCX", dcl::Implode(std::vector<uint8_t>(10, 1), dcl::LiteralMode::Binary, 1024), 11);
   dir.Write("VORNE.-0", wrong_size);
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
   EXPECT_NE(AbortText().find("is damaged"), std::string::npos);
 }
 
@@ -204,14 +194,14 @@ TEST_F(Reader, ATemporaryFileThatCannotBeWrittenEndsWithItsDosError) {
   test::ScratchDir outside;
   outside.Write("TARGET", "keep");
   std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
   EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
   EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
 
   std::filesystem::remove(dir / "VORNE.$$$");
   SetUp();
   ::chmod(dir.path().c_str(), 0555);
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
 }
@@ -224,7 +214,7 @@ TEST_F(Reader, TheWorkAreaIsGivenBackAfterEachUnpacking) {
   machine::Options small;
   small.heap_kb = 32;  // too small for the 35256-byte work area
   m = test::FreshMachine(dir.path(), {}, small);
-  EXPECT_EQ(Ends([] { bank::OpenBankEntry("A.TXT"); }), 203);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 203);
 }
 
 TEST_F(Reader, EntriesPackedInEveryModeAndDictionaryAreRead) {

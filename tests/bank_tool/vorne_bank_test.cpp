@@ -1,20 +1,14 @@
 // vorne-bank run as a program: packing round trips, the checks on damaged
 // banks, extraction that stays inside its directory, and usage errors.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bank/bank_format.h"
@@ -27,57 +21,12 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ToolResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using ToolResult = test::RunResult;
 
 // Runs vorne-bank in `dir` with `args`; killed after 60 s of wall-clock time.
 ToolResult RunTool(const fs::path& dir, const std::vector<std::string>& args) {
-  static int serial = 0;
-  const fs::path out_path = fs::path(VORNE_BINARY_DIR) / ("bank_tool_out." + std::to_string(::getpid()) + "." +
-                                                         std::to_string(serial));
-  const fs::path err_path = fs::path(VORNE_BINARY_DIR) / ("bank_tool_err." + std::to_string(::getpid()) + "." +
-                                                         std::to_string(serial++));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0) ::_exit(126);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<std::string> storage = {VORNE_BANK_PATH};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ToolResult result;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      ADD_FAILURE() << "vorne-bank did not finish";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = Slurp(out_path);
-  result.err = Slurp(err_path);
-  fs::remove(out_path);
-  fs::remove(err_path);
+  auto result = test::RunExecutable(VORNE_BANK_PATH, args, 60, dir);
+  if (result.timed_out) ADD_FAILURE() << "vorne-bank did not finish";
   return result;
 }
 

@@ -33,16 +33,6 @@ class Frame : public ::testing::Test {
     m = test::FreshMachine(dir.path(), std::move(args));
     frame::ResetState();
   }
-  // Runs `body` as the program would, returning the exit code it ends with.
-  template <typename F>
-  int Ends(F body) {
-    try {
-      body();
-    } catch (const frame::ProgramEnd& end) {
-      return end.code;
-    }
-    return -1;
-  }
   std::string TextRow(int row, int from, int count) {
     std::string s;
     for (int c = from; c < from + count; ++c) s.push_back(char(m->video.TextChar(row, c)));
@@ -88,7 +78,7 @@ TEST_F(Frame, TheCleanUpChainRunsLastAddedFirstAndMayChangeTheCode) {
 TEST_F(Frame, AbortShowsItsLineFromRowTwoColumnTwoInBrightWhite) {
   Start();
   hw::SetVideoMode(0x13);
-  EXPECT_EQ(Ends([] { bank::Abort(255, "File not found in bank: X"); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::Abort(255, "File not found in bank: X"); }), 255);
   EXPECT_EQ(m->video.mode(), 3);
   const std::string text = "Aborted: (255) File not found in bank: X";
   EXPECT_EQ(TextRow(2, 2, int(text.size())), text);
@@ -102,11 +92,11 @@ TEST_F(Frame, AbortShowsItsLineFromRowTwoColumnTwoInBrightWhite) {
 
 TEST_F(Frame, AbortKeepsTheTrailingBlankAndCutsTheTextAt255) {
   Start();
-  EXPECT_EQ(Ends([] { bank::Abort(7, ""); }), 7);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::Abort(7, ""); }), 7);
   EXPECT_EQ(TextRow(2, 2, 12), "Aborted: (7)");
   EXPECT_EQ(m->video.TextAttribute(2, 14), 0x0F);  // the blank after ")"
   Start();
-  Ends([] { bank::Abort(255, std::string(300, 'm')); });
+  test::ExitCodeOf([] { bank::Abort(255, std::string(300, 'm')); });
   // 255 characters from cell 162: the last lands at cell 416 (row 5, column 16),
   // running on over the row ends.
   EXPECT_EQ(m->video.TextChar(5, 16), 'm');
@@ -117,7 +107,7 @@ TEST_F(Frame, AbortKeepsTheTrailingBlankAndCutsTheTextAt255) {
 
 TEST_F(Frame, FatalErrorWritesAtTheTopLeftAndEndsWith255) {
   Start();
-  EXPECT_EQ(Ends([] { bank::FatalError("Not enough memory to load font file."); }), 255);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::FatalError("Not enough memory to load font file."); }), 255);
   const std::string text = "Fatal Error : Not enough memory to load font file.";
   EXPECT_EQ(TextRow(0, 0, int(text.size())), text);
   EXPECT_EQ(m->video.TextAttribute(0, 0), 0x07);
@@ -154,21 +144,21 @@ TEST_F(Frame, AllocBlockTestsAgainstTheTotalFreeMemory) {
   auto a = frame::GetMem(504);
   frame::GetMem(8);
   frame::FreeMem(a, 504);
-  EXPECT_EQ(Ends([&] { bank::AllocBlock(handle, 600); }), 203);
+  EXPECT_EQ(test::ExitCodeOf([&] { bank::AllocBlock(handle, 600); }), 203);
   EXPECT_NE(m->standard_error().find("Runtime error 203"), std::string::npos);
 }
 
 TEST_F(Frame, SizesBeyondSixteenBitsEndWithTheOutOfMemoryStop) {
   Start();
-  EXPECT_EQ(Ends([] { bank::AllocParagraphs(4095); }), 203);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::AllocParagraphs(4095); }), 203);
   uint16_t handle = 0;
-  EXPECT_EQ(Ends([&] { bank::AllocBlock(handle, 65520); }), 203);
+  EXPECT_EQ(test::ExitCodeOf([&] { bank::AllocBlock(handle, 65520); }), 203);
   EXPECT_NE(bank::AllocParagraphs(4094), 0);
 }
 
 TEST_F(Frame, AnAllocationTooLargeForTheHeapEndsWith203) {
   Start();
-  EXPECT_EQ(Ends([] { frame::GetMem(600 * 1024); }), 203);
+  EXPECT_EQ(test::ExitCodeOf([] { frame::GetMem(600 * 1024); }), 203);
   EXPECT_EQ(m->standard_error(), "Runtime error 203: heap overflow.\n");
 }
 

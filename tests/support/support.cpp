@@ -61,7 +61,8 @@ std::unique_ptr<machine::Machine> FreshMachine(const std::filesystem::path& dir,
   return std::make_unique<machine::Machine>(std::move(options));
 }
 
-RunResult RunMenu(const std::vector<std::string>& args, int timeout_s) {
+RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s,
+                        const std::filesystem::path& cwd) {
   RunResult result;
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
@@ -73,7 +74,8 @@ RunResult RunMenu(const std::vector<std::string>& args, int timeout_s) {
     ::close(err_pipe[0]);
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) ::dup2(null, 0);
-    std::vector<std::string> storage = {VORNE_MENU_PATH};
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    std::vector<std::string> storage = {path};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame.h"
 #include "machine/machine.h"
 
 namespace test {
@@ -42,9 +43,27 @@ struct RunResult {
   bool timed_out = false;
 };
 
-// Runs the built vorne-menu with `args`; the process is killed after
+// Runs the program at `path` with `args` in `cwd` (empty: this process's
+// working directory), standard input empty; the process is killed after
 // timeout_s seconds of wall-clock time.
-RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60);
+RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s = 60,
+                        const std::filesystem::path& cwd = {});
+// The built vorne-menu.
+inline RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60) {
+  return RunExecutable(VORNE_MENU_PATH, args, timeout_s);
+}
+
+// Runs `body` as the program would run it and returns the exit code it ends
+// the program with, or -1 if it returns.
+template <typename F>
+int ExitCodeOf(F&& body) {
+  try {
+    body();
+  } catch (const frame::ProgramEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
 
 // Lines of `text` that begin with "end-check:".
 std::vector<std::string> EndCheckLines(const std::string& err);
