@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "bank/fatal.h"
 #include "hardware/memory.h"
@@ -171,6 +172,78 @@ TEST_F(MixerTest, MixBlockTicksTheSequencerUnlessPausedAndWalksTheRing) {
   EXPECT_NE(hw::PeekByte(block, 656), 0);
   EXPECT_EQ(music::WritePosition, 0);
   EXPECT_EQ(hw::PeekByte(block, 3 * 328), 0);  // the spare bytes are never written
+}
+
+}  // namespace
+
+namespace {
+
+// The mixing rules one output byte at a time, channel after channel: the
+// reference the mixer must match for any channel state.
+void ReferenceMix(std::array<music::Channel, 4>& channels, uint8_t master, uint8_t* out, uint16_t length) {
+  for (size_t c = 0; c < 4; ++c) {
+    music::Channel& ch = channels[c];
+    if (ch.Muted) {
+      if (c == 0) std::memset(out, 0x80, length);
+      ch.Position = ch.PassEnd = 0;
+      continue;
+    }
+    const int f = ch.Volume * master / 256;
+    const int8_t* s = reinterpret_cast<const int8_t*>(hw::RealPointer(ch.Sample, 0));
+    uint16_t position = ch.Position, end = ch.PassEnd;
+    uint8_t fraction = 0;
+    for (uint16_t i = 0; i < length; ++i) {
+      if (position >= end) {
+        position = ch.LoopStart;
+        end = uint16_t(ch.LoopStart + ch.LoopLength);
+        if (ch.LoopLength == 0 || position >= end) {
+          end = 0;
+          if (c == 0) std::memset(out + i, 0x80, size_t(length - i));
+          break;
+        }
+      }
+      int v = s[position] * f;
+      int contribution = v >= 0 ? v / 256 : -((-v + 255) / 256);
+      out[i] = c == 0 ? uint8_t(contribution + 0x80) : uint8_t(out[i] + contribution);
+      unsigned sum = fraction + (ch.Step & 0xFF);
+      fraction = uint8_t(sum);
+      position = uint16_t(position + (ch.Step >> 8) + (sum >> 8));
+    }
+    ch.Position = position;
+    ch.PassEnd = end;
+  }
+}
+
+TEST_F(MixerTest, MatchesTheRulesForAnyChannelState) {
+  std::vector<int8_t> bytes(65503);
+  std::mt19937 random(1234);
+  for (auto& b : bytes) b = int8_t(random());
+  uint16_t big = Sample(bytes);
+  for (int round = 0; round < 3000; ++round) {
+    auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (auto& ch : Channels) {
+      ch.Sample = big;
+      uint16_t length = uint16_t(pick(4) == 0 ? 65280 + pick(224) : pick(3000));
+      ch.LoopLength = uint16_t(pick(3) == 0 ? 0 : pick(length + 1));
+      ch.LoopStart = uint16_t(length - ch.LoopLength - (ch.LoopLength ? pick(length - ch.LoopLength + 1) : 0));
+      ch.Position = uint16_t(pick(length + 300));
+      ch.PassEnd = pick(4) == 0 ? 0 : length;
+      static const uint16_t kSteps[] = {0, 1, 0x80, 0x100, 0x17F, 0x3C6, 0xFFFF};
+      ch.Step = pick(2) ? kSteps[pick(7)] : uint16_t(random());
+      ch.Volume = uint8_t(pick(5) == 0 ? random() : pick(65));
+      ch.Muted = pick(6) == 0;
+    }
+    music::MasterVolume = uint8_t(pick(3) == 0 ? random() : 255);
+    auto expected_channels = Channels;
+    std::vector<uint8_t> expected(328, 0x33), got(328, 0x33);
+    ReferenceMix(expected_channels, music::MasterVolume, expected.data(), 328);
+    music::MixChannels(got.data(), 328);
+    ASSERT_EQ(got, expected) << "round " << round;
+    for (size_t c = 0; c < 4; ++c) {
+      ASSERT_EQ(Channels[c].Position, expected_channels[c].Position) << round << " channel " << c;
+      ASSERT_EQ(Channels[c].PassEnd, expected_channels[c].PassEnd) << round << " channel " << c;
+    }
+  }
 }
 
 }  // namespace
