@@ -1,0 +1,338 @@
+#include "dcl/explode.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace dcl {
+namespace {
+
+using namespace format;
+
+// Decoding tables, indexed by the next bits of the stream (LSB-first). As
+// all three codes are complete, every index finds a symbol.
+struct LiteralEntry {
+  uint8_t symbol;
+  uint8_t bits;
+};
+struct LengthEntry {
+  uint16_t base;
+  uint8_t code_bits;
+  uint8_t extra_bits;
+};
+struct DistanceEntry {
+  uint8_t high;
+  uint8_t bits;
+};
+
+constexpr auto kLiteralTable = [] {
+  std::array<LiteralEntry, 1u << kMaxLiteralCodeBits> table{};
+  for (unsigned s = 0; s < kLiteralCodes.size(); ++s)
+    for (unsigned i = kLiteralCodes[s].wire; i < table.size(); i += 1u << kLiteralCodes[s].bits)
+      table[i] = {static_cast<uint8_t>(s), kLiteralCodes[s].bits};
+  return table;
+}();
+
+constexpr auto kLengthTable = [] {
+  std::array<LengthEntry, 1u << kMaxLengthCodeBits> table{};
+  for (unsigned s = 0; s < kLengthCodes.size(); ++s)
+    for (unsigned i = kLengthCodes[s].wire; i < table.size(); i += 1u << kLengthCodes[s].bits)
+      table[i] = {kLengthBase[s], kLengthCodes[s].bits, kLengthExtraBits[s]};
+  return table;
+}();
+
+constexpr auto kDistanceTable = [] {
+  std::array<DistanceEntry, 1u << kMaxDistanceCodeBits> table{};
+  for (unsigned s = 0; s < kDistanceCodes.size(); ++s)
+    for (unsigned i = kDistanceCodes[s].wire; i < table.size(); i += 1u << kDistanceCodes[s].bits)
+      table[i] = {static_cast<uint8_t>(s), kDistanceCodes[s].bits};
+  return table;
+}();
+
+static_assert([] {
+  for (const auto& e : kLiteralTable)
+    if (e.bits == 0) return false;
+  for (const auto& e : kLengthTable)
+    if (e.code_bits == 0) return false;
+  for (const auto& e : kDistanceTable)
+    if (e.bits == 0) return false;
+  return true;
+}());
+
+// A match copy may write up to this many bytes past its end (whole 16-byte
+// moves); every output buffer keeps that much room behind a token.
+constexpr size_t kCopyOvershoot = 16;
+constexpr size_t kTokenRoom = kMaxMatch + kCopyOvershoot;
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Copies `length` bytes from `distance` back, forward, as if byte by byte:
+// a match longer than its distance repeats the last `distance` bytes.
+inline void CopyMatch(uint8_t* op, size_t distance, size_t length) {
+  const uint8_t* src = op - distance;
+  uint8_t* const end = op + length;
+  if (distance >= 16) {
+    do {
+      std::memcpy(op, src, 16);
+      op += 16;
+      src += 16;
+    } while (op < end);
+  } else if (distance >= 8) {
+    do {
+      std::memcpy(op, src, 8);
+      op += 8;
+      src += 8;
+    } while (op < end);
+  } else if (distance == 1) {
+    std::memset(op, *src, length);
+  } else {
+    // A short period: lay down 8 bytes one at a time, then move 8 bytes at a
+    // time from a whole number of periods back (loaded before stored, so the
+    // overlap is harmless).
+    for (int k = 0; k < 8; ++k) op[k] = src[k];
+    const size_t step = 8 / distance * distance;
+    for (uint8_t* p = op + 8; p < end; p += step) {
+      uint64_t v;
+      std::memcpy(&v, p - step, 8);
+      std::memcpy(p, &v, 8);
+    }
+  }
+}
+
+// Input and output are behind two small policy types so that the span
+// decoder and the callback decoder share one token loop.
+//
+// Source: ip/end are the bytes at hand; More() replaces them once they are
+// used up and returns 1 (more bytes), 0 (no more input) or -1 (failure).
+// Sink: op is the write position, floor the oldest byte a match may reach
+// (the first output byte, or the start of the kept window) and limit the
+// position from which a token may no longer be written without Room().
+struct SpanSource {
+  const uint8_t* ip;
+  const uint8_t* end;
+  int More() { return 0; }
+};
+
+struct StreamSource {
+  const ReadFn& read;
+  uint8_t* buffer;
+  const uint8_t* ip = nullptr;
+  const uint8_t* end = nullptr;
+  int More() {
+    const size_t n = read(buffer, kReadRequestSize);
+    if (n > kReadRequestSize) return -1;
+    ip = buffer;
+    end = buffer + n;
+    return n > 0 ? 1 : 0;
+  }
+};
+
+struct VectorSink {
+  std::vector<uint8_t>& out;
+  size_t base;  // where this stream's output starts in `out`
+  uint8_t* op = nullptr;
+  uint8_t* limit = nullptr;
+  const uint8_t* floor = nullptr;
+
+  void Grow(size_t min_size) {
+    const size_t pos = op ? static_cast<size_t>(op - out.data()) : base;
+    out.resize(std::max(min_size, out.size() * 2));
+    op = out.data() + pos;
+    floor = out.data() + base;
+    limit = out.data() + out.size() - kTokenRoom;
+  }
+  bool Room() {
+    Grow(static_cast<size_t>(op - out.data()) + 2 * kTokenRoom);
+    return true;
+  }
+  bool Finish() { return true; }  // Explode() trims `out` itself
+};
+
+// The window keeps the last 4096 bytes written (all any match can reach)
+// ahead of the piece being filled; a full piece is written and slid down.
+struct WindowSink {
+  static constexpr size_t kHistory = kMaxDictionarySize;
+  const WriteFn& write;
+  uint8_t* window;  // kHistory + kWritePieceSize + kTokenRoom bytes
+  uint8_t* op = window + kHistory;
+  uint8_t* limit = window + kHistory + kWritePieceSize;
+  const uint8_t* floor = window + kHistory;
+
+  bool Room() {
+    uint8_t* piece = window + kHistory;
+    if (write(piece, kWritePieceSize) != kWritePieceSize) return false;
+    std::memmove(window, window + kWritePieceSize, static_cast<size_t>(op - window) - kWritePieceSize);
+    op -= kWritePieceSize;
+    floor = window;
+    return true;
+  }
+  bool Finish() {
+    uint8_t* piece = window + kHistory;
+    const size_t count = static_cast<size_t>(op - piece);
+    return count == 0 || write(piece, count) == count;
+  }
+};
+
+struct WorkArea {
+  uint8_t input[kReadRequestSize];
+  uint8_t window[WindowSink::kHistory + kWritePieceSize + kTokenRoom];
+};
+static_assert(sizeof(WorkArea) <= kWorkAreaSize);
+static_assert(alignof(WorkArea) == 1);
+
+// The token loop. The bit buffer holds `count` bits, of which the top
+// `phantom` are zeros standing in for input that does not exist: the buffer
+// can then always be filled to a whole token, and a token that used phantom
+// bits was cut short by the end of the input.
+template <bool kAscii, class Source, class Sink>
+ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size_t* unused_bytes) {
+  uint64_t bits = 0;
+  unsigned count = 0;
+  unsigned phantom = 0;
+  bool input_ended = false;
+  const uint64_t low_mask = (1u << dictionary_bits) - 1;
+
+  // Everything decoded so far is handed on, unless the output itself failed.
+  auto stop = [&](ExplodeResult result, bool output_failed = false) {
+    *unused_bytes = (count - phantom) / 8;
+    if (!output_failed && !out.Finish()) return ExplodeResult::CallbackFailed;
+    return result;
+  };
+  auto cut_short = [&] {
+    return stop(count == phantom ? ExplodeResult::InputExhausted : ExplodeResult::IncompleteCode);
+  };
+
+  for (;;) {
+    if (in.end - in.ip >= 8) {
+      bits |= Load64(in.ip) << count;
+      in.ip += (63 - count) >> 3;
+      count |= 56;
+    } else {
+      while (count <= 56) {
+        if (in.ip != in.end) {
+          bits |= static_cast<uint64_t>(*in.ip++) << count;
+          count += 8;
+        } else if (input_ended) {
+          count += 8;
+          phantom += 8;
+        } else {
+          const int more = in.More();
+          if (more < 0) return stop(ExplodeResult::CallbackFailed);
+          input_ended = more == 0;
+        }
+      }
+    }
+    if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
+
+    if ((bits & 1) == 0) {
+      unsigned used;
+      uint8_t byte;
+      if constexpr (kAscii) {
+        const LiteralEntry e = kLiteralTable[(bits >> 1) & ((1u << kMaxLiteralCodeBits) - 1)];
+        used = 1u + e.bits;
+        byte = e.symbol;
+      } else {
+        used = 9;
+        byte = static_cast<uint8_t>(bits >> 1);
+      }
+      if (used + phantom > count) return cut_short();
+      bits >>= used;
+      count -= used;
+      *out.op++ = byte;
+      continue;
+    }
+
+    const LengthEntry le = kLengthTable[(bits >> 1) & ((1u << kMaxLengthCodeBits) - 1)];
+    unsigned used = 1u + le.code_bits;
+    const unsigned length = le.base + static_cast<unsigned>((bits >> used) & ((1u << le.extra_bits) - 1));
+    used += le.extra_bits;
+    if (length == kEndLength) {
+      if (used + phantom > count) return cut_short();
+      bits >>= used;
+      count -= used;
+      return stop(ExplodeResult::Ok);
+    }
+    const DistanceEntry de = kDistanceTable[(bits >> used) & ((1u << kMaxDistanceCodeBits) - 1)];
+    used += de.bits;
+    size_t distance;
+    if (length == kMinMatch) {
+      distance = (static_cast<size_t>(de.high) << kShortMatchLowBits) + ((bits >> used) & 3) + 1;
+      used += kShortMatchLowBits;
+    } else {
+      distance = (static_cast<size_t>(de.high) << dictionary_bits) + ((bits >> used) & low_mask) + 1;
+      used += dictionary_bits;
+    }
+    if (used + phantom > count) return cut_short();
+    if (distance > static_cast<size_t>(out.op - out.floor)) return stop(ExplodeResult::DistanceTooFar);
+    bits >>= used;
+    count -= used;
+    CopyMatch(out.op, distance, length);
+    out.op += length;
+  }
+}
+
+// Reads and checks the two header bytes, then runs the token loop.
+template <class Source, class Sink>
+ExplodeResult Decode(Source& in, Sink& out, size_t* unused_bytes) {
+  *unused_bytes = 0;
+  int header[kHeaderSize];
+  for (int& byte : header) {
+    while (in.ip == in.end) {
+      const int more = in.More();
+      if (more <= 0) return more < 0 ? ExplodeResult::CallbackFailed : ExplodeResult::InputExhausted;
+    }
+    byte = *in.ip++;
+    if (&byte == &header[0] && byte > 1) return ExplodeResult::BadLiteralMode;
+  }
+  const unsigned dictionary_bits = static_cast<unsigned>(header[1]);
+  if (dictionary_bits < kMinDictionaryBits || dictionary_bits > kMaxDictionaryBits)
+    return ExplodeResult::BadDictionarySize;
+  return header[0] == static_cast<int>(LiteralMode::Ascii)
+             ? DecodeTokens<true>(in, out, dictionary_bits, unused_bytes)
+             : DecodeTokens<false>(in, out, dictionary_bits, unused_bytes);
+}
+
+}  // namespace
+
+ExplodeResult Explode(std::span<const uint8_t> in, std::vector<uint8_t>& out, size_t* consumed) {
+  SpanSource source{in.data(), in.data() + in.size()};
+  VectorSink sink{out, out.size()};
+  // Typical data packs to a third or a quarter; the buffer doubles if not.
+  sink.Grow(out.size() + std::max<size_t>(in.size() * 4, 4096) + kTokenRoom);
+  size_t unused = 0;
+  const ExplodeResult result = Decode(source, sink, &unused);
+  out.resize(static_cast<size_t>(sink.op - out.data()));
+  if (consumed) *consumed = static_cast<size_t>(source.ip - in.data()) - unused;
+  return result;
+}
+
+ExplodeResult ExplodeStream(const ReadFn& read, const WriteFn& write, std::span<uint8_t> work_area) {
+  if (work_area.size() < kWorkAreaSize) return ExplodeResult::WorkAreaTooSmall;
+  WorkArea* work = new (work_area.data()) WorkArea;
+  StreamSource source{read, work->input};
+  WindowSink sink{write, work->window};
+  size_t unused = 0;
+  return Decode(source, sink, &unused);
+}
+
+const char* Describe(ExplodeResult result) {
+  switch (result) {
+    case ExplodeResult::Ok: return "ok";
+    case ExplodeResult::CallbackFailed: return "the input or output callback failed";
+    case ExplodeResult::WorkAreaTooSmall: return "the work area is too small";
+    case ExplodeResult::InputExhausted: return "the packed data ended before its end code";
+    case ExplodeResult::BadLiteralMode: return "the packed data has an unknown literal mode";
+    case ExplodeResult::BadDictionarySize: return "the packed data has an unknown dictionary size";
+    case ExplodeResult::DistanceTooFar: return "the packed data refers back before its start";
+    case ExplodeResult::IncompleteCode: return "the packed data ends inside a code";
+  }
+  return "unknown result";
+}
+
+}  // namespace dcl
