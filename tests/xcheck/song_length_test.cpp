@@ -12,6 +12,8 @@
 #include "settings/settings.h"
 #include "support/module_fixture.h"
 #include "support/support.h"
+#include "convert.h"
+#include "demo_tune.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ using test::ModuleCell;
 using test::ModuleSpec;
 
 // Ticks until the sequencer is about to play order position 0, row 0 again.
-long OurPassTicks(const ModuleSpec& spec) {
+long OurPassTicks(const std::vector<uint8_t>& entry) {
   test::ScratchDir dir;
   auto m = test::FreshMachine(dir.path());
   music::ResetState();
@@ -27,7 +29,7 @@ long OurPassTicks(const ModuleSpec& spec) {
   settings::ConfigRecord.SoundDevice = 2;
   music::BuildStepTable(16393);
   music::DecodedModule decoded;
-  EXPECT_EQ(music::DecodeModule(test::ModuleEntry(spec), true, decoded), music::ModuleStatus::Ok);
+  EXPECT_EQ(music::DecodeModule(entry, true, decoded), music::ModuleStatus::Ok);
   uint16_t module = music::StoreModule(decoded);
   music::ResetChannels();
   music::StartMusic(module);
@@ -39,8 +41,7 @@ long OurPassTicks(const ModuleSpec& spec) {
   return -1;
 }
 
-long XmpPassTicks(const ModuleSpec& spec) {
-  auto file = test::ModuleFile(spec);
+long XmpPassTicks(const std::vector<uint8_t>& file) {
   xmp_context ctx = xmp_create_context();
   long ticks = -1;
   if (xmp_load_module_from_memory(ctx, file.data(), long(file.size())) == 0) {
@@ -99,12 +100,29 @@ TEST(SongLength, EqualsLibxmp) {
     songs.emplace_back("speed 31", s);
   }
   for (const auto& [name, spec] : songs) {
-    long ours = OurPassTicks(spec);
-    long theirs = XmpPassTicks(spec);
+    long ours = OurPassTicks(test::ModuleEntry(spec));
+    long theirs = XmpPassTicks(test::ModuleFile(spec));
     EXPECT_GT(ours, 0) << name;
     EXPECT_EQ(ours, theirs) << name;
     std::printf("%-20s %ld ticks (%.2f s)\n", name, ours, ours / 50.0);
   }
+}
+
+// The demo tune, converted as the data set builder converts it: nothing of
+// it is dropped, and it plays as long as libxmp says.
+TEST(SongLength, DemoTuneEqualsLibxmp) {
+  auto mod = mod2bank::DemoTune();
+  std::vector<uint8_t> entry;
+  mod2bank::Report report;
+  std::string error;
+  ASSERT_TRUE(mod2bank::Convert(mod, entry, report, error)) << error;
+  EXPECT_TRUE(report.dropped_effects.empty());
+  EXPECT_EQ(report.dropped_arpeggios + report.dropped_tempo_changes + report.dropped_break_parameters +
+                report.snapped_periods + report.dropped_loops + report.clamped_loops,
+            0);
+  long ours = OurPassTicks(entry);
+  EXPECT_EQ(ours, XmpPassTicks(mod));
+  std::printf("demo tune            %ld ticks (%.2f s)\n", ours, ours / 50.0);
 }
 
 }  // namespace
