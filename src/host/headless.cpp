@@ -95,7 +95,7 @@ int RunHeadless(const HostOptions& options) {
     for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
   if (!options.wav_path.empty() && !WriteWav(m, options.wav_path)) {
     std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << "\n";
-    if (code == 0) code = kHostError;
+    code = kHostError;
   }
   if (m.video.mode() == 3)
     for (const auto& line : TextScreenLines(m)) std::cout << line << "\n";

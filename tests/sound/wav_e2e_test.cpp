@@ -164,3 +164,16 @@ TEST_F(WavRun, NoCardIsNoHang) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WavFile, UnwritableFileIsAHostError) {
+  test::ScratchDir dir;
+  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--wav", (dir / "no/such/dir/out.wav").string(),
+                          "--", "-RUN"},
+                         60);
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("cannot write the WAV file"), std::string::npos) << r.err;
+}
+
+}  // namespace
