@@ -10,7 +10,7 @@ deps:
 	@scripts/install-deps
 
 $(RUN_DIR)/build.ninja: CMakeLists.txt | deps
-	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_TESTS=OFF >/dev/null
 
 build: deps $(RUN_DIR)/build.ninja
 	@cmake --build $(RUN_DIR) -j $(JOBS)
