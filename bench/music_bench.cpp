@@ -6,6 +6,8 @@
 #include <xmp.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "music/mixer.h"
@@ -13,7 +15,8 @@
 #include "music/sequencer.h"
 #include "music/sound.h"
 #include "settings/settings.h"
-#include "support/module_fixture.h"
+#include "convert.h"
+#include "demo_tune.h"
 
 namespace {
 
@@ -21,32 +24,16 @@ constexpr int kRateHz = 16393;
 constexpr int kBlock = 328;
 constexpr int kSeconds = 10;
 
-// Four channels busy on every row: looping tones of a few hundred bytes,
-// notes across the whole range, slides, portamento and volume slides.
-test::ModuleSpec BusyModule() {
-  test::ModuleSpec spec;
-  for (int i = 0; i < 4; ++i) {
-    test::ModuleInstrument in;
-    const int length = 400 + 300 * i;
-    for (int k = 0; k < length; ++k) in.sample.push_back(int8_t(((k * (i + 3)) % 64) * 4 - 128));
-    in.volume = uint8_t(40 + 6 * i);
-    in.repeat_start = uint32_t(length / 4) & ~1u;
-    in.repeat_length = uint32_t(length - length / 4) & ~1u;
-    spec.instruments.push_back(in);
-  }
-  spec.song_length = 4;
-  spec.orders = {0, 1, 2, 3};
-  const uint8_t effects[] = {0x0, 0x1, 0x2, 0x3, 0xA, 0x5, 0xC, 0x0};
-  for (int p = 0; p < 4; ++p)
-    for (int row = 0; row < 64; ++row)
-      for (int c = 0; c < 4; ++c) {
-        uint16_t period = music::PeriodTable[size_t((row * 7 + c * 5 + p * 3) % 36)];
-        uint8_t effect = effects[(row + c) % 8];
-        uint8_t parameter = effect == 0xA ? 0x12 : effect == 0xC ? 48 : effect == 0x5 ? 0x01 : 3;
-        if (effect == 0) parameter = 0;
-        spec.Cell(p, row, c) = test::ModuleCell{period, uint8_t(c + 1), effect, parameter};
-      }
-  return spec;
+// The menu tune of the demo data set, as a .mod for libxmp and converted
+// to the bank's entry form for the menu's loader.
+std::vector<uint8_t> Tune() { return mod2bank::DemoTune(); }
+
+std::vector<uint8_t> TuneEntry() {
+  std::vector<uint8_t> entry;
+  mod2bank::Report report;
+  std::string error;
+  mod2bank::Convert(Tune(), entry, report, error);
+  return entry;
 }
 
 void OursRender(benchmark::State& state) {
@@ -54,7 +41,10 @@ void OursRender(benchmark::State& state) {
   music::ResetState();
   settings::ConfigRecord.SoundDevice = 2;
   music::DecodedModule decoded;
-  music::DecodeModule(test::ModuleEntry(BusyModule()), true, decoded);
+  if (music::DecodeModule(TuneEntry(), true, decoded) != music::ModuleStatus::Ok) {
+    state.SkipWithError("the tune does not load");
+    return;
+  }
   uint16_t module = music::StoreModule(decoded);
   music::MasterVolume = 255;
   music::BuildStepTable(kRateHz);
@@ -75,7 +65,7 @@ void OursRender(benchmark::State& state) {
 BENCHMARK(OursRender)->Unit(benchmark::kMillisecond);
 
 void LibxmpRender(benchmark::State& state) {
-  auto file = test::ModuleFile(BusyModule());
+  auto file = Tune();
   xmp_context ctx = xmp_create_context();
   if (xmp_load_module_from_memory(ctx, file.data(), long(file.size())) != 0) {
     state.SkipWithError("libxmp cannot load the module");

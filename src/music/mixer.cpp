@@ -13,11 +13,11 @@ std::array<Channel, 4> Channels{};
 
 namespace {
 
-// The four channels are mixed in one pass over the block. Channel 0 stores
-// c + 80h and the others add c, all in 8 bits, and a muted or ended channel
-// adds nothing (channel 0 then stores 80h): so every byte is 80h plus the
-// contributions of the channels sounding there, wrapped to 8 bits, exactly
-// as one pass per channel would make it.
+// The channels are mixed two at a time. Channel 0 stores c + 80h and the
+// others add c, all in 8 bits, and a muted or ended channel adds nothing
+// (channel 0 then stores 80h): so every byte is 80h plus the contributions
+// of the channels sounding there, wrapped to 8 bits, exactly as one pass
+// per channel would make it.
 struct Voice {
   Channel* channel;
   const int8_t* sample;
@@ -28,9 +28,30 @@ struct Voice {
   // the position. The fraction starts at 0 in every block.
   uint32_t at;
   uint16_t end;
+  uint32_t left;  // output bytes until the position reaches the pass's end
+  bool sounding;
 };
 
-template <int N>
+// Makes the voice ready for its next byte: at the end of its pass it goes
+// on from the loop's start, the fraction carrying on and how far the
+// position ran past the end dropped. Without a loop (or, from a broken
+// channel, with one that ends before it starts) it falls silent for the
+// rest of the block.
+void EnterPass(Voice& v) {
+  if ((v.at >> 8) >= v.end) {
+    const Channel& ch = *v.channel;
+    v.at = uint32_t(ch.LoopStart) << 8 | (v.at & 0xFF);
+    v.end = uint16_t(ch.LoopStart + ch.LoopLength);
+    if (ch.LoopLength == 0 || ch.LoopStart >= v.end) {
+      v.end = 0;
+      v.sounding = false;
+      return;
+    }
+  }
+  v.left = v.step == 0 ? ~0u : ((uint32_t(v.end) << 8) - v.at + v.step - 1) / v.step;
+}
+
+template <int N, bool store>
 void MixRun(Voice* const* voices, uint8_t* out, uint32_t count) {
   const int8_t* sample[N];
   int factor[N];
@@ -42,71 +63,76 @@ void MixRun(Voice* const* voices, uint8_t* out, uint32_t count) {
     at[v] = voices[v]->at;
   }
   for (uint32_t k = 0; k < count; ++k) {
-    int sum = 0x80;
+    int sum = store ? 0x80 : out[k];
     for (int v = 0; v < N; ++v) {
       sum += (sample[v][at[v] >> 8] * factor[v]) >> 8;  // floor: arithmetic shift
       at[v] += step[v];
     }
     out[k] = uint8_t(sum);
   }
-  // The position is 16 bits: past FFFFh it wraps.
-  for (int v = 0; v < N; ++v) voices[v]->at = at[v] & 0xFFFFFF;
+  // The position is 16 bits: past FFFFh it wraps (only ever on a run's
+  // last byte, as a run ends where a pass does).
+  for (int v = 0; v < N; ++v) {
+    voices[v]->at = at[v] & 0xFFFFFF;
+    voices[v]->left -= count;
+  }
+}
+
+// Mixes up to two voices over the block: the first pair stores, the
+// second adds, so that each run's state stays in registers.
+template <bool store>
+void MixPair(Voice* voices, int count, uint8_t* out, uint16_t length) {
+  uint32_t i = 0;
+  while (i < length) {
+    Voice* live[2];
+    int n = 0;
+    uint32_t run = length - i;
+    for (int v = 0; v < count; ++v) {
+      if (!voices[v].sounding) continue;
+      run = std::min(run, voices[v].left);
+      live[n++] = &voices[v];
+    }
+    if (n == 0) {
+      if (store) std::memset(out + i, 0x80, length - i);
+      return;
+    }
+    if (n == 1) {
+      MixRun<1, store>(live, out + i, run);
+    } else {
+      MixRun<2, store>(live, out + i, run);
+    }
+    i += run;
+    // A pass that ended with the block is taken up by the next block.
+    if (i < length)
+      for (int v = 0; v < n; ++v)
+        if (live[v]->left == 0) EnterPass(*live[v]);
+  }
 }
 
 }  // namespace
 
 void MixChannels(uint8_t* out, uint16_t length) {
   Voice voices[4];
-  int count = 0;
-  for (auto& ch : Channels) {
+  for (size_t c = 0; c < 4; ++c) {
+    Channel& ch = Channels[c];
+    Voice& v = voices[c];
     if (ch.Muted) {
       ch.Position = 0;
       ch.PassEnd = 0;
+      v = Voice{&ch, nullptr, 0, 0, 0, 0, 0, false};
       continue;
     }
     // The volume factor once per channel and block.
-    voices[count++] = Voice{&ch, reinterpret_cast<const int8_t*>(hw::RealPointer(ch.Sample, 0)),
-                            (ch.Volume * MasterVolume) >> 8, ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd};
+    v = Voice{&ch, reinterpret_cast<const int8_t*>(hw::RealPointer(ch.Sample, 0)), (ch.Volume * MasterVolume) >> 8,
+              ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd, 0, true};
+    EnterPass(v);
   }
-  bool sounding[4] = {true, true, true, true};
-  uint32_t i = 0;
-  while (i < length) {
-    Voice* live[4];
-    int n = 0;
-    uint32_t run = length - i;
-    for (int v = 0; v < count; ++v) {
-      if (!sounding[v]) continue;
-      Voice& voice = voices[v];
-      const Channel& ch = *voice.channel;
-      if ((voice.at >> 8) >= voice.end) {
-        // The pass is over: on from the loop's start, the fraction carrying
-        // on and how far the position ran past the end dropped.
-        voice.at = uint32_t(ch.LoopStart) << 8 | (voice.at & 0xFF);
-        voice.end = uint16_t(ch.LoopStart + ch.LoopLength);
-        // No loop (or, from a broken channel, one that ends before it
-        // starts): silent for the rest of this block.
-        if (ch.LoopLength == 0 || ch.LoopStart >= voice.end) {
-          voice.end = 0;
-          sounding[v] = false;
-          continue;
-        }
-      }
-      // The bytes before this channel's position reaches its pass's end.
-      if (voice.step != 0) run = std::min(run, ((uint32_t(voice.end) << 8) - voice.at + voice.step - 1) / voice.step);
-      live[n++] = &voice;
-    }
-    switch (n) {
-      case 0: std::memset(out + i, 0x80, run); break;
-      case 1: MixRun<1>(live, out + i, run); break;
-      case 2: MixRun<2>(live, out + i, run); break;
-      case 3: MixRun<3>(live, out + i, run); break;
-      default: MixRun<4>(live, out + i, run); break;
-    }
-    i += run;
-  }
-  for (int v = 0; v < count; ++v) {
-    voices[v].channel->Position = uint16_t(voices[v].at >> 8);
-    voices[v].channel->PassEnd = voices[v].end;
+  MixPair<true>(voices, 2, out, length);
+  MixPair<false>(voices + 2, 2, out, length);
+  for (size_t c = 0; c < 4; ++c) {
+    if (Channels[c].Muted) continue;
+    Channels[c].Position = uint16_t(voices[c].at >> 8);
+    Channels[c].PassEnd = voices[c].end;
   }
 }
 
