@@ -105,9 +105,11 @@ constexpr unsigned kNiceLength = 96;
 // How many tree nodes one search visits at most.
 constexpr unsigned kMaxTreeDepth = 32;
 constexpr unsigned kHashBits = 15;
-// Tree links are kept for the last kTreeSize positions, more than any
-// window, so every node a search can reach still has its own links.
-constexpr unsigned kTreeSize = 2 * kMaxDictionarySize;
+// 3-byte matches are the ones most often lost to a colliding entry.
+constexpr unsigned kTripleHashBits = 16;
+// Positions are stored plus kBias, so that 0, "no position", lies farther
+// back than any window.
+constexpr uint32_t kBias = 2 * kMaxDictionarySize;
 
 constexpr auto kLengthCost = [] {
   std::array<uint8_t, kMaxMatch + 1> cost{};
@@ -124,9 +126,14 @@ class Encoder {
         dictionary_bits_(dictionary_bits),
         window_(1u << (dictionary_bits + 6)),
         last2_(1u << 16, 0),
-        last3_(1u << kHashBits, 0),
+        last3_(1u << kTripleHashBits, 0),
+        last4_(1u << kHashBits, 0),
         roots_(1u << kHashBits, 0),
-        tree_(2 * kTreeSize, 0),
+        // Links for the last two windows of positions: a search leaves the
+        // window before it meets a reused slot. Small windows keep the tree
+        // in the first-level cache.
+        tree_mask_(2 * window_ - 1),
+        tree_(2 * (tree_mask_ + 1), 0),
         nodes_(std::min<size_t>(in.size(), kBlockSize) + 1),
         path_(std::min<size_t>(in.size(), kBlockSize)) {
     for (unsigned byte = 0; byte < 256; ++byte)
@@ -166,9 +173,12 @@ class Encoder {
   uint32_t Pair(uint32_t pos) const { return data_[pos] | data_[pos + 1] << 8; }
   uint32_t Hash3(uint32_t pos) const {
     const uint32_t v = data_[pos] | data_[pos + 1] << 8 | data_[pos + 2] << 16;
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - kTripleHashBits);
   }
   uint32_t Hash4(uint32_t pos) const { return (Load32(data_ + pos) * 2654435761u) >> (32 - kHashBits); }
+  uint32_t Hash6(uint32_t pos) const {
+    return static_cast<uint32_t>(((Load64(data_ + pos) << 16) * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+  }
 
   // The nearest 2- and 3-byte matches come from tables of the latest
   // position of each pair and 3-byte hash. They hold positions modulo
@@ -182,9 +192,7 @@ class Encoder {
   // earlier positions by the bytes following them; the latest position is
   // the root. Inserting a position walks down from the root, which passes
   // the positions sharing the longest prefixes with it, and rebuilds the
-  // tree with it as the new root. Positions are stored plus kBias so that 0,
-  // "no position", lies farther back than any window.
-  static constexpr uint32_t kBias = kTreeSize;
+  // tree with it as the new root.
 
   // Inserts `pos`; with kFind, lists each match longer than `best` met on
   // the way (lengths increasing), and returns their count. Compares stop
@@ -192,10 +200,10 @@ class Encoder {
   // place, as their order beyond it is unknown.
   template <bool kFind>
   [[gnu::always_inline]] unsigned TreeInsert(uint32_t pos, uint32_t limit, uint32_t best, Match* matches) {
-    uint32_t& root = roots_[Hash4(pos)];
+    uint32_t& root = roots_[Hash6(pos)];
     uint32_t cur = root;
     root = pos + kBias;
-    uint32_t* smaller = &tree_[2 * (pos % kTreeSize)];  // where the next node below `pos` hangs
+    uint32_t* smaller = &tree_[2 * (pos & tree_mask_)];  // where the next node below `pos` hangs
     uint32_t* larger = smaller + 1;
     uint32_t smaller_length = 0, larger_length = 0;
     unsigned found = 0;
@@ -207,7 +215,7 @@ class Encoder {
         break;
       }
       const uint32_t node = cur - kBias;
-      uint32_t* links = &tree_[2 * (node % kTreeSize)];
+      uint32_t* links = &tree_[2 * (node & tree_mask_)];
       const uint8_t* there = data_ + node;
       uint32_t length = std::min(smaller_length, larger_length);
       length += MatchLength(there + length, here + length, limit - length);
@@ -242,7 +250,9 @@ class Encoder {
     last2_[Pair(pos)] = static_cast<Slot>(pos);
     if (left < 3) return;
     last3_[Hash3(pos)] = static_cast<Slot>(pos);
-    if (left < 4 || InsideRun(pos)) return;
+    if (left < 4) return;
+    last4_[Hash4(pos)] = static_cast<Slot>(pos);
+    if (left < 8 || InsideRun(pos)) return;
     TreeInsert<false>(pos, std::min(kNiceLength, left), 0, nullptr);
   }
 
@@ -261,7 +271,7 @@ class Encoder {
     const uint32_t block = end - start;
     for (uint32_t k = 1; k <= block; ++k) nodes_[k].cost = kUnreached;
     nodes_[0].cost = 0;
-    std::array<Match, kMaxTreeDepth + 1> matches;
+    std::array<Match, kMaxTreeDepth + 2> matches;
     offered_[0].count = offered_[1].count = 0;
     for (uint32_t pos = start; pos < end;) {
       const uint32_t k = pos - start;
@@ -273,6 +283,7 @@ class Encoder {
 
       const uint32_t left = size_ - pos;
       if (left < 2) {
+        searched_ = false;
         ++pos;
         continue;
       }
@@ -285,6 +296,7 @@ class Encoder {
           here[1 - static_cast<ptrdiff_t>(pair_distance)] == here[1])
         Relax(k + 2, base + kLengthCost[2] + ShortDistanceCost(pair_distance), 2, pair_distance);
       if (left < 3) {
+        searched_ = false;
         ++pos;
         continue;
       }
@@ -299,7 +311,18 @@ class Encoder {
         const uint32_t length = MatchLength(here - triple_distance, here, limit);
         if (length >= 3) matches[count++] = {length, triple_distance};
       }
-      if (left >= 4 && !InsideRun(pos)) count += TreeInsert<true>(pos, limit, count ? matches[0].length : 2, &matches[count]);
+      if (left >= 4) {
+        Slot& quad = last4_[Hash4(pos)];
+        const uint32_t quad_distance = Back(pos, quad);
+        quad = static_cast<Slot>(pos);
+        if (quad_distance != 0 && quad_distance <= reach && (count == 0 || quad_distance != matches[0].distance)) {
+          const uint32_t length = MatchLength(here - quad_distance, here, limit);
+          if (length > (count ? matches[0].length : 3)) matches[count++] = {length, quad_distance};
+        }
+      }
+      const bool searched_before = searched_;
+      searched_ = left >= 8 && !InsideRun(pos);
+      if (searched_) count += TreeInsert<true>(pos, limit, count ? matches[count - 1].length : 2, &matches[count]);
       if (count == 0) {
         ++pos;
         continue;
@@ -314,6 +337,7 @@ class Encoder {
           ExtendBack(pos, start, length, longest.distance);
           for (uint32_t p = pos + 1; p < pos + length; ++p) Skip(p);
           offered_[current_].count = 0;
+          searched_ = false;
           pos += length;
           continue;
         }
@@ -335,7 +359,7 @@ class Encoder {
         covered = length;
       }
       for (unsigned i = 0; i < count; ++i) {
-        ExtendBack(pos, start, std::min(matches[i].length, max_length), matches[i].distance);
+        if (!searched_before) ExtendBack(pos, start, std::min(matches[i].length, max_length), matches[i].distance);
         offered_[current_].distances[i] = matches[i].distance;
       }
       offered_[current_].count = count;
@@ -343,9 +367,11 @@ class Encoder {
     }
   }
 
-  // A match found at `pos` may also match backwards from there, when the
-  // position before could not find it (it started inside a run, or in the
-  // middle of a longer match). Offer the longer match from where it begins.
+  // A match found at `pos` may also match backwards from there. Where the
+  // position before could not find it (it was inside a run and did not
+  // search the tree), or the tree lost it (a long match, found late because
+  // the positions before it lay in a long list), offer the longer match
+  // from where it begins.
   void ExtendBack(uint32_t pos, uint32_t start, uint32_t length, uint32_t distance) {
     const uint32_t cand = pos - distance;
     const uint32_t limit = std::min({pos - start, cand, kMaxMatch - length});
@@ -397,17 +423,20 @@ class Encoder {
   std::array<uint8_t, 256> literal_cost_{};
   std::vector<Slot> last2_;
   std::vector<Slot> last3_;
+  std::vector<Slot> last4_;
   std::vector<uint32_t> roots_;
+  uint32_t tree_mask_;
   std::vector<uint32_t> tree_;
   std::vector<Node> nodes_;
   std::vector<uint32_t> path_;
   // The distances offered at this position and at the one before.
   struct Offered {
-    std::array<uint32_t, kMaxTreeDepth + 1> distances;
+    std::array<uint32_t, kMaxTreeDepth + 2> distances;
     unsigned count;
   };
   std::array<Offered, 2> offered_{};
   unsigned current_ = 0;
+  bool searched_ = false;  // whether the tree was searched at the last position
 };
 
 }  // namespace

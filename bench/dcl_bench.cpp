@@ -1,0 +1,227 @@
+// The implode codec against StormLib on the same corpus, for every literal
+// mode and dictionary size:
+//   Explode*  unpack StormLib's streams of the corpus (MB/s of output);
+//   Implode*  pack the corpus (MB/s of input; packed_bytes = total size).
+// PrintCodecTable() puts the results side by side.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "bench_table.h"
+#include "corpus.h"
+#include "dcl/explode.h"
+#include "dcl/implode.h"
+#include "storm_reference.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+size_t CorpusBytes() {
+  size_t total = 0;
+  for (const auto& s : bench::Corpus()) total += s.data.size();
+  return total;
+}
+
+// StormLib's streams of the corpus for one mode and dictionary, checked
+// once against the corpus with every decoder measured below.
+const std::vector<Bytes>& StormStreams(unsigned mode, unsigned dict) {
+  static std::map<std::pair<unsigned, unsigned>, std::vector<Bytes>> cache;
+  auto [it, fresh] = cache.try_emplace({mode, dict});
+  if (fresh) {
+    std::vector<char> work;
+    for (const auto& s : bench::Corpus()) {
+      Bytes packed = storm::Implode(s.data, mode, dict, work);
+      Bytes out;
+      if (dcl::Explode(packed, out) != dcl::ExplodeResult::Ok || out != s.data ||
+          storm::Explode(packed, work).data != s.data)
+        throw std::runtime_error("corpus sample " + s.name + " does not round-trip");
+      it->second.push_back(std::move(packed));
+    }
+  }
+  return it->second;
+}
+
+unsigned Mode(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
+unsigned Dict(const benchmark::State& state) { return static_cast<unsigned>(state.range(1)); }
+
+void ExplodeOurs(benchmark::State& state) {
+  const auto& streams = StormStreams(Mode(state), Dict(state));
+  Bytes out;
+  out.reserve(1 << 20);
+  for (auto _ : state) {
+    for (const Bytes& packed : streams) {
+      out.clear();
+      benchmark::DoNotOptimize(dcl::Explode(packed, out));
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+}
+
+// The bank reader's shape: reads of 2048, pieces of 4096 copied onward.
+void ExplodeOursCallbacks(benchmark::State& state) {
+  const auto& streams = StormStreams(Mode(state), Dict(state));
+  std::vector<uint8_t> work(dcl::kWorkAreaSize);
+  Bytes sink(1 << 20);
+  for (auto _ : state) {
+    for (const Bytes& packed : streams) {
+      size_t in_pos = 0, out_pos = 0;
+      const auto result = dcl::ExplodeStream(
+          [&](uint8_t* buffer, size_t requested) {
+            const size_t n = std::min(requested, packed.size() - in_pos);
+            std::memcpy(buffer, packed.data() + in_pos, n);
+            in_pos += n;
+            return n;
+          },
+          [&](const uint8_t* buffer, size_t count) {
+            std::memcpy(sink.data() + out_pos, buffer, count);
+            out_pos += count;
+            return count;
+          },
+          work);
+      benchmark::DoNotOptimize(result);
+      benchmark::DoNotOptimize(sink.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+}
+
+void ExplodeStorm(benchmark::State& state) {
+  const auto& streams = StormStreams(Mode(state), Dict(state));
+  std::vector<char> work(storm::kWorkBufferSize, 0);
+  Bytes sink(1 << 20);
+  for (auto _ : state) {
+    for (const Bytes& packed : streams) benchmark::DoNotOptimize(storm::ExplodeInto(packed, sink, work));
+    benchmark::DoNotOptimize(sink.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+}
+
+void SCompExplodeStorm(benchmark::State& state) {
+  const auto& streams = StormStreams(Mode(state), Dict(state));
+  const auto& corpus = bench::Corpus();
+  Bytes sink(1 << 20);
+  for (size_t i = 0; i < streams.size(); ++i) {
+    // It wants room beyond the packed size, and says "ok" for any output.
+    size_t size = 0;
+    const size_t room = std::max(corpus[i].data.size(), streams[i].size() + 1);
+    if (!storm::SCompExplode(streams[i], std::span(sink).first(room), &size) || size != corpus[i].data.size() ||
+        !std::equal(corpus[i].data.begin(), corpus[i].data.end(), sink.begin()))
+      state.SkipWithError("SCompExplode does not reproduce the corpus");
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < streams.size(); ++i) {
+      size_t size = 0;
+      const size_t room = std::max(corpus[i].data.size(), streams[i].size() + 1);
+      benchmark::DoNotOptimize(storm::SCompExplode(streams[i], std::span(sink).first(room), &size));
+    }
+    benchmark::DoNotOptimize(sink.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+}
+
+void ImplodeOurs(benchmark::State& state) {
+  size_t packed = 0;
+  for (auto _ : state) {
+    packed = 0;
+    for (const auto& s : bench::Corpus()) packed += dcl::Implode(s.data, static_cast<dcl::LiteralMode>(Mode(state)), Dict(state)).size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["packed_bytes"] = static_cast<double>(packed);
+}
+
+void ImplodeStorm(benchmark::State& state) {
+  std::vector<char> work;
+  size_t packed = 0;
+  for (auto _ : state) {
+    packed = 0;
+    for (const auto& s : bench::Corpus()) packed += storm::Implode(s.data, Mode(state), Dict(state), work).size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
+  state.counters["packed_bytes"] = static_cast<double>(packed);
+}
+
+void Configure(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "dict"})->ArgsProduct({{0, 1}, {1024, 2048, 4096}})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(ExplodeOurs)->Apply(Configure);
+BENCHMARK(ExplodeOursCallbacks)->Apply(Configure);
+BENCHMARK(ExplodeStorm)->Apply(Configure);
+BENCHMARK(SCompExplodeStorm)->Apply(Configure);
+BENCHMARK(ImplodeOurs)->Apply(Configure);
+BENCHMARK(ImplodeStorm)->Apply(Configure);
+
+// "Name/mode:M/dict:D" -> the run's MB/s or a counter.
+struct Key {
+  std::string name;
+  unsigned mode, dict;
+  bool operator<(const Key& o) const { return std::tie(name, mode, dict) < std::tie(o.name, o.mode, o.dict); }
+};
+
+}  // namespace
+
+void PrintCodecTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
+  std::map<Key, double> rate, packed;
+  for (const auto& run : runs) {
+    if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration) continue;
+    char name[64];
+    unsigned mode, dict;
+    if (std::sscanf(run.benchmark_name().c_str(), "%63[A-Za-z]/mode:%u/dict:%u", name, &mode, &dict) != 3) continue;
+    const Key key{name, mode, dict};
+    if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end()) rate[key] = it->second.value / 1e6;
+    if (auto it = run.counters.find("packed_bytes"); it != run.counters.end()) packed[key] = it->second.value;
+  }
+  if (rate.empty()) return;
+
+  std::printf("\nimplode codec against StormLib 9.22, corpus of %zu bytes in %zu samples\n", CorpusBytes(),
+              bench::Corpus().size());
+  std::printf("explode: MB/s of output unpacking StormLib's streams; StormLib = the faster of explode() and\n"
+              "SCompExplode(); x = our slower front / StormLib. implode: MB/s of input and total packed bytes.\n\n");
+  std::printf("%-6s %5s | %8s %8s %8s %6s | %8s %8s %6s | %9s %9s %7s\n", "mode", "dict", "ours", "ours-cb",
+              "StormLib", "x", "ours", "StormLib", "x", "ours B", "StormLib", "size");
+  std::printf("%.*s\n", 104, "--------------------------------------------------------------------------------"
+                               "------------------------------");
+  bool all_met = true;
+  for (unsigned mode : {0u, 1u}) {
+    for (unsigned dict : {1024u, 2048u, 4096u}) {
+      auto get = [&](const std::map<Key, double>& m, const char* n) {
+        auto it = m.find(Key{n, mode, dict});
+        return it == m.end() ? 0.0 : it->second;
+      };
+      const double ours = get(rate, "ExplodeOurs"), ours_cb = get(rate, "ExplodeOursCallbacks");
+      const double storm_best = std::max(get(rate, "ExplodeStorm"), get(rate, "SCompExplodeStorm"));
+      const double imp = get(rate, "ImplodeOurs"), imp_storm = get(rate, "ImplodeStorm");
+      const double size = get(packed, "ImplodeOurs"), size_storm = get(packed, "ImplodeStorm");
+      const double explode_x = storm_best > 0 ? std::min(ours, ours_cb) / storm_best : 0;
+      const double implode_x = imp_storm > 0 ? imp / imp_storm : 0;
+      all_met = all_met && explode_x >= 1.5 && implode_x >= 1.0 && size <= size_storm;
+      std::printf("%-6s %5u | %8.1f %8.1f %8.1f %5.2fx | %8.1f %8.1f %5.2fx | %9.0f %9.0f %6.2f%%\n",
+                  mode ? "ascii" : "binary", dict, ours, ours_cb, storm_best, explode_x, imp, imp_storm, implode_x,
+                  size, size_storm, size_storm > 0 ? 100.0 * size / size_storm : 0.0);
+    }
+  }
+
+  // Sizes sample by sample: ours must never be the larger.
+  std::vector<char> work;
+  int larger = 0;
+  for (const auto& s : bench::Corpus())
+    for (unsigned mode : {0u, 1u})
+      for (unsigned dict : {1024u, 2048u, 4096u}) {
+        const size_t a = dcl::Implode(s.data, static_cast<dcl::LiteralMode>(mode), dict).size();
+        const size_t b = storm::Implode(s.data, mode, dict, work).size();
+        if (a > b) {
+          ++larger;
+          std::printf("  larger than StormLib: %s %s %u: %zu > %zu\n", s.name.c_str(), mode ? "ascii" : "binary",
+                      dict, a, b);
+        }
+      }
+  std::printf("\ntargets (explode >= 1.5x, implode speed >= 1x, size <= StormLib overall and per sample): %s\n",
+              all_met && larger == 0 ? "met" : "NOT met");
+}
