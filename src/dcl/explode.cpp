@@ -304,7 +304,9 @@ ExplodeResult Explode(std::span<const uint8_t> in, std::vector<uint8_t>& out, si
   SpanSource source{in.data(), in.data() + in.size()};
   VectorSink sink{out, out.size()};
   // Typical data packs to a third or a quarter; the buffer doubles if not.
-  sink.Grow(out.size() + std::max<size_t>(in.size() * 4, 4096) + kTokenRoom);
+  // The first guess is capped so that a large input does not reserve four
+  // times its size before anything is known about it.
+  sink.Grow(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kTokenRoom);
   size_t unused = 0;
   const ExplodeResult result = Decode(source, sink, &unused);
   out.resize(static_cast<size_t>(sink.op - out.data()));

@@ -104,9 +104,16 @@ constexpr unsigned kBlockSize = 1u << 14;
 constexpr unsigned kNiceLength = 96;
 // How many tree nodes one search visits at most.
 constexpr unsigned kMaxTreeDepth = 32;
-constexpr unsigned kHashBits = 15;
-// 3-byte matches are the ones most often lost to a colliding entry.
-constexpr unsigned kTripleHashBits = 16;
+// Table sizes, in bits of the index, grow with the input up to these (3-byte
+// matches are the ones most often lost to a colliding entry), so a small
+// input does not pay for clearing large tables.
+constexpr unsigned kMaxHashBits = 15;
+constexpr unsigned kMaxTripleHashBits = 16;
+constexpr unsigned TableBits(size_t size, unsigned max_bits) {
+  unsigned bits = 10;
+  while (bits < max_bits && (size_t{1} << bits) < size) ++bits;
+  return bits;
+}
 // Positions are stored plus kBias, so that 0, "no position", lies farther
 // back than any window.
 constexpr uint32_t kBias = 2 * kMaxDictionarySize;
@@ -125,10 +132,13 @@ class Encoder {
         ascii_(mode == LiteralMode::Ascii),
         dictionary_bits_(dictionary_bits),
         window_(1u << (dictionary_bits + 6)),
-        last2_(1u << 16, 0),
-        last3_(1u << kTripleHashBits, 0),
-        last4_(1u << kHashBits, 0),
-        roots_(1u << kHashBits, 0),
+        pair_bits_(TableBits(in.size(), 16)),
+        triple_bits_(TableBits(in.size(), kMaxTripleHashBits)),
+        hash_bits_(TableBits(in.size(), kMaxHashBits)),
+        last2_(size_t{1} << pair_bits_, 0),
+        last3_(size_t{1} << triple_bits_, 0),
+        last4_(size_t{1} << hash_bits_, 0),
+        roots_(size_t{1} << hash_bits_, 0),
         // Links for the last two windows of positions: a search leaves the
         // window before it meets a reused slot. Small windows keep the tree
         // in the first-level cache.
@@ -170,30 +180,33 @@ class Encoder {
   static uint32_t ShortDistanceCost(uint32_t distance) {
     return kDistanceBits[(distance - 1) >> kShortMatchLowBits] + kShortMatchLowBits;
   }
-  uint32_t Pair(uint32_t pos) const { return data_[pos] | data_[pos + 1] << 8; }
+  uint32_t Pair(uint32_t pos) const {
+    const uint32_t v = data_[pos] | data_[pos + 1] << 8;
+    return pair_bits_ == 16 ? v : (v * 2654435761u) >> (32 - pair_bits_);
+  }
   uint32_t Hash3(uint32_t pos) const {
     const uint32_t v = data_[pos] | data_[pos + 1] << 8 | data_[pos + 2] << 16;
-    return (v * 2654435761u) >> (32 - kTripleHashBits);
+    return (v * 2654435761u) >> (32 - triple_bits_);
   }
-  uint32_t Hash4(uint32_t pos) const { return (Load32(data_ + pos) * 2654435761u) >> (32 - kHashBits); }
+  uint32_t Hash4(uint32_t pos) const { return (Load32(data_ + pos) * 2654435761u) >> (32 - hash_bits_); }
   uint32_t Hash6(uint32_t pos) const {
-    return static_cast<uint32_t>(((Load64(data_ + pos) << 16) * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    return static_cast<uint32_t>(((Load64(data_ + pos) << 16) * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits_));
   }
 
-  // The nearest 2- and 3-byte matches come from tables of the latest
-  // position of each pair and 3-byte hash. They hold positions modulo
+  // The nearest 2-, 3- and 4-byte matches come from tables of the latest
+  // position of each pair, 3-byte and 4-byte hash. They hold positions modulo
   // 2^16, read back as distances modulo 2^16: an entry left from long ago
   // can alias a near position, so each candidate is checked against the
   // data before use.
   using Slot = uint16_t;
   static uint32_t Back(uint32_t pos, Slot slot) { return (pos - slot) & 0xFFFFu; }
 
-  // Longer matches come from a binary tree per 4-byte hash that orders the
+  // Longer matches come from a binary tree per 6-byte hash that orders the
   // earlier positions by the bytes following them; the latest position is
   // the root. Inserting a position walks down from the root, which passes
   // the positions sharing the longest prefixes with it, and rebuilds the
-  // tree with it as the new root.
-
+  // tree with it as the new root. (A 6-byte key keeps the trees of text
+  // small; shorter matches are the tables' business.)
   // Inserts `pos`; with kFind, lists each match longer than `best` met on
   // the way (lengths increasing), and returns their count. Compares stop
   // at `limit` bytes; a position matching that far takes the old one's
@@ -421,6 +434,7 @@ class Encoder {
   unsigned dictionary_bits_;
   uint32_t window_;
   std::array<uint8_t, 256> literal_cost_{};
+  unsigned pair_bits_, triple_bits_, hash_bits_;
   std::vector<Slot> last2_;
   std::vector<Slot> last3_;
   std::vector<Slot> last4_;
