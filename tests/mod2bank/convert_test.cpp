@@ -14,7 +14,7 @@
 namespace {
 
 using test::ModuleCell;
-using test::ModuleSpec;
+using test::TestModule;
 
 // Sample bytes whose low four bits are 0 survive the trip to four bits.
 test::ModuleInstrument Coarse(size_t bytes, uint8_t volume = 64) {
@@ -24,19 +24,19 @@ test::ModuleInstrument Coarse(size_t bytes, uint8_t volume = 64) {
   return in;
 }
 
-ModuleSpec Clean() {
-  ModuleSpec spec;
-  spec.instruments = {Coarse(64), Coarse(100, 30)};
-  spec.instruments[1].repeat_start = 20;
-  spec.instruments[1].repeat_length = 80;
-  spec.song_length = 2;
-  spec.orders = {1, 0};
-  spec.Cell(0, 0, 0) = ModuleCell{428, 1, 0x3, 4};
-  spec.Cell(0, 1, 1) = ModuleCell{113, 2, 0xA, 0x21};
-  spec.Cell(1, 2, 2) = ModuleCell{856, 1, 0xF, 31};
-  spec.Cell(1, 3, 3) = ModuleCell{0, 0, 0xD, 0};
-  spec.Cell(1, 4, 3) = ModuleCell{0, 0, 0xB, 1};
-  return spec;
+TestModule Clean() {
+  TestModule song;
+  song.instruments = {Coarse(64), Coarse(100, 30)};
+  song.instruments[1].repeat_start = 20;
+  song.instruments[1].repeat_length = 80;
+  song.song_length = 2;
+  song.orders = {1, 0};
+  song.Cell(0, 0, 0) = ModuleCell{428, 1, 0x3, 4};
+  song.Cell(0, 1, 1) = ModuleCell{113, 2, 0xA, 0x21};
+  song.Cell(1, 2, 2) = ModuleCell{856, 1, 0xF, 31};
+  song.Cell(1, 3, 3) = ModuleCell{0, 0, 0xD, 0};
+  song.Cell(1, 4, 3) = ModuleCell{0, 0, 0xB, 1};
+  return song;
 }
 
 bool Convert(const std::vector<uint8_t>& mod, std::vector<uint8_t>& entry, mod2bank::Report& report) {
@@ -49,12 +49,12 @@ bool Convert(const std::vector<uint8_t>& mod, std::vector<uint8_t>& entry, mod2b
 TEST(Mod2Bank, ModuleUsingOnlyWhatTheMenuPlaysConvertsExactly) {
   for (const char* signature : {"M.K.", "15 instruments"}) {
     SCOPED_TRACE(signature);
-    ModuleSpec spec = Clean();
-    spec.signature = signature;
+    TestModule song = Clean();
+    song.signature = signature;
     std::vector<uint8_t> entry;
     mod2bank::Report report;
-    ASSERT_TRUE(Convert(test::ModuleFile(spec), entry, report));
-    EXPECT_EQ(entry, test::ModuleEntry(spec));
+    ASSERT_TRUE(Convert(test::ModuleFile(song), entry, report));
+    EXPECT_EQ(entry, test::ModuleEntry(song));
     EXPECT_EQ(report.Lines().size(), 1u) << report.Lines().back();  // only the summary
     music::DecodedModule m;
     EXPECT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
@@ -62,27 +62,27 @@ TEST(Mod2Bank, ModuleUsingOnlyWhatTheMenuPlaysConvertsExactly) {
 }
 
 TEST(Mod2Bank, DropsAndReportsWhatTheMenuCannotPlay) {
-  ModuleSpec spec = Clean();
-  spec.signature = "M!K!";
-  spec.instruments[0].finetune = 3;
-  spec.instruments[0].volume = 70;
-  spec.instruments[0].sample[0] = 0x13;  // low bits lost
-  spec.instruments[1].repeat_start = 60;
-  spec.instruments[1].repeat_length = 60;  // ends 20 bytes past the sample
-  spec.instruments.push_back(Coarse(80));
-  spec.instruments[2].repeat_start = 10;
-  spec.instruments[2].repeat_length = 12;  // under 10 words
-  spec.Cell(0, 10, 0) = ModuleCell{424, 1, 0x4, 0x44};  // finetuned period, vibrato
-  spec.Cell(0, 11, 0) = ModuleCell{0, 0, 0x0, 0x37};    // arpeggio
-  spec.Cell(0, 12, 0) = ModuleCell{0, 0, 0xF, 125};     // tempo
-  spec.Cell(0, 13, 0) = ModuleCell{0, 0, 0xD, 0x16};    // break to row 16
-  spec.Cell(0, 14, 0) = ModuleCell{0, 0, 0xE, 0xC3};
-  spec.Cell(0, 15, 0) = ModuleCell{0, 0, 0x4, 0x01};
-  spec.orders = {1, 0, 2};  // behind the song length: pattern 2 is never played
-  spec.Cell(2, 0, 0) = ModuleCell{428, 1, 0, 0};
+  TestModule song = Clean();
+  song.signature = "M!K!";
+  song.instruments[0].finetune = 3;
+  song.instruments[0].volume = 70;
+  song.instruments[0].sample[0] = 0x13;  // low bits lost
+  song.instruments[1].repeat_start = 60;
+  song.instruments[1].repeat_length = 60;  // ends 20 bytes past the sample
+  song.instruments.push_back(Coarse(80));
+  song.instruments[2].repeat_start = 10;
+  song.instruments[2].repeat_length = 12;  // under 10 words
+  song.Cell(0, 10, 0) = ModuleCell{424, 1, 0x4, 0x44};  // finetuned period, vibrato
+  song.Cell(0, 11, 0) = ModuleCell{0, 0, 0x0, 0x37};    // arpeggio
+  song.Cell(0, 12, 0) = ModuleCell{0, 0, 0xF, 125};     // tempo
+  song.Cell(0, 13, 0) = ModuleCell{0, 0, 0xD, 0x16};    // break to row 16
+  song.Cell(0, 14, 0) = ModuleCell{0, 0, 0xE, 0xC3};
+  song.Cell(0, 15, 0) = ModuleCell{0, 0, 0x4, 0x01};
+  song.orders = {1, 0, 2};  // behind the song length: pattern 2 is never played
+  song.Cell(2, 0, 0) = ModuleCell{428, 1, 0, 0};
   std::vector<uint8_t> entry;
   mod2bank::Report report;
-  ASSERT_TRUE(Convert(test::ModuleFile(spec), entry, report));
+  ASSERT_TRUE(Convert(test::ModuleFile(song), entry, report));
   EXPECT_EQ(report.patterns_in, 3);
   EXPECT_EQ(report.patterns_out, 2);
   EXPECT_EQ(report.dropped_effects, (std::map<int, int>{{0x4, 2}, {0xE, 1}}));
@@ -110,22 +110,22 @@ TEST(Mod2Bank, DropsAndReportsWhatTheMenuCannotPlay) {
   EXPECT_EQ(cell(12), (std::vector<uint8_t>{127, 0, 0, 0}));
   EXPECT_EQ(cell(13), (std::vector<uint8_t>{127, 0, 0xD, 0}));
   EXPECT_EQ(m.samples[0][0], 0x10);  // 13h rounds to 10h
-  EXPECT_EQ(m.samples[2], std::vector<int8_t>(spec.instruments[2].sample.begin(), spec.instruments[2].sample.end()));
+  EXPECT_EQ(m.samples[2], std::vector<int8_t>(song.instruments[2].sample.begin(), song.instruments[2].sample.end()));
 }
 
 TEST(Mod2Bank, RefusesWhatCannotBeConverted) {
   struct Case {
     const char* what;
-    void (*change)(ModuleSpec&);
+    void (*change)(TestModule&);
   } cases[] = {
-      {"eight channels", [](ModuleSpec& s) { s.signature = "FLT8"; }},
-      {"an empty song", [](ModuleSpec& s) { s.song_length = 0; }},
-      {"pattern 63 played", [](ModuleSpec& s) { s.orders = {63}; s.song_length = 1; s.Cell(63, 0, 0) = {}; }},
+      {"eight channels", [](TestModule& s) { s.signature = "FLT8"; }},
+      {"an empty song", [](TestModule& s) { s.song_length = 0; }},
+      {"pattern 63 played", [](TestModule& s) { s.orders = {63}; s.song_length = 1; s.Cell(63, 0, 0) = {}; }},
   };
   for (const auto& c : cases) {
-    ModuleSpec spec = Clean();
-    c.change(spec);
-    auto mod = test::ModuleFile(spec);
+    TestModule song = Clean();
+    c.change(song);
+    auto mod = test::ModuleFile(song);
     std::vector<uint8_t> entry;
     mod2bank::Report report;
     std::string error;
@@ -146,7 +146,7 @@ TEST(Mod2Bank, RefusesWhatCannotBeConverted) {
 TEST(Mod2Bank, CommandLine) {
   test::ScratchDir dir;
   dir.Write("in.mod", test::ModuleFile(Clean()));
-  ModuleSpec eight = Clean();
+  TestModule eight = Clean();
   auto bad = test::ModuleFile(eight);
   std::memcpy(bad.data() + 1080, "8CHN", 4);
   dir.Write("bad.mod", bad);

@@ -34,15 +34,15 @@ TEST(ModuleLayout, SignatureDecidesTheNumberOfRecordsAndWhereEverythingLies) {
   } cases[] = {{"M.K.", 31}, {"FLT4", 31}, {"FLT8", 31}, {"none", 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signature);
-    test::ModuleSpec spec;
-    spec.signature = c.signature;
-    spec.instruments = {Instrument(32, 40)};
-    spec.instruments[0].finetune = 5;  // changes nothing
-    spec.song_length = 2;
-    spec.orders = {1, 0};
-    spec.Cell(0, 0, 0) = {428, 1, 0, 0};
-    spec.Cell(1, 63, 3) = {113, 1, 0xF, 3};
-    auto entry = test::ModuleEntry(spec);
+    test::TestModule song;
+    song.signature = c.signature;
+    song.instruments = {Instrument(32, 40)};
+    song.instruments[0].finetune = 5;  // changes nothing
+    song.song_length = 2;
+    song.orders = {1, 0};
+    song.Cell(0, 0, 0) = {428, 1, 0, 0};
+    song.Cell(1, 63, 3) = {113, 1, 0xF, 3};
+    auto entry = test::ModuleEntry(song);
     if (c.records == 15) {
       // Any other signature: no signature bytes at all, the song length at
       // 470, the order table at 472 and the patterns from 600.
@@ -73,23 +73,23 @@ TEST(ModuleLayout, ShortRepeatLengthsMeanNoLoop) {
     uint16_t loaded;
   } cases[] = {{2, 0}, {18, 0}, {20, 20}, {100, 100}};
   for (const auto& c : cases) {
-    test::ModuleSpec spec;
-    spec.instruments = {Instrument(100)};
-    spec.instruments[0].repeat_length = c.repeat_bytes;
-    spec.Cell(0, 0, 0) = {};
+    test::TestModule song;
+    song.instruments = {Instrument(100)};
+    song.instruments[0].repeat_length = c.repeat_bytes;
+    song.Cell(0, 0, 0) = {};
     DecodedModule m;
-    ASSERT_EQ(DecodeModule(test::ModuleEntry(spec), false, m), ModuleStatus::Ok);
+    ASSERT_EQ(DecodeModule(test::ModuleEntry(song), false, m), ModuleStatus::Ok);
     EXPECT_EQ(m.repeat_length[0], c.loaded) << c.repeat_bytes;
   }
 }
 
 TEST(ModuleLayout, PatternCountComesFromThePlayedOrdersOnly) {
-  test::ModuleSpec spec;
-  spec.song_length = 3;
-  spec.orders = {0, 5, 2, 9, 60};
-  spec.Cell(5, 0, 0) = {};  // six patterns stored
+  test::TestModule song;
+  song.song_length = 3;
+  song.orders = {0, 5, 2, 9, 60};
+  song.Cell(5, 0, 0) = {};  // six patterns stored
   DecodedModule m;
-  ASSERT_EQ(DecodeModule(test::ModuleEntry(spec), false, m), ModuleStatus::Ok);
+  ASSERT_EQ(DecodeModule(test::ModuleEntry(song), false, m), ModuleStatus::Ok);
   EXPECT_EQ(m.pattern_count, 6);
 }
 
@@ -136,36 +136,36 @@ TEST(ModuleLayout, SampleExpansionAndHalving) {
 TEST(ModuleRefusal, EntriesBreakingTheLimits) {
   struct Case {
     const char* what;
-    void (*spec)(test::ModuleSpec&);
+    void (*song)(test::TestModule&);
     void (*entry)(std::vector<uint8_t>&);
     ModuleStatus status;
   } cases[] = {
       {"within the limits", nullptr, nullptr, ModuleStatus::Ok},
-      {"song length 0", [](test::ModuleSpec& s) { s.song_length = 0; }, nullptr,
+      {"song length 0", [](test::TestModule& s) { s.song_length = 0; }, nullptr,
        ModuleStatus::BadSongLength},
-      {"song length 129", [](test::ModuleSpec& s) { s.song_length = 129; }, nullptr,
+      {"song length 129", [](test::TestModule& s) { s.song_length = 129; }, nullptr,
        ModuleStatus::BadSongLength},
-      {"64 patterns", [](test::ModuleSpec& s) { s.orders = {63}; }, nullptr,
+      {"64 patterns", [](test::TestModule& s) { s.orders = {63}; }, nullptr,
        ModuleStatus::TooManyPatterns},
-      {"pattern 255 played", [](test::ModuleSpec& s) { s.orders = {0, 255}; s.song_length = 2; }, nullptr,
+      {"pattern 255 played", [](test::TestModule& s) { s.orders = {0, 255}; s.song_length = 2; }, nullptr,
        ModuleStatus::TooManyPatterns},
-      {"sample of 32752 words", [](test::ModuleSpec& s) { s.instruments[1].stored_length_words = 32752; }, nullptr,
+      {"sample of 32752 words", [](test::TestModule& s) { s.instruments[1].stored_length_words = 32752; }, nullptr,
        ModuleStatus::SampleTooLong},
       {"sample of 32768 words, 0 in 16 bits",
-       [](test::ModuleSpec& s) { s.instruments[1].stored_length_words = 32768; }, nullptr,
+       [](test::TestModule& s) { s.instruments[1].stored_length_words = 32768; }, nullptr,
        ModuleStatus::SampleTooLong},
       {"loop one word past the sample",
-       [](test::ModuleSpec& s) { s.instruments[0].repeat_start = 2; s.instruments[0].repeat_length = 64; }, nullptr,
+       [](test::TestModule& s) { s.instruments[0].repeat_start = 2; s.instruments[0].repeat_length = 64; }, nullptr,
        ModuleStatus::LoopOutsideSample},
       {"loop start past the sample",
-       [](test::ModuleSpec& s) { s.instruments[0].repeat_start = 0x1FFFE; s.instruments[0].repeat_length = 20; }, nullptr,
+       [](test::TestModule& s) { s.instruments[0].repeat_start = 0x1FFFE; s.instruments[0].repeat_length = 20; }, nullptr,
        ModuleStatus::LoopOutsideSample},
       {"loop on an empty sample",
-       [](test::ModuleSpec& s) { s.instruments.push_back({}); s.instruments[2].repeat_length = 40; }, nullptr,
+       [](test::TestModule& s) { s.instruments.push_back({}); s.instruments[2].repeat_length = 40; }, nullptr,
        ModuleStatus::LoopOutsideSample},
-      {"instrument 32 in a cell", [](test::ModuleSpec& s) { s.Cell(0, 63, 3).instrument = 32; }, nullptr,
+      {"instrument 32 in a cell", [](test::TestModule& s) { s.Cell(0, 63, 3).instrument = 32; }, nullptr,
        ModuleStatus::BadInstrument},
-      {"instrument 255 in a cell", [](test::ModuleSpec& s) { s.Cell(0, 1, 0).instrument = 255; }, nullptr,
+      {"instrument 255 in a cell", [](test::TestModule& s) { s.Cell(0, 1, 0).instrument = 255; }, nullptr,
        ModuleStatus::BadInstrument},
       {"cut in the patterns", nullptr, [](std::vector<uint8_t>& e) { e.resize(1084 + 1000); },
        ModuleStatus::Truncated},
@@ -178,13 +178,13 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test::ModuleSpec spec;
-    spec.instruments = {Instrument(64), Instrument(40)};
-    spec.instruments[0].repeat_start = 0;
-    spec.instruments[0].repeat_length = 64;  // a loop to the very end is fine
-    spec.Cell(0, 0, 0) = {428, 31, 0, 0};    // instrument 31 is the highest allowed
-    if (c.spec) c.spec(spec);
-    auto entry = test::ModuleEntry(spec);
+    test::TestModule song;
+    song.instruments = {Instrument(64), Instrument(40)};
+    song.instruments[0].repeat_start = 0;
+    song.instruments[0].repeat_length = 64;  // a loop to the very end is fine
+    song.Cell(0, 0, 0) = {428, 31, 0, 0};    // instrument 31 is the highest allowed
+    if (c.song) c.song(song);
+    auto entry = test::ModuleEntry(song);
     if (c.entry) c.entry(entry);
     DecodedModule m;
     EXPECT_EQ(DecodeModule(entry, true, m), c.status) << music::ModuleStatusText(DecodeModule(entry, true, m));
@@ -192,13 +192,13 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
 }
 
 TEST(ModuleRefusal, LongestSampleThatFitsOneBlockIsTaken) {
-  test::ModuleSpec spec;
-  spec.instruments = {Instrument(65502)};
-  spec.instruments[0].repeat_start = 65502 - 20;
-  spec.instruments[0].repeat_length = 20;
-  spec.Cell(0, 0, 0) = {};
+  test::TestModule song;
+  song.instruments = {Instrument(65502)};
+  song.instruments[0].repeat_start = 65502 - 20;
+  song.instruments[0].repeat_length = 20;
+  song.Cell(0, 0, 0) = {};
   DecodedModule m;
-  ASSERT_EQ(DecodeModule(test::ModuleEntry(spec), false, m), ModuleStatus::Ok);
+  ASSERT_EQ(DecodeModule(test::ModuleEntry(song), false, m), ModuleStatus::Ok);
   EXPECT_EQ(m.sample_length[0], 65502);
 }
 
@@ -220,15 +220,15 @@ class LoadModuleTest : public ::testing::Test {
 };
 
 TEST_F(LoadModuleTest, TakesOneBlockForTheRecordThePatternsAndEachSample) {
-  test::ModuleSpec spec;
-  spec.signature = "XXXX";  // 15 records
-  spec.instruments = {Instrument(100, 33), {}, Instrument(48)};
-  spec.instruments[0].repeat_start = 40;
-  spec.instruments[0].repeat_length = 60;
-  spec.song_length = 2;
-  spec.orders = {1, 1};
-  spec.Cell(1, 0, 0) = {428, 1, 0, 0};
-  Install(test::ModuleEntry(spec));
+  test::TestModule song;
+  song.signature = "XXXX";  // 15 records
+  song.instruments = {Instrument(100, 33), {}, Instrument(48)};
+  song.instruments[0].repeat_start = 40;
+  song.instruments[0].repeat_length = 60;
+  song.song_length = 2;
+  song.orders = {1, 1};
+  song.Cell(1, 0, 0) = {428, 1, 0, 0};
+  Install(test::ModuleEntry(song));
   const auto blocks_before = machine_->heap.blocks().size();
   uint16_t module = 0xBEEF;
   music::LoadModule("ins.mod", module, false);
@@ -254,10 +254,10 @@ TEST_F(LoadModuleTest, TakesOneBlockForTheRecordThePatternsAndEachSample) {
 }
 
 TEST_F(LoadModuleTest, RefusedEntryTakesNoMemoryAndGivesNoModule) {
-  test::ModuleSpec spec;
-  spec.instruments = {Instrument(64)};
-  spec.Cell(0, 0, 0) = {428, 40, 0, 0};
-  Install(test::ModuleEntry(spec));
+  test::TestModule song;
+  song.instruments = {Instrument(64)};
+  song.Cell(0, 0, 0) = {428, 40, 0, 0};
+  Install(test::ModuleEntry(song));
   const uint32_t free_before = machine_->heap.TotalFree();
   uint16_t module = 0xBEEF;
   music::LoadModule("ins.mod", module, true);

@@ -149,10 +149,10 @@ TEST_F(MixerTest, LoopsAndOneShotEnds) {
 }
 
 TEST_F(MixerTest, MixBlockTicksTheSequencerUnlessPausedAndWalksTheRing) {
-  test::ModuleSpec spec;
-  spec.instruments = {test::Tone(64)};
-  spec.Cell(0, 0, 0) = test::ModuleCell{428, 1, 0, 0};
-  Start(spec);
+  test::TestModule song;
+  song.instruments = {test::Tone(64)};
+  song.Cell(0, 0, 0) = test::ModuleCell{428, 1, 0, 0};
+  Start(song);
   std::vector<uint8_t> ring(3 * 328 + 100, 0);
   auto block = bank::AllocParagraphs(uint16_t(ring.size() / 16 + 1));
   music::DmaBufferAddress = uint32_t(block) * 16;

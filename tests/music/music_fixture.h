@@ -27,9 +27,9 @@ class MusicTest : public ::testing::Test {
 
   // Stores the module and starts it; the channels are reset as StartOutput
   // leaves them.
-  uint16_t Start(const ModuleSpec& spec) {
+  uint16_t Start(const TestModule& song) {
     music::DecodedModule decoded;
-    EXPECT_EQ(music::DecodeModule(ModuleEntry(spec), false, decoded), music::ModuleStatus::Ok);
+    EXPECT_EQ(music::DecodeModule(ModuleEntry(song), false, decoded), music::ModuleStatus::Ok);
     uint16_t module = music::StoreModule(decoded);
     music::ResetChannels();
     music::StartMusic(module);

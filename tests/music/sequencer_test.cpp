@@ -9,7 +9,7 @@ namespace {
 using music::Channels;
 using music::Slides;
 using test::ModuleCell;
-using test::ModuleSpec;
+using test::TestModule;
 
 class SequencerTest : public test::MusicTest {};
 
@@ -39,11 +39,11 @@ TEST_F(SequencerTest, RowsLastSpeedTicks) {
   } cases[] = {{-1, 6}, {1, 1}, {3, 3}, {32, 32}, {0, 256}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.speed);
-    ModuleSpec spec;
-    spec.instruments = {test::Tone(64)};
-    for (int row = 0; row < 64; ++row) spec.Cell(0, row, 0) = ModuleCell{0, 1, 0, 0};
-    if (c.speed >= 0) spec.Cell(0, 0, 1) = ModuleCell{0, 0, 0xF, uint8_t(c.speed)};
-    Start(spec);
+    TestModule song;
+    song.instruments = {test::Tone(64)};
+    for (int row = 0; row < 64; ++row) song.Cell(0, row, 0) = ModuleCell{0, 1, 0, 0};
+    if (c.speed >= 0) song.Cell(0, 0, 1) = ModuleCell{0, 0, 0xF, uint8_t(c.speed)};
+    Start(song);
     std::vector<int> row_ticks;
     for (int tick = 0; tick < 3 * c.ticks_per_row + 1; ++tick) {
       Channels[0].Position = 99;
@@ -57,15 +57,15 @@ TEST_F(SequencerTest, RowsLastSpeedTicks) {
 }
 
 TEST_F(SequencerTest, NoteWithoutInstrumentKeepsTheSampleAndInstrumentWithoutNoteKeepsThePitch) {
-  ModuleSpec spec;
-  spec.instruments = {test::Tone(100, 50), test::Tone(200, 20)};
-  spec.instruments[1].repeat_start = 100;
-  spec.instruments[1].repeat_length = 60;
-  spec.Cell(0, 0, 0) = ModuleCell{428, 1, 0, 0};
-  spec.Cell(0, 1, 0) = ModuleCell{214, 0, 0, 0};
-  spec.Cell(0, 2, 0) = ModuleCell{0, 2, 0, 0};
-  spec.Cell(0, 0, 1) = ModuleCell{0, 0, 0xF, 1};
-  uint16_t module = Start(spec);
+  TestModule song;
+  song.instruments = {test::Tone(100, 50), test::Tone(200, 20)};
+  song.instruments[1].repeat_start = 100;
+  song.instruments[1].repeat_length = 60;
+  song.Cell(0, 0, 0) = ModuleCell{428, 1, 0, 0};
+  song.Cell(0, 1, 0) = ModuleCell{214, 0, 0, 0};
+  song.Cell(0, 2, 0) = ModuleCell{0, 2, 0, 0};
+  song.Cell(0, 0, 1) = ModuleCell{0, 0, 0xF, 1};
+  uint16_t module = Start(song);
   const auto& record = music::Record(module);
   Ticks(1);
   EXPECT_EQ(Channels[0].Step, 128);
@@ -90,11 +90,11 @@ TEST_F(SequencerTest, NoteWithoutInstrumentKeepsTheSampleAndInstrumentWithoutNot
 }
 
 TEST_F(SequencerTest, PeriodSlideActsOnEffectTicksAndItsResultStays) {
-  ModuleSpec spec;
-  spec.instruments = {test::Tone(64)};
-  spec.Cell(0, 0, 0) = ModuleCell{428, 1, 0x1, 2};
-  spec.Cell(0, 1, 0) = ModuleCell{0, 0, 0x2, 3};
-  Start(spec);
+  TestModule song;
+  song.instruments = {test::Tone(64)};
+  song.Cell(0, 0, 0) = ModuleCell{428, 1, 0x1, 2};
+  song.Cell(0, 1, 0) = ModuleCell{0, 0, 0x2, 3};
+  Start(song);
   Ticks(1);
   EXPECT_EQ(Slides[0].Period, 428);  // nothing on the row tick
   Ticks(5);
@@ -107,14 +107,14 @@ TEST_F(SequencerTest, PeriodSlideActsOnEffectTicksAndItsResultStays) {
 }
 
 TEST_F(SequencerTest, TonePortamento) {
-  ModuleSpec spec;
-  spec.instruments = {test::Tone(64)};
-  spec.Cell(0, 0, 0) = ModuleCell{428, 1, 0, 0};
-  spec.Cell(0, 1, 0) = ModuleCell{404, 0, 0x3, 7};  // only the target changes
-  spec.Cell(0, 2, 0) = ModuleCell{0, 0, 0x1, 4};    // amount -4
-  spec.Cell(0, 3, 0) = ModuleCell{0, 0, 0x3, 0};    // goes on with -4: away from the target
-  spec.Cell(0, 4, 0) = ModuleCell{360, 0, 0x5, 0x01};  // struck at once, volume down by 1
-  Start(spec);
+  TestModule song;
+  song.instruments = {test::Tone(64)};
+  song.Cell(0, 0, 0) = ModuleCell{428, 1, 0, 0};
+  song.Cell(0, 1, 0) = ModuleCell{404, 0, 0x3, 7};  // only the target changes
+  song.Cell(0, 2, 0) = ModuleCell{0, 0, 0x1, 4};    // amount -4
+  song.Cell(0, 3, 0) = ModuleCell{0, 0, 0x3, 0};    // goes on with -4: away from the target
+  song.Cell(0, 4, 0) = ModuleCell{360, 0, 0x5, 0x01};  // struck at once, volume down by 1
+  Start(song);
   Ticks(6);
   Ticks(1);
   EXPECT_EQ(Slides[0].Period, 428);
@@ -156,11 +156,11 @@ TEST_F(SequencerTest, VolumeSlides) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ModuleSpec spec;
-    spec.instruments = {test::Tone(64)};
-    spec.Cell(0, 0, 0) = ModuleCell{428, 1, 0xC, c.start_volume};
-    spec.Cell(0, 1, 0) = ModuleCell{0, 0, 0xA, c.parameter};
-    Start(spec);
+    TestModule song;
+    song.instruments = {test::Tone(64)};
+    song.Cell(0, 0, 0) = ModuleCell{428, 1, 0xC, c.start_volume};
+    song.Cell(0, 1, 0) = ModuleCell{0, 0, 0xA, c.parameter};
+    Start(song);
     Ticks(6);
     EXPECT_EQ(Channels[0].Volume, c.start_volume);  // Ch is not limited to 64
     Ticks(1);
@@ -186,26 +186,26 @@ TEST_F(SequencerTest, JumpsBreaksAndTheEndOfTheSong) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ModuleSpec spec;
-    spec.song_length = 3;
-    spec.orders = {2, 0, 1};
-    spec.Cell(2, 0, 0) = ModuleCell{0, 0, 0xF, 1};
-    spec.Cell(0, 5, 2) = c.cell;
-    Start(spec);
+    TestModule song;
+    song.song_length = 3;
+    song.orders = {2, 0, 1};
+    song.Cell(2, 0, 0) = ModuleCell{0, 0, 0xF, 1};
+    song.Cell(0, 5, 2) = c.cell;
+    Start(song);
     Ticks(64);  // all of pattern 2 at position 0
     EXPECT_EQ(music::OrderPosition, 1);
     Ticks(6);
     EXPECT_EQ(music::OrderPosition, c.order_after);
-    EXPECT_EQ(music::RowOffset, spec.orders[c.order_after] * 1024);  // row 0
+    EXPECT_EQ(music::RowOffset, song.orders[c.order_after] * 1024);  // row 0
   }
 }
 
 TEST_F(SequencerTest, SongLoopsForEver) {
-  ModuleSpec spec;
-  spec.song_length = 2;
-  spec.orders = {1, 0, 1};
-  spec.Cell(1, 0, 0) = ModuleCell{0, 0, 0xF, 1};
-  Start(spec);
+  TestModule song;
+  song.song_length = 2;
+  song.orders = {1, 0, 1};
+  song.Cell(1, 0, 0) = ModuleCell{0, 0, 0xF, 1};
+  Start(song);
   for (int pass = 0; pass < 3; ++pass) {
     EXPECT_EQ(music::RowOffset, 1024);
     Ticks(64);
@@ -232,22 +232,22 @@ TEST_F(SequencerTest, StepStaysDefinedWhereverSlidesTakeThePeriod) {
   };
   for (const auto& c : cases) {
     music::BuildStepTable(c.rate);
-    ModuleSpec spec;
-    spec.instruments = {test::Tone(64)};
-    spec.Cell(0, 0, 0) = c.row0;
-    spec.Cell(0, 1, 0) = c.row1;
-    Start(spec);
+    TestModule song;
+    song.instruments = {test::Tone(64)};
+    song.Cell(0, 0, 0) = c.row0;
+    song.Cell(0, 1, 0) = c.row1;
+    Start(song);
     Ticks(12);
     EXPECT_EQ(Slides[0].Period, c.period);
     EXPECT_EQ(Channels[0].Step, uint16_t(music::StepConstant / c.period));
   }
   // Upward without bound: effect 2 with FFh at speed 255 for a row.
-  ModuleSpec spec;
-  spec.instruments = {test::Tone(64)};
-  spec.Cell(0, 0, 0) = ModuleCell{856, 1, 0xF, 255};
-  spec.Cell(0, 1, 0) = ModuleCell{0, 0, 0x2, 0xFF};
+  TestModule song;
+  song.instruments = {test::Tone(64)};
+  song.Cell(0, 0, 0) = ModuleCell{856, 1, 0xF, 255};
+  song.Cell(0, 1, 0) = ModuleCell{0, 0, 0x2, 0xFF};
   music::BuildStepTable(16393);
-  Start(spec);
+  Start(song);
   Ticks(255 + 255);
   EXPECT_EQ(Slides[0].Period, 0xFFFF);
   EXPECT_EQ(Channels[0].Step, 0);
@@ -255,10 +255,10 @@ TEST_F(SequencerTest, StepStaysDefinedWhereverSlidesTakeThePeriod) {
 
 TEST_F(SequencerTest, MusicOffRunsTheSongMuted) {
   settings::ConfigRecord.MusicOff = 1;
-  ModuleSpec spec;
-  spec.instruments = {test::Tone(64)};
-  spec.Cell(0, 0, 0) = ModuleCell{428, 1, 0, 0};
-  Start(spec);
+  TestModule song;
+  song.instruments = {test::Tone(64)};
+  song.Cell(0, 0, 0) = ModuleCell{428, 1, 0, 0};
+  Start(song);
   EXPECT_FALSE(music::SequencerPaused);
   for (const auto& ch : Channels) EXPECT_TRUE(ch.Muted);
   Ticks(1);

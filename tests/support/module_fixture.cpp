@@ -17,16 +17,16 @@ bool HasThirtyOne(const std::string& signature) {
          signature == "4CHN";
 }
 
-std::vector<uint8_t> Encode(const ModuleSpec& spec, bool packed) {
-  const int n = spec.records();
-  if (int(spec.instruments.size()) > n) throw std::invalid_argument("too many instruments");
+std::vector<uint8_t> Encode(const TestModule& song, bool packed) {
+  const int n = song.records();
+  if (int(song.instruments.size()) > n) throw std::invalid_argument("too many instruments");
   std::vector<uint8_t> out;
-  std::string title = spec.title;
+  std::string title = song.title;
   title.resize(20, '\0');
   out.insert(out.end(), title.begin(), title.end());
   for (int i = 0; i < n; ++i) {
     ModuleInstrument empty;
-    const ModuleInstrument& in = i < int(spec.instruments.size()) ? spec.instruments[size_t(i)] : empty;
+    const ModuleInstrument& in = i < int(song.instruments.size()) ? song.instruments[size_t(i)] : empty;
     std::string name = in.name;
     name.resize(22, '\0');
     out.insert(out.end(), name.begin(), name.end());
@@ -37,13 +37,13 @@ std::vector<uint8_t> Encode(const ModuleSpec& spec, bool packed) {
     PutWord(out, in.repeat_start / 2);
     PutWord(out, in.repeat_length == 0 ? 1 : in.repeat_length / 2);
   }
-  out.push_back(spec.song_length);
-  out.push_back(spec.restart);
-  std::vector<uint8_t> orders = spec.orders;
+  out.push_back(song.song_length);
+  out.push_back(song.restart);
+  std::vector<uint8_t> orders = song.orders;
   orders.resize(128, 0);
   out.insert(out.end(), orders.begin(), orders.end());
-  if (n == 31) out.insert(out.end(), spec.signature.begin(), spec.signature.begin() + 4);
-  for (const auto& pattern : spec.patterns) {
+  if (n == 31) out.insert(out.end(), song.signature.begin(), song.signature.begin() + 4);
+  for (const auto& pattern : song.patterns) {
     for (const ModuleCell& cell : pattern) {
       out.push_back(uint8_t((cell.instrument & 0xF0) | ((cell.period >> 8) & 0x0F)));
       out.push_back(uint8_t(cell.period));
@@ -51,7 +51,7 @@ std::vector<uint8_t> Encode(const ModuleSpec& spec, bool packed) {
       out.push_back(cell.parameter);
     }
   }
-  for (const auto& in : spec.instruments) {
+  for (const auto& in : song.instruments) {
     if (packed) {
       for (size_t k = 0; k + 1 < in.sample.size(); k += 2)
         out.push_back(uint8_t((uint8_t(in.sample[k]) & 0xF0) | (uint8_t(in.sample[k + 1]) >> 4)));
@@ -64,19 +64,19 @@ std::vector<uint8_t> Encode(const ModuleSpec& spec, bool packed) {
 
 }  // namespace
 
-ModuleCell& ModuleSpec::Cell(int pattern, int row, int channel) {
+ModuleCell& TestModule::Cell(int pattern, int row, int channel) {
   if (pattern >= int(patterns.size())) patterns.resize(size_t(pattern + 1));
   return patterns[size_t(pattern)][size_t(row * 4 + channel)];
 }
 
-int ModuleSpec::records() const { return HasThirtyOne(signature) ? 31 : 15; }
+int TestModule::records() const { return HasThirtyOne(signature) ? 31 : 15; }
 
-std::vector<uint8_t> ModuleEntry(const ModuleSpec& spec) { return Encode(spec, true); }
-std::vector<uint8_t> ModuleFile(const ModuleSpec& spec) { return Encode(spec, false); }
+std::vector<uint8_t> ModuleEntry(const TestModule& song) { return Encode(song, true); }
+std::vector<uint8_t> ModuleFile(const TestModule& song) { return Encode(song, false); }
 
-ModuleSpec TinyModule() {
-  ModuleSpec spec;
-  spec.title = "tiny";
+TestModule TinyModule() {
+  TestModule song;
+  song.title = "tiny";
   ModuleInstrument square;
   square.name = "square";
   for (int i = 0; i < 64; ++i) square.sample.push_back(int8_t(i < 32 ? 96 : -96));
@@ -87,14 +87,14 @@ ModuleSpec TinyModule() {
   ramp.name = "ramp";
   for (int i = 0; i < 40; ++i) ramp.sample.push_back(int8_t(-128 + i * 6));
   ramp.volume = 64;
-  spec.instruments = {square, ramp};
-  spec.song_length = 1;
-  spec.orders = {0};
+  song.instruments = {square, ramp};
+  song.song_length = 1;
+  song.orders = {0};
   const uint16_t notes[] = {428, 360, 320, 285};
-  for (int k = 0; k < 4; ++k) spec.Cell(0, 16 * k, 0) = ModuleCell{notes[k], 1, 0, 0};
-  spec.Cell(0, 8, 1) = ModuleCell{214, 2, 0xC, 40};
-  spec.Cell(0, 0, 2) = ModuleCell{0, 0, 0xF, 6};
-  return spec;
+  for (int k = 0; k < 4; ++k) song.Cell(0, 16 * k, 0) = ModuleCell{notes[k], 1, 0, 0};
+  song.Cell(0, 8, 1) = ModuleCell{214, 2, 0xC, 40};
+  song.Cell(0, 0, 2) = ModuleCell{0, 0, 0xF, 6};
+  return song;
 }
 
 std::vector<uint8_t> TinyModuleEntry() { return ModuleEntry(TinyModule()); }

@@ -29,7 +29,7 @@ struct ModuleCell {
   uint8_t parameter = 0;
 };
 
-struct ModuleSpec {
+struct TestModule {
   std::string title = "test";
   // "M.K.", "FLT4", "FLT8", "M!K!" or "4CHN" give 31 instrument records and
   // the signature at 1080 (the menu's loader knows only the first three);
@@ -47,14 +47,14 @@ struct ModuleSpec {
 
 // The entry as the bank holds it: each sample's high four bits, two samples
 // to a byte, the earlier one in the high nibble.
-std::vector<uint8_t> ModuleEntry(const ModuleSpec& spec);
+std::vector<uint8_t> ModuleEntry(const TestModule& song);
 // The same module as a standard .mod file with 8-bit samples.
-std::vector<uint8_t> ModuleFile(const ModuleSpec& spec);
+std::vector<uint8_t> ModuleFile(const TestModule& song);
 
 // Instrument 1: a 64-byte square wave looping whole; instrument 2: a
 // 40-byte one-shot ramp. One pattern of four notes on channel 0 and one on
 // channel 1, speed 6.
-ModuleSpec TinyModule();
+TestModule TinyModule();
 // The minimal data set's "INS.4MD": ModuleEntry(TinyModule()).
 std::vector<uint8_t> TinyModuleEntry();
 

@@ -18,7 +18,7 @@
 namespace {
 
 using test::ModuleCell;
-using test::ModuleSpec;
+using test::TestModule;
 
 // Ticks until the sequencer is about to play order position 0, row 0 again.
 long OurPassTicks(const std::vector<uint8_t>& entry) {
@@ -62,11 +62,11 @@ test::ModuleInstrument Tone() {
 }
 
 TEST(SongLength, EqualsLibxmp) {
-  std::vector<std::pair<const char*, ModuleSpec>> songs;
+  std::vector<std::pair<const char*, TestModule>> songs;
   songs.emplace_back("tiny", test::TinyModule());
   {
     // Speed changes within a pattern, and a break halfway through the next.
-    ModuleSpec s;
+    TestModule s;
     s.instruments = {Tone()};
     s.song_length = 3;
     s.orders = {0, 1, 0};
@@ -80,7 +80,7 @@ TEST(SongLength, EqualsLibxmp) {
   }
   {
     // A forward jump that skips a position, slides and portamento on the way.
-    ModuleSpec s;
+    TestModule s;
     s.instruments = {Tone()};
     s.song_length = 4;
     s.orders = {0, 1, 0, 2};
@@ -94,14 +94,14 @@ TEST(SongLength, EqualsLibxmp) {
   }
   {
     // The longest speed the tempo leaves alone, a whole pattern long.
-    ModuleSpec s;
+    TestModule s;
     s.instruments = {Tone()};
     s.Cell(0, 0, 0) = ModuleCell{428, 1, 0xF, 0x1F};
     songs.emplace_back("speed 31", s);
   }
-  for (const auto& [name, spec] : songs) {
-    long ours = OurPassTicks(test::ModuleEntry(spec));
-    long theirs = XmpPassTicks(test::ModuleFile(spec));
+  for (const auto& [name, song] : songs) {
+    long ours = OurPassTicks(test::ModuleEntry(song));
+    long theirs = XmpPassTicks(test::ModuleFile(song));
     EXPECT_GT(ours, 0) << name;
     EXPECT_EQ(ours, theirs) << name;
     std::printf("%-20s %ld ticks (%.2f s)\n", name, ours, ours / 50.0);
