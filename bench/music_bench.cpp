@@ -36,7 +36,7 @@ std::vector<uint8_t> TuneEntry() {
   return entry;
 }
 
-void OursRender(benchmark::State& state) {
+void MusicRenderOurs(benchmark::State& state) {
   machine::Machine m(machine::Options{});
   music::ResetState();
   settings::ConfigRecord.SoundDevice = 2;
@@ -62,9 +62,9 @@ void OursRender(benchmark::State& state) {
   state.counters["audio_s_per_cpu_s"] =
       benchmark::Counter(double(blocks) * kBlock / kRateHz, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(OursRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(MusicRenderOurs)->Unit(benchmark::kMillisecond);
 
-void LibxmpRender(benchmark::State& state) {
+void MusicRenderLibxmp(benchmark::State& state) {
   auto file = Tune();
   xmp_context ctx = xmp_create_context();
   if (xmp_load_module_from_memory(ctx, file.data(), long(file.size())) != 0) {
@@ -88,6 +88,6 @@ void LibxmpRender(benchmark::State& state) {
   xmp_release_module(ctx);
   xmp_free_context(ctx);
 }
-BENCHMARK(LibxmpRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(MusicRenderLibxmp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
