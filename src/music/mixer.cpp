@@ -78,6 +78,47 @@ void MixRun(Voice* const* voices, uint8_t* out, uint32_t count) {
   }
 }
 
+// Two sounding voices from byte i on, with their state kept in registers
+// from one pass end to the next, until the block is full or one of them
+// falls silent. Returns where it stopped.
+template <bool store>
+uint32_t MixTwo(Voice& a, Voice& b, uint8_t* out, uint32_t i, uint32_t length) {
+  const int8_t* sample_a = a.sample;
+  const int8_t* sample_b = b.sample;
+  const int factor_a = a.factor, factor_b = b.factor;
+  const uint32_t step_a = a.step, step_b = b.step;
+  uint32_t at_a = a.at, at_b = b.at;
+  for (;;) {
+    const uint32_t run = std::min(length - i, std::min(a.left, b.left));
+    uint8_t* o = out + i;
+    for (uint32_t k = 0; k < run; ++k) {
+      int sum = store ? 0x80 : o[k];
+      sum += (sample_a[at_a >> 8] * factor_a) >> 8;  // floor: arithmetic shift
+      sum += (sample_b[at_b >> 8] * factor_b) >> 8;
+      at_a += step_a;
+      at_b += step_b;
+      o[k] = uint8_t(sum);
+    }
+    // The position is 16 bits: past FFFFh it wraps (only ever on a run's
+    // last byte, as a run ends where a pass does).
+    a.at = at_a &= 0xFFFFFF;
+    b.at = at_b &= 0xFFFFFF;
+    a.left -= run;
+    b.left -= run;
+    i += run;
+    if (i >= length) return i;
+    if (a.left == 0) {
+      EnterPass(a);
+      at_a = a.at;
+    }
+    if (b.left == 0) {
+      EnterPass(b);
+      at_b = b.at;
+    }
+    if (!a.sounding || !b.sounding) return i;
+  }
+}
+
 // Mixes up to two voices over the block: the first pair stores, the
 // second adds, so that each run's state stays in registers.
 template <bool store>
@@ -96,11 +137,11 @@ void MixPair(Voice* voices, int count, uint8_t* out, uint16_t length) {
       if (store) std::memset(out + i, 0x80, length - i);
       return;
     }
-    if (n == 1) {
-      MixRun<1, store>(live, out + i, run);
-    } else {
-      MixRun<2, store>(live, out + i, run);
+    if (n == 2) {
+      i = MixTwo<store>(*live[0], *live[1], out, i, length);
+      continue;
     }
+    MixRun<1, store>(live, out + i, run);
     i += run;
     // A pass that ended with the block is taken up by the next block.
     if (i < length)
