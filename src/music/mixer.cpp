@@ -51,33 +51,6 @@ void EnterPass(Voice& v) {
   v.left = v.step == 0 ? ~0u : ((uint32_t(v.end) << 8) - v.at + v.step - 1) / v.step;
 }
 
-template <int N, bool store>
-void MixRun(Voice* const* voices, uint8_t* out, uint32_t count) {
-  const int8_t* sample[N];
-  int factor[N];
-  uint32_t step[N], at[N];
-  for (int v = 0; v < N; ++v) {
-    sample[v] = voices[v]->sample;
-    factor[v] = voices[v]->factor;
-    step[v] = voices[v]->step;
-    at[v] = voices[v]->at;
-  }
-  for (uint32_t k = 0; k < count; ++k) {
-    int sum = store ? 0x80 : out[k];
-    for (int v = 0; v < N; ++v) {
-      sum += (sample[v][at[v] >> 8] * factor[v]) >> 8;  // floor: arithmetic shift
-      at[v] += step[v];
-    }
-    out[k] = uint8_t(sum);
-  }
-  // The position is 16 bits: past FFFFh it wraps (only ever on a run's
-  // last byte, as a run ends where a pass does).
-  for (int v = 0; v < N; ++v) {
-    voices[v]->at = at[v] & 0xFFFFFF;
-    voices[v]->left -= count;
-  }
-}
-
 // Two sounding voices from byte i on, with their state kept in registers
 // from one pass end to the next, until the block is full or one of them
 // falls silent. Returns where it stopped.
@@ -119,34 +92,47 @@ uint32_t MixTwo(Voice& a, Voice& b, uint8_t* out, uint32_t i, uint32_t length) {
   }
 }
 
-// Mixes up to two voices over the block: the first pair stores, the
-// second adds, so that each run's state stays in registers.
+// One sounding voice from byte i on, the same way, until the block is full
+// or it falls silent.
 template <bool store>
-void MixPair(Voice* voices, int count, uint8_t* out, uint16_t length) {
+uint32_t MixOne(Voice& a, uint8_t* out, uint32_t i, uint32_t length) {
+  const int8_t* sample = a.sample;
+  const int factor = a.factor;
+  const uint32_t step = a.step;
+  uint32_t at = a.at;
+  for (;;) {
+    const uint32_t run = std::min(length - i, a.left);
+    uint8_t* o = out + i;
+    for (uint32_t k = 0; k < run; ++k) {
+      const int c = (sample[at >> 8] * factor) >> 8;  // floor: arithmetic shift
+      o[k] = store ? uint8_t(c + 0x80) : uint8_t(o[k] + c);
+      at += step;
+    }
+    a.at = at &= 0xFFFFFF;
+    a.left -= run;
+    i += run;
+    if (i >= length) return i;
+    EnterPass(a);
+    at = a.at;
+    if (!a.sounding) return i;
+  }
+}
+
+// Mixes a pair of voices over the block: the first pair stores, the second
+// adds.
+template <bool store>
+void MixPair(Voice* voices, uint8_t* out, uint16_t length) {
   uint32_t i = 0;
   while (i < length) {
     Voice* live[2];
     int n = 0;
-    uint32_t run = length - i;
-    for (int v = 0; v < count; ++v) {
-      if (!voices[v].sounding) continue;
-      run = std::min(run, voices[v].left);
-      live[n++] = &voices[v];
-    }
+    for (int v = 0; v < 2; ++v)
+      if (voices[v].sounding) live[n++] = &voices[v];
     if (n == 0) {
       if (store) std::memset(out + i, 0x80, length - i);
       return;
     }
-    if (n == 2) {
-      i = MixTwo<store>(*live[0], *live[1], out, i, length);
-      continue;
-    }
-    MixRun<1, store>(live, out + i, run);
-    i += run;
-    // A pass that ended with the block is taken up by the next block.
-    if (i < length)
-      for (int v = 0; v < n; ++v)
-        if (live[v]->left == 0) EnterPass(*live[v]);
+    i = n == 2 ? MixTwo<store>(*live[0], *live[1], out, i, length) : MixOne<store>(*live[0], out, i, length);
   }
 }
 
@@ -168,8 +154,8 @@ void MixChannels(uint8_t* out, uint16_t length) {
               ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd, 0, true};
     EnterPass(v);
   }
-  MixPair<true>(voices, 2, out, length);
-  MixPair<false>(voices + 2, 2, out, length);
+  MixPair<true>(voices, out, length);
+  MixPair<false>(voices + 2, out, length);
   for (size_t c = 0; c < 4; ++c) {
     if (Channels[c].Muted) continue;
     Channels[c].Position = uint16_t(voices[c].at >> 8);
