@@ -4,7 +4,7 @@ TEST_DIR  := build/test
 RUN_DIR   := build/run
 BENCH_DIR := build/bench
 
-.PHONY: deps run test bench clean build
+.PHONY: deps run test bench fuzz clean build
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,12 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@scripts/run-bench $(BENCH_DIR)
+
+# The libFuzzer targets (clang), in build/fuzz/fuzz/fuzz_NAME; run one with
+# e.g. build/fuzz/fuzz/fuzz_explode -max_total_time=600 fuzz/corpus/explode
+fuzz: deps
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
 
 clean:
 	rm -rf build
