@@ -168,9 +168,13 @@ struct Key {
 }  // namespace
 
 void PrintCodecTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
+  // With repetitions the medians are used, otherwise the single runs.
+  const bool medians = std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r.aggregate_name == "median"; });
   std::map<Key, double> rate, packed;
   for (const auto& run : runs) {
-    if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration) continue;
+    if (run.error_occurred || (medians ? run.aggregate_name != "median"
+                                       : run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration))
+      continue;
     char name[64];
     unsigned mode, dict;
     if (std::sscanf(run.benchmark_name().c_str(), "%63[A-Za-z]/mode:%u/dict:%u", name, &mode, &dict) != 3) continue;
@@ -180,8 +184,8 @@ void PrintCodecTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
   }
   if (rate.empty()) return;
 
-  std::printf("\nimplode codec against StormLib 9.22, corpus of %zu bytes in %zu samples\n", CorpusBytes(),
-              bench::Corpus().size());
+  std::printf("\nimplode codec against StormLib 9.22, corpus of %zu bytes in %zu samples%s\n", CorpusBytes(),
+              bench::Corpus().size(), medians ? ", medians of the repetitions" : "");
   std::printf("explode: MB/s of output unpacking StormLib's streams; StormLib = the faster of explode() and\n"
               "SCompExplode(); x = our slower front / StormLib. implode: MB/s of input and total packed bytes.\n\n");
   std::printf("%-6s %5s | %8s %8s %8s %6s | %8s %8s %6s | %9s %9s %7s\n", "mode", "dict", "ours", "ours-cb",

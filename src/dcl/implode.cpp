@@ -104,14 +104,15 @@ constexpr unsigned kBlockSize = 1u << 14;
 constexpr unsigned kNiceLength = 96;
 // How many tree nodes one search visits at most.
 constexpr unsigned kMaxTreeDepth = 32;
-// Table sizes, in bits of the index, grow with the input up to these (3-byte
-// matches are the ones most often lost to a colliding entry), so a small
-// input does not pay for clearing large tables.
+// Table sizes, in bits of the index: 16 entries per input byte, up to these
+// (3-byte matches are the ones most often lost to a colliding entry), so
+// that a small input does not pay for clearing large tables and a window's
+// worth of positions rarely collide.
 constexpr unsigned kMaxHashBits = 15;
 constexpr unsigned kMaxTripleHashBits = 16;
 constexpr unsigned TableBits(size_t size, unsigned max_bits) {
-  unsigned bits = 10;
-  while (bits < max_bits && (size_t{1} << bits) < size) ++bits;
+  unsigned bits = 8;
+  while (bits < max_bits && (size_t{1} << bits) < 16 * size) ++bits;
   return bits;
 }
 // Positions are stored plus kBias, so that 0, "no position", lies farther
