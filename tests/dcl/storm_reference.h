@@ -35,9 +35,10 @@ Exploded Explode(std::span<const uint8_t> packed, std::vector<char>& work);
 // writes into `out` directly; returns its code.
 unsigned ExplodeInto(std::span<const uint8_t> packed, std::span<uint8_t> out, std::vector<char>& work);
 
-// SCompExplode into a buffer of exactly `expected_size` bytes (or more, where
-// the call needs a capacity beyond the packed size). Returns the bytes it
-// reports, or an empty vector on failure.
+// SCompExplode into `out`, whose size is the capacity it is given (it must
+// exceed the packed size, or the call takes the data as stored). Returns
+// its verdict and sets *out_size to the size it reports; it says yes for any
+// stream that produced a byte, so compare the output with what is expected.
 bool SCompExplode(std::span<const uint8_t> packed, std::span<uint8_t> out, size_t* out_size);
 
 }  // namespace storm
