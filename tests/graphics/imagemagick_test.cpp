@@ -19,7 +19,7 @@ bool HaveImageMagick() {
   char buffer[256] = {};
   size_t n = std::fread(buffer, 1, sizeof buffer - 1, p);
   ::pclose(p);
-  return std::string(buffer, n).find("ImageMagick") != std::string::npos;
+  return std::string(buffer, n).find("Version: ImageMagick") != std::string::npos;
 }
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
