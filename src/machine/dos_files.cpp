@@ -36,6 +36,21 @@ uint16_t ErrorFromErrno(int e) {
 
 DosFiles::~DosFiles() { CloseAll(); }
 
+std::optional<std::filesystem::path> DosFiles::Existing(std::string_view name, uint16_t& error) const {
+  if (!ValidName(name)) {
+    error = kPathNotFound;
+    return std::nullopt;
+  }
+  auto path = Find(name);
+  if (!path) error = kFileNotFound;
+  return path;
+}
+
+bool DosFiles::DirectoryReadOnly() const {
+  struct stat st {};
+  return ::stat(dir_.c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
+}
+
 void DosFiles::CloseAll() {
   for (auto& fd : fds_) {
     if (fd) ::close(fd - 1);
@@ -94,20 +109,17 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
     error = kInvalidAccess;
     return std::nullopt;
   }
+  auto slot = std::find(fds_.begin() + kFirstFree, fds_.end(), 0);
   if (!ValidName(name)) {
     error = kPathNotFound;
     return std::nullopt;
   }
-  auto slot = std::find(fds_.begin() + kFirstFree, fds_.end(), 0);
   if (slot == fds_.end()) {
     error = kTooManyOpenFiles;
     return std::nullopt;
   }
-  auto path = Find(name);
-  if (!path) {
-    error = kFileNotFound;
-    return std::nullopt;
-  }
+  auto path = Existing(name, error);
+  if (!path) return std::nullopt;
   struct stat st {};
   bool writing = access != 0;
   int lstat_result = writing ? ::lstat(path->c_str(), &st) : ::stat(path->c_str(), &st);
@@ -154,12 +166,7 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
     }
     fd = ::open(existing->c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   } else {
-    struct stat dir_st {};
-    if (::stat(dir_.c_str(), &dir_st) != 0) {
-      error = kPathNotFound;
-      return std::nullopt;
-    }
-    if (ReadOnlyMode(dir_st.st_mode)) {
+    if (DirectoryReadOnly()) {
       error = kAccessDenied;
       return std::nullopt;
     }
@@ -276,23 +283,14 @@ bool DosFiles::Close(uint16_t handle, uint16_t& error) {
 
 bool DosFiles::Delete(std::string_view name, uint16_t& error) {
   error = 0;
-  if (!ValidName(name)) {
-    error = kPathNotFound;
-    return false;
-  }
-  auto path = Find(name);
-  if (!path) {
-    error = kFileNotFound;
-    return false;
-  }
+  auto path = Existing(name, error);
+  if (!path) return false;
   struct stat st {};
   if (::lstat(path->c_str(), &st) != 0) {
     error = ErrorFromErrno(errno);
     return false;
   }
-  struct stat dir_st {};
-  bool dir_read_only = ::stat(dir_.c_str(), &dir_st) == 0 && ReadOnlyMode(dir_st.st_mode);
-  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)) || dir_read_only) {
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)) || DirectoryReadOnly()) {
     error = kAccessDenied;
     return false;
   }
@@ -305,17 +303,13 @@ bool DosFiles::Delete(std::string_view name, uint16_t& error) {
 
 bool DosFiles::Rename(std::string_view from, std::string_view to, uint16_t& error) {
   error = 0;
-  if (!ValidName(from) || !ValidName(to)) {
+  if (!ValidName(to)) {
     error = kPathNotFound;
     return false;
   }
-  auto source = Find(from);
-  if (!source) {
-    error = kFileNotFound;
-    return false;
-  }
-  struct stat dir_st {};
-  if (::stat(dir_.c_str(), &dir_st) == 0 && ReadOnlyMode(dir_st.st_mode)) {
+  auto source = Existing(from, error);
+  if (!source) return false;
+  if (DirectoryReadOnly()) {
     error = kAccessDenied;
     return false;
   }

@@ -62,6 +62,10 @@ class DosFiles {
   std::optional<std::filesystem::path> Find(std::string_view name) const;
 
  private:
+  // The file a valid name names; error 3 for an invalid name, 2 for none.
+  std::optional<std::filesystem::path> Existing(std::string_view name, uint16_t& error) const;
+  bool DirectoryReadOnly() const;
+
   std::filesystem::path dir_ = ".";
   std::array<int, kHandles> fds_{};  // host descriptors + 1; 0 = closed
 };
