@@ -7,17 +7,27 @@
 #include "music/sequencer.h"
 #include "music/sound.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORNE_MIX_SHUFFLE 1
+#endif
+
 namespace music {
 
 std::array<Channel, 4> Channels{};
 
 namespace {
 
-// The channels are mixed two at a time. Channel 0 stores c + 80h and the
-// others add c, all in 8 bits, and a muted or ended channel adds nothing
-// (channel 0 then stores 80h): so every byte is 80h plus the contributions
-// of the channels sounding there, wrapped to 8 bits, exactly as one pass
-// per channel would make it.
+// Each channel writes its contributions c into a row of its own, and the
+// block is 80h plus the sum of the four rows, wrapped to 8 bits: exactly
+// what channel 0 storing c + 80h and the others adding c make, one pass per
+// channel. A muted or ended channel's row is 0 there (channel 0 then gives
+// 80h). Longer blocks are mixed a section at a time.
+constexpr uint32_t kSection = 512;
+// A run may write up to 15 bytes past its end (see ShuffleRun); the
+// channel's next run writes over them, and the rows have room for them.
+constexpr uint32_t kOverhang = 16;
+
 struct Voice {
   Channel* channel;
   const int8_t* sample;
@@ -51,89 +61,102 @@ void EnterPass(Voice& v) {
   v.left = v.step == 0 ? ~0u : ((uint32_t(v.end) << 8) - v.at + v.step - 1) / v.step;
 }
 
-// Two sounding voices from byte i on, with their state kept in registers
-// from one pass end to the next, until the block is full or one of them
-// falls silent. Returns where it stopped.
-template <bool store>
-uint32_t MixTwo(Voice& a, Voice& b, uint8_t* out, uint32_t i, uint32_t length) {
-  const int8_t* sample_a = a.sample;
-  const int8_t* sample_b = b.sample;
-  const int factor_a = a.factor, factor_b = b.factor;
-  const uint32_t step_a = a.step, step_b = b.step;
-  uint32_t at_a = a.at, at_b = b.at;
-  for (;;) {
-    const uint32_t run = std::min(length - i, std::min(a.left, b.left));
-    uint8_t* o = out + i;
-    for (uint32_t k = 0; k < run; ++k) {
-      int sum = store ? 0x80 : o[k];
-      sum += (sample_a[at_a >> 8] * factor_a) >> 8;  // floor: arithmetic shift
-      sum += (sample_b[at_b >> 8] * factor_b) >> 8;
-      at_a += step_a;
-      at_b += step_b;
-      o[k] = uint8_t(sum);
-    }
-    // The position is 16 bits: past FFFFh it wraps (only ever on a run's
-    // last byte, as a run ends where a pass does).
-    a.at = at_a &= 0xFFFFFF;
-    b.at = at_b &= 0xFFFFFF;
-    a.left -= run;
-    b.left -= run;
-    i += run;
-    if (i >= length) return i;
-    if (a.left == 0) {
-      EnterPass(a);
-      at_a = a.at;
-    }
-    if (b.left == 0) {
-      EnterPass(b);
-      at_b = b.at;
-    }
-    if (!a.sounding || !b.sounding) return i;
+// The contributions of `run` bytes from position `at` on, all of them
+// before the pass's end, so every position read lies below it.
+void ScalarRun(const int8_t* sample, int factor, uint32_t at, uint32_t step, int8_t* row, uint32_t run) {
+  for (uint32_t k = 0; k < run; ++k) {
+    row[k] = int8_t((sample[at >> 8] * factor) >> 8);  // floor: arithmetic shift
+    at += step;
   }
 }
 
-// One sounding voice from byte i on, the same way, until the block is full
-// or it falls silent.
-template <bool store>
-uint32_t MixOne(Voice& a, uint8_t* out, uint32_t i, uint32_t length) {
-  const int8_t* sample = a.sample;
-  const int factor = a.factor;
-  const uint32_t step = a.step;
-  uint32_t at = a.at;
-  for (;;) {
-    const uint32_t run = std::min(length - i, a.left);
-    uint8_t* o = out + i;
-    for (uint32_t k = 0; k < run; ++k) {
-      const int c = (sample[at >> 8] * factor) >> 8;  // floor: arithmetic shift
-      o[k] = store ? uint8_t(c + 0x80) : uint8_t(o[k] + c);
-      at += step;
+#ifdef VORNE_MIX_SHUFFLE
+// Eight output bytes read source bytes at most (255 + 7 x step) / 256
+// after the first one's, which for a step up to 200h (two source bytes an
+// output byte) is within 16: one unaligned load of the 16 bytes from the
+// first position and a byte shuffle pick the eight. Sixteen output bytes
+// are two such halves (or, for a step up to 100h, one). A load starts at
+// a position of the run, below the pass's end and so at most FFFEh: it
+// reads at most 14 bytes past the sample's 64 KB, bytes that are only
+// loaded, never used (the sample blocks lie in conventional memory, so
+// they are inside the 1 MB). The bytes past the run's end, up to 15, go
+// into the row's room for them.
+//
+// c = floor(s x f / 256) is the high word of (s x 256) x f: the sample byte
+// goes into the high byte of a word and a signed high multiply gives the
+// floored quotient; c lies in -127..126, so the packing to bytes keeps it.
+__attribute__((target("ssse3"))) void ShuffleRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
+                                                   int8_t* row, uint32_t run) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = _mm_set1_epi16(int16_t(factor));
+  // Lanes 0..7: k x step for k = 0..7; at most 7 x 200h + 255 after adding
+  // the fraction, so the sums stay within 16 bits.
+  const __m128i steps = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(step)));
+  __m128i* out = reinterpret_cast<__m128i*>(row);
+  if (step <= 0x100) {
+    const __m128i steps_high = _mm_add_epi16(steps, _mm_set1_epi16(int16_t(8 * step)));
+    for (uint32_t k = 0; k < run; k += 16, at += 16 * step) {
+      const __m128i fraction = _mm_set1_epi16(int16_t(at & 0xFF));
+      const __m128i index = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(fraction, steps), 8),
+                                             _mm_srli_epi16(_mm_add_epi16(fraction, steps_high), 8));
+      const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + (at >> 8)));
+      const __m128i s = _mm_shuffle_epi8(window, index);
+      const __m128i low = _mm_mulhi_epi16(_mm_unpacklo_epi8(zero, s), f);
+      const __m128i high = _mm_mulhi_epi16(_mm_unpackhi_epi8(zero, s), f);
+      _mm_storeu_si128(out++, _mm_packs_epi16(low, high));
     }
-    a.at = at &= 0xFFFFFF;
-    a.left -= run;
-    i += run;
-    if (i >= length) return i;
-    EnterPass(a);
-    at = a.at;
-    if (!a.sounding) return i;
+    return;
+  }
+  for (uint32_t k = 0; k < run; k += 16, at += 16 * step) {
+    const uint32_t at_high = at + 8 * step;
+    const __m128i index = _mm_packus_epi16(
+        _mm_srli_epi16(_mm_add_epi16(_mm_set1_epi16(int16_t(at & 0xFF)), steps), 8),
+        _mm_srli_epi16(_mm_add_epi16(_mm_set1_epi16(int16_t(at_high & 0xFF)), steps), 8));
+    // When the second half lies wholly past the run its bytes are never
+    // used, and its positions may be past the pass's end: it then loads
+    // the first half's window instead, to keep within the bounds above.
+    const uint32_t base_high = k + 8 < run ? at_high >> 8 : at >> 8;
+    const __m128i window_low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + (at >> 8)));
+    const __m128i window_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base_high));
+    // The low eight bytes from the first window, the high eight from the
+    // second.
+    const __m128i s = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(_mm_shuffle_epi8(window_high, index)),
+                                                   _mm_castsi128_pd(_mm_shuffle_epi8(window_low, index))));
+    const __m128i low = _mm_mulhi_epi16(_mm_unpacklo_epi8(zero, s), f);
+    const __m128i high = _mm_mulhi_epi16(_mm_unpackhi_epi8(zero, s), f);
+    _mm_storeu_si128(out++, _mm_packs_epi16(low, high));
   }
 }
 
-// Mixes a pair of voices over the block: the first pair stores, the second
-// adds.
-template <bool store>
-void MixPair(Voice* voices, uint8_t* out, uint16_t length) {
+const bool kHaveShuffle = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+// The voice's contributions to the next n bytes of its row; 0 from where it
+// falls silent.
+void RenderVoice(Voice& v, int8_t* row, uint32_t n) {
   uint32_t i = 0;
-  while (i < length) {
-    Voice* live[2];
-    int n = 0;
-    for (int v = 0; v < 2; ++v)
-      if (voices[v].sounding) live[n++] = &voices[v];
-    if (n == 0) {
-      if (store) std::memset(out + i, 0x80, length - i);
-      return;
+  while (i < n && v.sounding) {
+    if (v.left == 0) {
+      EnterPass(v);
+      if (!v.sounding) break;
     }
-    i = n == 2 ? MixTwo<store>(*live[0], *live[1], out, i, length) : MixOne<store>(*live[0], out, i, length);
+    const uint32_t run = std::min(n - i, v.left);
+#ifdef VORNE_MIX_SHUFFLE
+    if (kHaveShuffle && v.step <= 0x200)
+      ShuffleRun(v.sample, v.factor, v.at, v.step, row + i, run);
+    else
+#endif
+      ScalarRun(v.sample, v.factor, v.at, v.step, row + i, run);
+    // The position is 16 bits: past FFFFh it wraps (only ever after a
+    // run's last byte, as a run ends where a pass does).
+    v.at = (v.at + run * v.step) & 0xFFFFFF;
+    v.left -= run;
+    i += run;
   }
+  if (i < n) std::memset(row + i, 0, n - i);
 }
 
 }  // namespace
@@ -154,8 +177,13 @@ void MixChannels(uint8_t* out, uint16_t length) {
               ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd, 0, true};
     EnterPass(v);
   }
-  MixPair<true>(voices, out, length);
-  MixPair<false>(voices + 2, out, length);
+  alignas(16) int8_t rows[4][kSection + kOverhang];
+  for (uint32_t done = 0; done < length; done += kSection) {
+    const uint32_t n = std::min<uint32_t>(length - done, kSection);
+    for (size_t c = 0; c < 4; ++c) RenderVoice(voices[c], rows[c], n);
+    uint8_t* o = out + done;
+    for (uint32_t i = 0; i < n; ++i) o[i] = uint8_t(0x80 + rows[0][i] + rows[1][i] + rows[2][i] + rows[3][i]);
+  }
   for (size_t c = 0; c < 4; ++c) {
     if (Channels[c].Muted) continue;
     Channels[c].Position = uint16_t(voices[c].at >> 8);
