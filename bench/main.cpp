@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   KeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintCodecTable(reporter.kept);
+  PrintMusicTable(reporter.kept);
   benchmark::Shutdown();
   return 0;
 }

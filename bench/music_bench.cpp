@@ -3,13 +3,19 @@
 // format with interpolation off. The counter audio_s_per_cpu_s is seconds
 // of sound made per second of CPU. Each renderer plays two modules: the
 // demo data set's menu tune, and a busy one that keeps all four channels
-// sounding and changing on every row.
+// sounding and changing on every row. PrintMusicTable() puts the two
+// side by side.
 #include <benchmark/benchmark.h>
 #include <xmp.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "bench_table.h"
 
 #include "machine/machine.h"
 #include "music/mixer.h"
@@ -131,3 +137,39 @@ BENCHMARK_CAPTURE(MusicRenderLibxmp, demo_tune, DemoTune)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(MusicRenderLibxmp, busy, BusyModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void PrintMusicTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
+  // With repetitions the medians are used, otherwise the single runs.
+  const bool medians = std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r.aggregate_name == "median"; });
+  std::vector<std::string> modules;  // in the order they ran
+  std::map<std::string, double> ours, libxmp;
+  for (const auto& run : runs) {
+    if (run.error_occurred || (medians ? run.aggregate_name != "median"
+                                       : run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration))
+      continue;
+    const std::string& name = run.run_name.function_name;  // renderer/module
+    const size_t slash = name.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string renderer = name.substr(0, slash), module = name.substr(slash + 1);
+    auto* table = renderer == "MusicRenderOurs" ? &ours : renderer == "MusicRenderLibxmp" ? &libxmp : nullptr;
+    auto counter = run.counters.find("audio_s_per_cpu_s");
+    if (table == nullptr || counter == run.counters.end()) continue;
+    if (std::find(modules.begin(), modules.end(), module) == modules.end()) modules.push_back(module);
+    (*table)[module] = counter->second.value;
+  }
+  if (modules.empty()) return;
+
+  std::printf("\nmusic render, sequencer and mixer against libxmp %s at %d Hz, 8-bit mono, interpolation off%s\n",
+              xmp_version, kRateHz, medians ? ", medians of the repetitions" : "");
+  std::printf("seconds of audio per CPU second; x = ours / libxmp\n\n");
+  std::printf("%-12s | %10s %10s %7s\n", "module", "ours", "libxmp", "x");
+  std::printf("%.*s\n", 45, "---------------------------------------------");
+  bool all_met = true;
+  for (const auto& module : modules) {
+    const double a = ours.count(module) ? ours[module] : 0, b = libxmp.count(module) ? libxmp[module] : 0;
+    const double x = b > 0 ? a / b : 0;
+    all_met = all_met && x >= 3.0;
+    std::printf("%-12s | %10.0f %10.0f %6.2fx\n", module.c_str(), a, b, x);
+  }
+  std::printf("\ntarget (ours >= 3x libxmp on every module): %s\n", all_met ? "met" : "NOT met");
+}
