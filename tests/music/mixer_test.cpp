@@ -228,16 +228,21 @@ TEST_F(MixerTest, MatchesTheRulesForAnyChannelState) {
       ch.LoopStart = uint16_t(length - ch.LoopLength - (ch.LoopLength ? pick(length - ch.LoopLength + 1) : 0));
       ch.Position = uint16_t(pick(length + 300));
       ch.PassEnd = pick(4) == 0 ? 0 : length;
-      static const uint16_t kSteps[] = {0, 1, 0x80, 0x100, 0x17F, 0x3C6, 0xFFFF};
-      ch.Step = pick(2) ? kSteps[pick(7)] : uint16_t(random());
+      // Steps on both sides of 200h, where the mixer's sixteen-byte path ends.
+      static const uint16_t kSteps[] = {0, 1, 0x80, 0x100, 0x17F, 0x1FF, 0x200, 0x201, 0x3C6, 0xFFFF};
+      ch.Step = pick(2) ? kSteps[pick(10)] : uint16_t(random());
       ch.Volume = uint8_t(pick(5) == 0 ? random() : pick(65));
       ch.Muted = pick(6) == 0;
     }
     music::MasterVolume = uint8_t(pick(3) == 0 ? random() : 255);
+    // The two block lengths the output uses, and lengths around the
+    // sixteen-byte groups and past them.
+    static const uint16_t kLengths[] = {328, 164, 1, 15, 16, 17, 2100};
+    const uint16_t block = kLengths[pick(7)];
     auto expected_channels = Channels;
-    std::vector<uint8_t> expected(328, 0x33), got(328, 0x33);
-    ReferenceMix(expected_channels, music::MasterVolume, expected.data(), 328);
-    music::MixChannels(got.data(), 328);
+    std::vector<uint8_t> expected(block, 0x33), got(block, 0x33);
+    ReferenceMix(expected_channels, music::MasterVolume, expected.data(), block);
+    music::MixChannels(got.data(), block);
     ASSERT_EQ(got, expected) << "round " << round;
     for (size_t c = 0; c < 4; ++c) {
       ASSERT_EQ(Channels[c].Position, expected_channels[c].Position) << round << " channel " << c;
