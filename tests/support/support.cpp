@@ -12,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 namespace test {
 
 namespace {
@@ -114,6 +116,13 @@ RunResult RunExecutable(const std::string& path, const std::vector<std::string>&
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  return result;
+}
+
+RunResult RunMenu(const std::vector<std::string>& args, int timeout_s) {
+  RunResult result = RunExecutable(VORNE_MENU_PATH, args, timeout_s);
+  if (result.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << timeout_s << " s of wall-clock time";
+  for (const auto& line : EndCheckLines(result.err)) ADD_FAILURE() << line;
   return result;
 }
 

@@ -48,10 +48,9 @@ struct RunResult {
 // timeout_s seconds of wall-clock time.
 RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s = 60,
                         const std::filesystem::path& cwd = {});
-// The built vorne-menu.
-inline RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60) {
-  return RunExecutable(VORNE_MENU_PATH, args, timeout_s);
-}
+// The built vorne-menu. Every run fails the test that made it if the
+// machine's end check reports anything the program left behind.
+RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60);
 
 // Runs `body` as the program would run it and returns the exit code it ends
 // the program with, or -1 if it returns.
