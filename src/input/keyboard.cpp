@@ -27,8 +27,6 @@ namespace {
 
 constexpr uint16_t kKeyboardData = 0x60;
 constexpr uint16_t kKeyboardPortB = 0x61;
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr uint8_t kKeyboardError = 0xFF;
@@ -88,7 +86,7 @@ void KeyboardInterrupt() {
   hw::Out(kKeyboardPortB, port_b | 0x80);
   hw::Out(kKeyboardPortB, port_b & 0x7F);
   hw::DisableInterrupts();
-  hw::Out(kPicCommand, kEndOfInterrupt);
+  hw::Out(hw::kPicCommand, hw::kEndOfInterrupt);
   // The previous handler is never called: the BIOS sees no key while the
   // program runs.
   if (LiveKeys[kKeyAlt] && LiveKeys[kKeyQ]) EmergencyExit();

@@ -13,8 +13,6 @@ uint8_t JoystickPresent = 0;
 
 namespace {
 
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint16_t kTimerControl = 0x43;
 constexpr uint16_t kTimerCounter0 = 0x40;
 constexpr uint8_t kTimerVector = 0x08;
@@ -65,7 +63,7 @@ void TimerInterrupt() {
   if (TimerTicks % 3 == 0)
     hw::CallInterruptHandler(g_saved_timer_vector);
   else
-    hw::Out(kPicCommand, kEndOfInterrupt);
+    hw::Out(hw::kPicCommand, hw::kEndOfInterrupt);
 }
 
 }  // namespace input

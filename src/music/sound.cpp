@@ -26,9 +26,6 @@ bool CardSilent = false;
 namespace {
 
 // 8259 and 8237 ports.
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kPicMask = 0x21;
-constexpr uint8_t kEndOfInterrupt = 0x20;
 constexpr uint16_t kDmaMask = 0x0A;
 constexpr uint16_t kDmaMode = 0x0B;
 constexpr uint16_t kDmaFlipFlop = 0x0C;
@@ -179,7 +176,7 @@ void StartOutput() {
   uint8_t vector = uint8_t(SbIrq() + 8);
   SavedVector = hw::GetVector(vector);
   hw::SetVector(vector, SbInterrupt);
-  hw::Out(kPicMask, uint8_t(hw::In(kPicMask) & ~(1u << SbIrq())));
+  hw::Out(hw::kPicMask, uint8_t(hw::In(hw::kPicMask) & ~(1u << SbIrq())));
 
   MixBlock();
   MixBlock();
@@ -189,7 +186,7 @@ void StartOutput() {
 void SbInterrupt() {
   hw::In(ReadStatusPort);  // acknowledges the DSP's interrupt
   hw::EnableInterrupts();
-  hw::Out(kPicCommand, kEndOfInterrupt);
+  hw::Out(hw::kPicCommand, hw::kEndOfInterrupt);
   // The DMA runs on over the whole ring; the DSP needs a new command for
   // each block, and gets it before the mixing so that the next interrupt
   // comes a full block later.
@@ -204,7 +201,7 @@ void StopMusic() {
   if (!IsSoundBlaster() || OutputRate == 0) return;
   DspWrite(kDspHalt);
   hw::Out(kDmaMask, kMaskChannel1);
-  hw::Out(kPicMask, uint8_t(hw::In(kPicMask) | 1u << SbIrq()));
+  hw::Out(hw::kPicMask, uint8_t(hw::In(hw::kPicMask) | 1u << SbIrq()));
   hw::SetVector(uint8_t(SbIrq() + 8), SavedVector);
   MuteAll();
   PauseSequencer();
