@@ -9,6 +9,7 @@
 #include "bank/bank_format.h"
 #include "dcl/implode.h"
 #include "frame/frame.h"
+#include "storm_reference.h"
 #include "support/support.h"
 
 namespace {
@@ -227,6 +228,25 @@ TEST_F(Reader, EntriesPackedInEveryModeAndDictionaryAreRead) {
       bank::OpenBankEntry("BIG.DAT");
       std::string all = ReadAll();
       EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), data) << dict;
+      bank::CloseBankEntry();
+    }
+  }
+}
+
+TEST_F(Reader, EntriesPackedByStormLibAreRead) {
+  // An independent encoder's streams, in a bank beside one of ours.
+  std::vector<uint8_t> data;
+  for (int i = 0; i < 9000; ++i) data.push_back(uint8_t(i % 251 < 120 ? "text, text and more text "[i % 25] : i * 13));
+  std::vector<char> work;
+  for (unsigned mode : {0u, 1u}) {
+    for (unsigned dict : {1024u, 2048u, 4096u}) {
+      auto bank = Pack({{"OURS.DAT", Bytes("ours")}});
+      auto theirs = bank::WriteEntry("THEIRS.DAT", storm::Implode(data, mode, dict, work), int64_t(data.size()));
+      bank.insert(bank.end(), theirs.begin(), theirs.end());
+      dir.Write("VORNE.-0", bank);
+      bank::OpenBankEntry("theirs.dat");
+      std::string all = ReadAll();
+      EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), data) << mode << " " << dict;
       bank::CloseBankEntry();
     }
   }
