@@ -153,7 +153,10 @@ void StartOutput() {
   // The vector is SbIrq + 8, the mask port 21h and the end of interrupt goes
   // to 20h only: a line of the second controller cannot be served, so the
   // program stays silent rather than hook a vector that is not the card's.
-  if (SbIrq() > 7) return;
+  // Lines 0 and 1 are the timer's and the keyboard's, whose vectors the
+  // program hooks itself: taking one over would leave the timer's vector
+  // pointing into the program after it ends, so those stay silent too.
+  if (SbIrq() > 7 || SbIrq() < 2) return;
   DspReset();
   if (!DspWrite(kDspSpeakerOn)) return;  // no card answers: silence
   MasterVolume = 255;

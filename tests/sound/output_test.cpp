@@ -164,7 +164,11 @@ TEST_F(OutputTest, NoCardOrAnUnreachableLineLeavesTheProgramSilentAndRunning) {
     const char* what;
     bool card;
     uint8_t irq;
-  } cases[] = {{"no card", false, 7}, {"line 9", true, 9}, {"line 15", true, 15}};
+  } cases[] = {{"no card", false, 7},
+               {"line 0, the timer's", true, 0},
+               {"line 1, the keyboard's", true, 1},
+               {"line 9", true, 9},
+               {"line 15", true, 15}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     machine::Options options;
