@@ -73,6 +73,7 @@ Machine::Machine(Options options)
   }
 
   power_on_vectors_ = vectors_;
+  power_on_mask_ = pic.imr();
 }
 
 Machine::~Machine() {
@@ -225,11 +226,12 @@ std::vector<std::string> Machine::EndCheck() const {
   check_vector(0x09, "keyboard");
   if (int v = sound_vector(); v >= 0) {
     check_vector(v, "sound card");
-    // The card's line must be masked again if it was at power-on; a card
-    // put on a line the PC itself uses unmasked (the timer's, the
-    // keyboard's, the floppy's) leaves that line as the PC has it.
+    // The card's line must be masked again if it was when the PC had
+    // started (its drivers included); a card put on a line the PC itself
+    // keeps unmasked (the timer's, the keyboard's, the mouse's) leaves that
+    // line as the PC has it.
     const uint8_t bit = uint8_t(1u << options_.sb_irq);
-    if ((Pic::kPowerOnMask & bit) && !(pic.imr() & bit))
+    if ((power_on_mask_ & bit) && !(pic.imr() & bit))
       lines.push_back("IRQ " + std::to_string(options_.sb_irq) + " (sound card) left unmasked");
   }
   if (pit.mode() != 2 || pit.divisor_register() != 0xFFFF)

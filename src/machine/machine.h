@@ -155,6 +155,7 @@ class Machine {
   int interrupt_depth_ = 0;
   std::array<hw::InterruptHandler, 256> vectors_{};
   std::array<hw::InterruptHandler, 256> power_on_vectors_{};
+  uint8_t power_on_mask_ = 0;  // the interrupt mask once the PC had started
   std::vector<std::function<void(std::vector<std::string>&)>> end_checks_;
   std::string standard_error_;
 };

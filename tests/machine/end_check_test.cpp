@@ -38,7 +38,7 @@ TEST(EndCheck, NamesWhatTheProgramLeftChanged) {
 }
 
 TEST(EndCheck, ACardOnALineThePcUsesUnmaskedLeavesItAsThePcHasIt) {
-  for (uint8_t irq : {0, 1, 2, 6}) {
+  for (uint8_t irq : {0, 1, 2, 4, 6}) {  // 4: the mouse's
     test::ScratchDir dir;
     machine::Options options;
     options.sb_irq = irq;
