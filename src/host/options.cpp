@@ -56,7 +56,7 @@ std::string Usage() {
          "  --joystick          attach a centred joystick to the game port\n"
          "  --no-mouse          no mouse driver\n"
          "  --sb-port HEX       Sound Blaster base port (default 220)\n"
-         "  --sb-irq N          Sound Blaster interrupt line (default 7)\n"
+         "  --sb-irq N          Sound Blaster interrupt line, 2..15 (default 7)\n"
          "  --no-sb             no Sound Blaster\n"
          "  --fullscreen        start the window full screen\n"
          "  --scale N           window scale (default: the largest that fits)\n"
@@ -119,7 +119,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       options.machine.sb_port = uint16_t(n);
     } else if (a == "--sb-irq") {
       unsigned long n;
-      if (!value(v) || !ParseUnsigned(v, 15, n)) return "--sb-irq takes a line from 0 to 15";
+      // Lines 0 and 1 are wired to the timer and the keyboard; no card can
+      // sit there.
+      if (!value(v) || !ParseUnsigned(v, 15, n) || n < 2) return "--sb-irq takes a line from 2 to 15";
       options.machine.sb_irq = uint8_t(n);
     } else if (a == "--fullscreen") {
       options.fullscreen = true;

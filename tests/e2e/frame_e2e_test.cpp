@@ -43,6 +43,8 @@ TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
       {{"--headless", "--max-seconds", "-1"}, "--max-seconds"},
       {{"--headless", "--dir", (dir / "missing").string()}, "not a directory"},
       {{"--headless", "--dir"}, "--dir"},
+      {{"--headless", "--sb-irq", "1"}, "--sb-irq takes a line from 2 to 15"},
+      {{"--headless", "--sb-port", "xyz"}, "--sb-port"},
   };
   for (const auto& c : cases) {
     auto args = c.args;
