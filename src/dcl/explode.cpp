@@ -26,29 +26,25 @@ struct DistanceEntry {
   uint8_t bits;
 };
 
-constexpr auto kLiteralTable = [] {
-  std::array<LiteralEntry, 1u << kMaxLiteralCodeBits> table{};
-  for (unsigned s = 0; s < kLiteralCodes.size(); ++s)
-    for (unsigned i = kLiteralCodes[s].wire; i < table.size(); i += 1u << kLiteralCodes[s].bits)
-      table[i] = {static_cast<uint8_t>(s), kLiteralCodes[s].bits};
+// A decoding table indexed by the next `Bits` bits of the stream: every
+// index whose low bits are a symbol's code holds that symbol's entry.
+template <unsigned Bits, typename Codes, typename MakeEntry>
+constexpr auto DecodingTable(const Codes& codes, MakeEntry make_entry) {
+  std::array<decltype(make_entry(0u)), 1u << Bits> table{};
+  for (unsigned s = 0; s < codes.size(); ++s)
+    for (unsigned i = codes[s].wire; i < table.size(); i += 1u << codes[s].bits) table[i] = make_entry(s);
   return table;
-}();
+}
 
-constexpr auto kLengthTable = [] {
-  std::array<LengthEntry, 1u << kMaxLengthCodeBits> table{};
-  for (unsigned s = 0; s < kLengthCodes.size(); ++s)
-    for (unsigned i = kLengthCodes[s].wire; i < table.size(); i += 1u << kLengthCodes[s].bits)
-      table[i] = {kLengthBase[s], kLengthCodes[s].bits, kLengthExtraBits[s]};
-  return table;
-}();
+constexpr auto kLiteralTable = DecodingTable<kMaxLiteralCodeBits>(
+    kLiteralCodes, [](unsigned s) { return LiteralEntry{static_cast<uint8_t>(s), kLiteralCodes[s].bits}; });
 
-constexpr auto kDistanceTable = [] {
-  std::array<DistanceEntry, 1u << kMaxDistanceCodeBits> table{};
-  for (unsigned s = 0; s < kDistanceCodes.size(); ++s)
-    for (unsigned i = kDistanceCodes[s].wire; i < table.size(); i += 1u << kDistanceCodes[s].bits)
-      table[i] = {static_cast<uint8_t>(s), kDistanceCodes[s].bits};
-  return table;
-}();
+constexpr auto kLengthTable = DecodingTable<kMaxLengthCodeBits>(kLengthCodes, [](unsigned s) {
+  return LengthEntry{kLengthBase[s], kLengthCodes[s].bits, kLengthExtraBits[s]};
+});
+
+constexpr auto kDistanceTable = DecodingTable<kMaxDistanceCodeBits>(
+    kDistanceCodes, [](unsigned s) { return DistanceEntry{static_cast<uint8_t>(s), kDistanceCodes[s].bits}; });
 
 static_assert([] {
   for (const auto& e : kLiteralTable)
