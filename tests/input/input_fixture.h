@@ -9,6 +9,7 @@
 #include "frame/frame.h"
 #include "input/input.h"
 #include "settings/settings.h"
+#include "support/dataset.h"
 #include "support/support.h"
 
 namespace test {
@@ -20,13 +21,7 @@ class InputTest : public testing::Test {
     frame::ResetState();
     settings::ResetState();
     input::ResetState();
-    auto& c = settings::ConfigRecord;
-    c.KeyCodeLeft = 0x4B;
-    c.KeyCodeRight = 0x4D;
-    c.KeyCodeUp = 0x48;
-    c.KeyCodeDown = 0x50;
-    c.KeyCodeFire1 = 0x1D;
-    c.KeyCodeFire2 = 0x38;
+    SetControlKeys(settings::ConfigRecord);
   }
   // Start-up steps 3 and 8 to 10.
   void Install() {

@@ -144,6 +144,15 @@ std::vector<uint8_t> PlaceholderFrames(unsigned count, uint16_t width, uint16_t 
   return frames;
 }
 
+void SetControlKeys(settings::SettingsRecord& record) {
+  record.KeyCodeLeft = 0x4B;
+  record.KeyCodeRight = 0x4D;
+  record.KeyCodeUp = 0x48;
+  record.KeyCodeDown = 0x50;
+  record.KeyCodeFire1 = 0x1D;  // Ctrl
+  record.KeyCodeFire2 = 0x38;  // Alt
+}
+
 settings::SettingsRecord MinimalConfig() {
   settings::SettingsRecord record;
   std::memset(&record, 0, sizeof record);
@@ -151,12 +160,7 @@ settings::SettingsRecord MinimalConfig() {
   record.SbPort = 0x220;
   record.SbIrq = 7;
   record.VideoCard = 0;
-  record.KeyCodeLeft = 0x4B;
-  record.KeyCodeRight = 0x4D;
-  record.KeyCodeUp = 0x48;
-  record.KeyCodeDown = 0x50;
-  record.KeyCodeFire1 = 0x1D;  // Ctrl
-  record.KeyCodeFire2 = 0x38;  // Alt
+  SetControlKeys(record);
   return record;
 }
 

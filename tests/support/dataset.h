@@ -54,6 +54,9 @@ std::vector<uint8_t> PlaceholderFrames(unsigned count, uint16_t width, uint16_t 
 
 // The settings of a machine with a Sound Blaster at 220h, IRQ 7, page
 // method 0, the arrow keys for the directions, Ctrl and Alt as fire keys.
+// The control keys every data set and input test uses: the arrow keys,
+// Ctrl for the first fire key and Alt for the second.
+void SetControlKeys(settings::SettingsRecord& record);
 settings::SettingsRecord MinimalConfig();
 std::vector<uint8_t> ConfigBytes(const settings::SettingsRecord& record);
 
