@@ -6,8 +6,8 @@
 #include "bank/bank.h"
 #include "frame/frame.h"
 #include "graphics/graphics.h"
-#include "hardware/cpu.h"
 #include "input/input.h"
+#include "menu/menu.h"
 #include "music/module.h"
 #include "music/music_volume.h"
 #include "music/sequencer.h"
@@ -26,6 +26,7 @@ void ResetProgramVariables() {
   graphics::ResetState();
   input::ResetState();
   music::ResetState();
+  menu::ResetState();
 }
 
 void Startup() {
@@ -50,6 +51,7 @@ void Startup() {
   // 10. Timer interrupt and joystick detection.
   input::InstallTimer();
   // 11. High-score glyph slots emptied.
+  menu::ClearGlyphTable();
   // 12. The gate: without -RUN the program ends before the video mode is touched.
   if (!HasArgument("-RUN")) EndProgram(kExitFatal);
   // 13. Screen: mode 13h.
@@ -69,9 +71,8 @@ void Startup() {
   music::MasterVolume = 255;
   // 20. The memory checkpoint.
   MenuMark = hw::HeapMark();
-  // 21. The main menu takes over. Until it does, the program waits here for
-  // an emergency exit or the end of the run.
-  for (;;) hw::Idle();
+  // 21. The main menu takes over.
+  menu::MainMenu();
 }
 
 }  // namespace

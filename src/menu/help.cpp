@@ -1,0 +1,7 @@
+#include "menu/menu.h"
+
+namespace menu {
+
+void HelpScreen() {}
+
+}  // namespace menu

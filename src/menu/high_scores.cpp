@@ -1,0 +1,9 @@
+#include "menu/menu.h"
+
+namespace menu {
+
+void HighScoreScreen() {}
+
+void ClearGlyphTable() {}
+
+}  // namespace menu
