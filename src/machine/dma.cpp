@@ -1,5 +1,8 @@
 #include "machine/dma.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace machine {
 
 namespace {
@@ -90,21 +93,40 @@ void Dma::SetMask(bool masked) {
   if (was_masked && !masked && on_unmask) on_unmask();
 }
 
-bool Dma::TransferToDevice(uint8_t& byte) {
-  if (masked_ || (mode_ & kTransferMask) != kReadFromMemory) return false;
-  byte = memory(uint32_t(page_) << 16 | current_address_);
-  current_address_ = uint16_t(current_address_ + ((mode_ & 0x20) ? -1 : 1));
-  if (current_count_-- == 0) {
-    // Terminal count: the count rolled from 0 to FFFFh.
-    terminal_count_ = true;
-    if (mode_ & 0x10) {
-      current_address_ = base_address_;
-      current_count_ = base_count_;
+bool Dma::TransferToDevice(uint8_t& byte) { return TransferToDevice(&byte, 1) == 1; }
+
+size_t Dma::TransferToDevice(uint8_t* out, size_t count) {
+  if (masked_ || (mode_ & kTransferMask) != kReadFromMemory) return 0;
+  const uint32_t page = uint32_t(page_) << 16;
+  const bool decrement = mode_ & 0x20;
+  size_t moved = 0;
+  while (moved < count) {
+    // A run that neither reaches terminal count nor wraps the address.
+    size_t run = std::min<size_t>(count - moved, size_t(current_count_) + 1);
+    if (decrement) {
+      run = std::min<size_t>(run, size_t(current_address_) + 1);
+      for (size_t i = 0; i < run; ++i) out[moved + i] = memory(page | uint16_t(current_address_ - i));
     } else {
-      masked_ = true;
+      run = std::min<size_t>(run, 0x10000 - size_t(current_address_));
+      std::memcpy(out + moved, &memory(page | current_address_), run);
+    }
+    moved += run;
+    current_address_ = uint16_t(decrement ? current_address_ - run : current_address_ + run);
+    const bool terminal = run == size_t(current_count_) + 1;
+    current_count_ = uint16_t(current_count_ - run);
+    if (terminal) {
+      // Terminal count: the count rolled from 0 to FFFFh.
+      terminal_count_ = true;
+      if (mode_ & 0x10) {
+        current_address_ = base_address_;
+        current_count_ = base_count_;
+      } else {
+        masked_ = true;
+        break;
+      }
     }
   }
-  return true;
+  return moved;
 }
 
 }  // namespace machine

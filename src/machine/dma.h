@@ -16,6 +16,7 @@
 // and ignored. The page never carries: after offset FFFFh the transfer goes
 // on at 0000h of the same page, as the chip does.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -31,6 +32,9 @@ class Dma {
   // DREQ 1: one byte from memory to the device. False, and nothing moved,
   // while the channel is masked or not programmed to read from memory.
   bool TransferToDevice(uint8_t& byte);
+  // Up to `count` such transfers in a row into `out`; stops early where the
+  // channel masks itself at terminal count. Returns the bytes moved.
+  size_t TransferToDevice(uint8_t* out, size_t count);
 
   bool channel1_masked() const { return masked_; }
   bool auto_initialise() const { return mode_ & 0x10; }

@@ -1,5 +1,6 @@
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "machine/bios_keyboard.h"
@@ -114,7 +115,7 @@ void Machine::StoreCommandLine() {
 }
 
 void Machine::MapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write) {
-  port_devices_.push_back(PortDevice{std::move(read), std::move(write)});
+  port_devices_.push_back(PortDevice{std::move(read), std::move(write), {}});
   uint8_t index = uint8_t(port_devices_.size() - 1);
   for (uint32_t p = first; p <= last; ++p) port_map_[p] = index;
 }
@@ -134,12 +135,31 @@ void Machine::Out(uint16_t port, uint8_t value) {
   AdvanceTo(now_ns() + 1000);
 }
 
+void Machine::MapPortSpan(uint16_t port, PortWriteSpan write_span) {
+  if (uint8_t index = port_map_[port]) port_devices_[index].write_span = std::move(write_span);
+}
+
 void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
   if (tracing()) TraceLine("outs", Hex(port, 3) + " " + std::to_string(count));
-  uint8_t index = port_map_[port];
-  for (size_t i = 0; i < count; ++i) {
-    if (index && port_devices_[index].write) port_devices_[index].write(port, data[i]);
-    AdvanceTo(now_ns() + 1000);
+  const PortDevice& device = port_devices_[port_map_[port]];
+  size_t i = 0;
+  while (i < count) {
+    // Each byte costs 1 us. Byte j of a run goes out at now + j us, and
+    // the events due by now + (j + 1) us run after it; the bytes up to the
+    // first that reaches the next event (or the time bound) so go out as
+    // one span with nothing in between.
+    size_t run = 1;
+    if (device.write_span) {
+      uint64_t horizon = std::min(scheduler.NextDue().value_or(UINT64_MAX), options_.time_limit_ns);
+      uint64_t now = now_ns();
+      uint64_t before = horizon > now ? (horizon - now - 1) / 1000 : 0;
+      run = size_t(std::min<uint64_t>(count - i, before + 1));
+      device.write_span(port, data + i, run);
+    } else if (device.write) {
+      device.write(port, data[i]);
+    }
+    AdvanceTo(now_ns() + run * 1000);
+    i += run;
   }
 }
 

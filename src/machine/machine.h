@@ -77,6 +77,11 @@ class Machine {
   using PortRead = std::function<uint8_t(uint16_t port)>;
   using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
   void MapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
+  // A device whose writes neither raise an interrupt nor depend on the time
+  // between them may take a string output (OUTSB) as one span; the span
+  // then behaves exactly as the same writes one at a time.
+  using PortWriteSpan = std::function<void(uint16_t port, const uint8_t* data, size_t count)>;
+  void MapPortSpan(uint16_t port, PortWriteSpan write_span);
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
   void OutString(uint16_t port, const uint8_t* data, size_t count);
@@ -148,6 +153,7 @@ class Machine {
   struct PortDevice {
     PortRead read;
     PortWrite write;
+    PortWriteSpan write_span;
   };
   std::vector<PortDevice> port_devices_;
   std::vector<uint8_t> port_map_;  // 65536 entries: index into port_devices_, 0 = none

@@ -1,5 +1,7 @@
 #include "machine/sound_blaster.h"
 
+#include <algorithm>
+
 #include "machine/dma.h"
 #include "machine/pic.h"
 
@@ -202,19 +204,25 @@ void SoundBlaster::RaiseIrq() {
 void SoundBlaster::CatchUp() { PullDueBytes(scheduler_.now_ns()); }
 
 void SoundBlaster::PullDueBytes(uint64_t until_ns) {
-  if (halted_ || stalled_) return;
+  if (halted_ || stalled_ || block_remaining_ == 0 || next_byte_ns_ > until_ns) return;
+  // Every byte due by until_ns, in one span: the bytes and the DMA state
+  // are the same as if each had been fetched at its own due time, since
+  // nothing else touches the channel in between.
   const uint64_t period = sample_period_ns();
-  while (block_remaining_ > 0 && next_byte_ns_ <= until_ns) {
-    uint8_t byte;
-    if (!dma_.TransferToDevice(byte)) {
-      stalled_ = true;
-      if (block_event_) scheduler_.Cancel(block_event_);
-      block_event_ = 0;
-      return;
-    }
-    output_.push_back(speaker_on_ ? byte : kSilence);
-    --block_remaining_;
-    next_byte_ns_ += period;
+  const uint64_t due = std::min<uint64_t>(block_remaining_, (until_ns - next_byte_ns_) / period + 1);
+  const size_t start = output_.size();
+  output_.resize(start + due);
+  const size_t moved = dma_.TransferToDevice(output_.data() + start, due);
+  if (!speaker_on_) std::fill(output_.begin() + ptrdiff_t(start), output_.begin() + ptrdiff_t(start + moved), kSilence);
+  block_remaining_ -= uint32_t(moved);
+  next_byte_ns_ += moved * period;
+  if (moved < due) {
+    // The channel is masked (it may have masked itself at terminal count):
+    // the DSP waits for it with the next byte due.
+    output_.resize(start + moved);
+    stalled_ = true;
+    if (block_event_) scheduler_.Cancel(block_event_);
+    block_event_ = 0;
   }
 }
 

@@ -13,6 +13,7 @@ Vga::Vga(Machine& machine) : machine_(machine), memory_(kVideoMemorySize, 0) {}
 void Vga::PowerOn() {
   machine_.MapPorts(
       kSequencerIndex, kDacData, [this](uint16_t p) { return In(p); }, [this](uint16_t p, uint8_t v) { Out(p, v); });
+  machine_.MapPortSpan(kDacData, [this](uint16_t p, const uint8_t* data, size_t count) { OutSpan(p, data, count); });
   machine_.MapPorts(
       kTsengSegment, kTsengSegment, [this](uint16_t p) { return In(p); },
       [this](uint16_t p, uint8_t v) { Out(p, v); });
@@ -99,6 +100,22 @@ uint8_t Vga::In(uint16_t port) {
   }
 }
 
+void Vga::OutSpan(uint16_t port, const uint8_t* data, size_t count) {
+  if (port != kDacData) {
+    for (size_t i = 0; i < count; ++i) Out(port, data[i]);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) WriteDacData(data[i]);
+}
+
+void Vga::WriteDacData(uint8_t value) {
+  dac_[dac_write_index_ * 3 + dac_write_component_] = value & 0x3F;
+  if (++dac_write_component_ == 3) {
+    dac_write_component_ = 0;
+    ++dac_write_index_;
+  }
+}
+
 void Vga::Out(uint16_t port, uint8_t value) {
   switch (port) {
     case kSequencerIndex:
@@ -128,11 +145,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
       dac_reading_ = false;
       break;
     case kDacData:
-      dac_[dac_write_index_ * 3 + dac_write_component_] = value & 0x3F;
-      if (++dac_write_component_ == 3) {
-        dac_write_component_ = 0;
-        ++dac_write_index_;
-      }
+      WriteDacData(value);
       break;
     case kTsengSegment:
       tseng_segment_ = value;

@@ -19,6 +19,7 @@
 // bank (0 after the program's writes) is not modelled.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,8 @@ class Vga {
 
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  // Writes to one port in a row (a string output), as Out one at a time.
+  void OutSpan(uint16_t port, const uint8_t* data, size_t count);
 
   // The video BIOS's part of a mode set: registers, default DAC, the mode's
   // memory clear (unless keep_memory), bank and start address back to 0.
@@ -105,6 +108,7 @@ class Vga {
 
   std::array<uint8_t, 768> dac_{};
   uint8_t dac_mask_ = 0xFF;
+  void WriteDacData(uint8_t value);
   uint8_t dac_write_index_ = 0;
   uint8_t dac_read_index_ = 0;
   uint8_t dac_write_component_ = 0;

@@ -73,6 +73,49 @@ TEST_F(DeviceTest, DmaCountsAutoInitialisesAndWrapsInsideItsPage) {
   EXPECT_TRUE(Pull(1).empty());
 }
 
+TEST_F(DeviceTest, DmaSpansMoveWhatSingleTransfersMove) {
+  // The Sound Blaster pulls every byte due at once as one span; a span must
+  // leave the same bytes and the same registers as that many single
+  // transfers, across the page wrap, terminal count, auto-initialisation
+  // and the decrementing mode.
+  uint8_t* mem = m_->memory();
+  for (uint32_t i = 0; i < 0x20000; ++i) mem[0x20000 + i] = uint8_t(i * 7 + (i >> 8));
+  struct Case {
+    uint32_t physical;
+    uint16_t length;
+    uint8_t mode;
+  } cases[] = {
+      {0x2FFF0, 40, 0x59},   // auto-initialise across the wrap
+      {0x2FFF0, 40, 0x49},   // once, masks itself at terminal count
+      {0x20010, 40, 0x79},   // decrementing across the wrap, auto-initialise
+      {0x20010, 9, 0x69},    // decrementing, once
+      {0x21000, 1, 0x59},    // a one-byte block
+  };
+  for (const auto& c : cases) {
+    for (size_t span : {size_t(1), size_t(3), size_t(17), size_t(200)}) {
+      ProgramDma(c.physical, c.length, c.mode);
+      std::vector<uint8_t> one = Pull(200);
+      uint16_t address = m_->dma->current_address(), count = m_->dma->current_count();
+      bool masked = m_->dma->channel1_masked();
+
+      ProgramDma(c.physical, c.length, c.mode);
+      std::vector<uint8_t> spans;
+      for (;;) {
+        uint8_t buffer[200];
+        size_t want = std::min(span, 200 - spans.size());
+        size_t got = m_->dma->TransferToDevice(buffer, want);
+        spans.insert(spans.end(), buffer, buffer + got);
+        if (got < want || spans.size() == 200) break;
+      }
+      SCOPED_TRACE(testing::Message() << std::hex << c.physical << " mode " << int(c.mode) << " span " << span);
+      EXPECT_EQ(spans, one);
+      EXPECT_EQ(m_->dma->current_address(), address);
+      EXPECT_EQ(m_->dma->current_count(), count);
+      EXPECT_EQ(m_->dma->channel1_masked(), masked);
+    }
+  }
+}
+
 TEST_F(DeviceTest, DmaFlipFlopAndReadBack) {
   ProgramDma(0x31234, 0x200, 0x59);
   m_->Out(0x0C, 0);

@@ -61,6 +61,41 @@ TEST_F(VgaTest, DacLoadsThroughTheWriteIndexAndReadsBackThroughTheReadIndex) {
   EXPECT_EQ(vga().dac()[60], 21);
 }
 
+TEST_F(VgaTest, AStringOutputToTheDacSeesEventsBetweenTheSameBytesAsSingleWrites) {
+  // A string output costs 1 us a byte. Events due in the middle of it run
+  // between the same two bytes whether the DAC takes the bytes one by one
+  // or as spans, so a handler sees the same number of entries loaded, and
+  // the string ends at the same time.
+  hw::SetVideoMode(0x13);
+  std::vector<uint8_t> values(768);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i % 63);
+  auto run = [&](bool string) {
+    hw::Out(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) hw::Out(0x3C9, 63);  // no value of the string is 63
+    hw::Out(0x3C8, 0);
+    const uint64_t start = m->now_ns();
+    std::vector<std::pair<uint64_t, int>> seen;
+    for (uint64_t at : {0ull, 999ull, 1000ull, 1001ull, 250500ull, 767000ull, 768000ull})
+      m->scheduler.Schedule(start + at, "probe", [&, start, this] {
+        const auto& dac = vga().dac();
+        int loaded = 0;
+        while (loaded < 768 && dac[loaded] == values[loaded]) ++loaded;
+        seen.emplace_back(m->now_ns() - start, loaded);
+      });
+    if (string) {
+      hw::OutString(0x3C9, values.data(), values.size());
+    } else {
+      for (uint8_t v : values) hw::Out(0x3C9, v);
+    }
+    seen.emplace_back(m->now_ns() - start, -1);
+    return seen;
+  };
+  auto single = run(false);
+  auto string = run(true);
+  EXPECT_EQ(string, single);
+  EXPECT_EQ(string.back().first, 768000u);
+}
+
 TEST_F(VgaTest, BothBankSchemesSelectWhichPageTheWindowWritesTo) {
   struct Case {
     const char* what;
