@@ -158,6 +158,16 @@ void DrawFrame(uint16_t frame, int16_t x, int16_t y) {
   DrawSprite(DrawPage(), FrameBytes(frame), x, y, uint8_t(ColourOffset));
 }
 
+void ResetHelpState() {
+  HelpPage = 0;
+  ShownPage = 0;
+  HelpLines.fill(std::string());
+  HelpLineCount = 0;
+  TextX = 0;
+  TextY = 0;
+  ColourOffset = 0;
+}
+
 void DrawLeftArrow() { DrawArrow(kLeftArrow); }
 void DrawRightArrow() { DrawArrow(kRightArrow); }
 

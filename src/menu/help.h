@@ -55,4 +55,7 @@ void DrawFrame(uint16_t frame, int16_t x, int16_t y);
 void DrawLeftArrow();
 void DrawRightArrow();
 
+// Zeroes the help screen's variables (part of the menu's ResetState).
+void ResetHelpState();
+
 }  // namespace menu

@@ -81,6 +81,7 @@ void DrawScoreRow(int n, const settings::ScoreEntry& entry) {
 }  // namespace
 
 void ClearGlyphTable() { GlyphTable.fill(hw::FarPointer{}); }
+void ResetScoreState() { ClearGlyphTable(); }
 
 void LoadGlyphs(std::string_view name) {
   bank::OpenBankEntry(name);

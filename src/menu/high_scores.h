@@ -27,6 +27,10 @@ constexpr uint16_t kScoreTimeoutChecks = 65535;  // 1 ms apart: about 65.5 s
 // Each slot empty ({0, 0}) or a heap block holding one glyph as stored.
 extern std::array<hw::FarPointer, kGlyphSlots> GlyphTable;
 
+// Empties every glyph slot (part of the menu's ResetState; start-up step 11
+// is ClearGlyphTable in menu.h, which does the same).
+void ResetScoreState();
+
 // Fills GlyphTable from slot 0 with the glyphs of an entry of CurrentBank.
 // A glyph larger than the largest free heap area is the memory stop: text
 // mode, "error allocating memory:" and the name as given, exit code 255.

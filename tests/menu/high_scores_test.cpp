@@ -114,16 +114,34 @@ TEST_F(HighScores, WithoutAKeyTheScreenClosesAfterAbout65Seconds) {
   EXPECT_LT(returned_ns, 66 * kSecond);
 }
 
-TEST_F(HighScores, TheKeyThatOpenedTheScreenMustBeLetGoFirst) {
-  Start();
-  Script("press Enter\nwait 1\nrelease Enter\nwait 1\ntap Enter\n");
-  EXPECT_EQ(Run([] {
-              hw::Delay(100);  // Enter is down when the screen opens
-              menu::HighScoreScreen();
-            }),
-            -1);
-  EXPECT_GE(returned_ns, 2 * kSecond);
-  EXPECT_LT(returned_ns, 2 * kSecond + 100 * screens_test::kMs);
+// Fire keys other than Ctrl, to tell Ctrl itself apart.
+settings::SettingsRecord FireOnFAndG() {
+  settings::SettingsRecord config = test::MinimalConfig();
+  config.KeyCodeFire1 = 0x21;  // F
+  config.KeyCodeFire2 = 0x22;  // G
+  return config;
+}
+
+TEST_F(HighScores, KeysDownWhenTheScreenOpensMustBeLetGoFirst) {
+  // Each key is down when the screen opens; Esc, pressed and let go while
+  // it is still held, does not close the screen; the Esc after its release
+  // does.
+  for (const char* key : {"Enter", "Space", "LCtrl", "F"}) {
+    SCOPED_TRACE(key);
+    data.SetConfig(FireOnFAndG());
+    Start();
+    Script(std::string("press ") + key + "\nwait 0.5\ntap Esc\nwait 0.5\nrelease " + key + "\nwait 1\ntap Esc\n");
+    EXPECT_EQ(Run([] {
+                hw::Delay(100);
+                menu::HighScoreScreen();
+              }),
+              -1);
+    EXPECT_GE(returned_ns, 2 * kSecond);
+    EXPECT_LT(returned_ns, 2 * kSecond + 100 * screens_test::kMs);
+    frame::RunCleanupChain();
+    ended = true;
+    EXPECT_EQ(m->EndCheck(), std::vector<std::string>{});
+  }
 }
 
 struct KeyCase {
@@ -135,11 +153,7 @@ class HighScoreKeys : public screens_test::ScreensTest, public ::testing::WithPa
 
 TEST_P(HighScoreKeys, OnlyTheEndingKeysCloseTheScreen) {
   data.SetEntry(kVorne, "TOP5.BBK", Glyphs());
-  // Fire keys other than Ctrl, to tell Ctrl itself apart.
-  settings::SettingsRecord config = test::MinimalConfig();
-  config.KeyCodeFire1 = 0x21;  // F
-  config.KeyCodeFire2 = 0x22;  // G
-  data.SetConfig(config);
+  data.SetConfig(FireOnFAndG());
   Start();
   Script(std::string("wait 0.5\ntap ") + GetParam().key + "\nwait 1\ntap Esc\n");
   EXPECT_EQ(Run(menu::HighScoreScreen), -1);

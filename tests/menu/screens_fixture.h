@@ -21,6 +21,8 @@
 #include "input/input.h"
 #include "machine/screenshot.h"
 #include "machine/vga.h"
+#include "menu/help.h"
+#include "menu/high_scores.h"
 #include "menu/menu.h"
 #include "music/sound.h"
 #include "settings/settings.h"
@@ -66,6 +68,8 @@ class ScreensTest : public ::testing::Test {
   // memory checkpoint. The sound card is left alone: the screens never
   // touch it.
   void Start(machine::Options options = {}) {
+    ended = false;
+    shots.clear();
     data.Install(dir.path());
     if (options.time_limit_ns == machine::Options{}.time_limit_ns) options.time_limit_ns = 600 * kSecond;
     m = test::FreshMachine(dir.path(), {"-RUN"}, options);
@@ -76,6 +80,8 @@ class ScreensTest : public ::testing::Test {
     input::ResetState();
     music::ResetState();
     menu::ResetState();
+    menu::ResetHelpState();
+    menu::ResetScoreState();
     settings::ReadSettingsFiles();
     input::ClearJoystick();
     bank::CurrentBank = "vorne.-0";
