@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,13 +206,34 @@ TEST_F(Help, AFramesLineSwitchesTheFontForTheRestOfTheVisitOnly) {
   EXPECT_EQ(ShotNamed("one").at(5, 30), 0);
 }
 
-TEST_F(Help, WithoutItsBankTheProgramStopsNamingIt) {
-  data.RemoveFile(kOrder);
-  Start();
-  EXPECT_EQ(Run(menu::HelpScreen), 255);
-  auto lines = TextScreen();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines[0].find("Aborted: (255) order.-0 bank does not exist. (2)"), std::string::npos) << lines[0];
+TEST_F(Help, AMissingBankOrEntryStopsTheProgramNamingIt) {
+  struct Case {
+    const char* what;
+    std::function<void(test::DataSet&)> change;
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bank", [](test::DataSet& d) { d.RemoveFile(kOrder); }, "", "Aborted: (255) order.-0 bank does not exist. (2)"},
+      {"page", [](test::DataSet& d) { d.RemoveEntry(kOrder, "HELP5.INS"); },
+       "wait 0.2\ntap Down\nwait 0.2\ntap Down\nwait 0.2\ntap Down\nwait 0.2\ntap Down\n",
+       "Aborted: (255) File not found in bank: HELP5.INS"},
+      {"placed picture",
+       [](test::DataSet& d) { d.SetEntry(kOrder, "HELP1.INS", Text("-A\n^010 010 NOPE.PCX\n"), dcl::LiteralMode::Ascii); },
+       "", "Aborted: (255) File not found in bank: NOPE.PCX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data = test::MinimalDataSet();
+    c.change(data);
+    Start();
+    Script(c.script);
+    EXPECT_EQ(Run(menu::HelpScreen), 255);
+    auto lines = TextScreen();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::string("  ") + c.message);  // from column 2
+    EXPECT_EQ(m->EndCheck(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(Help, FramesLargerThanTheFreeMemoryStopTheProgram) {
