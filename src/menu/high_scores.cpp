@@ -1,9 +1,174 @@
+// The score table screen (menu item 3).
+#include "menu/high_scores.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "bank/bank.h"
+#include "frame/frame.h"
+#include "graphics/font.h"
+#include "graphics/graphics.h"
+#include "hardware/cpu.h"
+#include "hardware/dos.h"
+#include "hardware/video_bios.h"
+#include "input/input.h"
 #include "menu/menu.h"
+#include "menu/sprite.h"
 
 namespace menu {
 
-void HighScoreScreen() {}
+std::array<hw::FarPointer, kGlyphSlots> GlyphTable{};
 
-void ClearGlyphTable() {}
+namespace {
+
+constexpr uint16_t kNameColumn = 40;
+constexpr uint16_t kScoreColumn = 160;
+constexpr uint16_t kPositionColumn = 260;
+constexpr uint16_t kSpaceWidth = 10;
+constexpr uint16_t kDotWidth = 4;
+constexpr uint16_t kDotDrop = 12;
+
+bool Empty(hw::FarPointer slot) { return slot == hw::FarPointer{}; }
+
+std::span<const uint8_t> GlyphBytes(hw::FarPointer glyph) {
+  if (Empty(glyph)) return {};
+  const uint8_t* bytes = hw::RealPointer(glyph.segment, glyph.offset);
+  SpriteSize size = SizeOf(std::span<const uint8_t>(bytes, kSpriteHeader));
+  return std::span<const uint8_t>(bytes, kSpriteHeader + size_t(size.width) * size.height);
+}
+
+uint16_t GlyphWidth(hw::FarPointer glyph) { return SizeOf(GlyphBytes(glyph)).width; }
+
+[[noreturn]] void GlyphMemoryStop(std::string_view name) {
+  hw::SetVideoMode(0x03);
+  hw::dos::WriteConsole("error allocating memory:" + std::string(name) + "\r\n");
+  frame::EndProgram(frame::kExitFatal);
+}
+
+std::vector<uint8_t> ReadWholeEntry() {
+  std::vector<uint8_t> entry(size_t(bank::EntrySize > 0 ? bank::EntrySize : 0));
+  size_t done = 0;
+  while (done < entry.size()) {
+    uint16_t got = bank::ReadBank(entry.data() + done, uint16_t(std::min<size_t>(0x8000, entry.size() - done)));
+    if (got == 0) break;
+    done += got;
+  }
+  entry.resize(done);
+  return entry;
+}
+
+bool EndingKey() {
+  return input::ActionFire1 || input::ActionFire2 || input::Keys[input::kKeySpace] ||
+         input::Keys[input::kKeyEnter] || input::Keys[input::kKeyEsc];
+}
+
+// The key that opened the screen must be let go first; Ctrl too, though it
+// never closes the screen.
+bool OpeningKey() {
+  return input::ActionFire1 || input::ActionFire2 || input::Keys[input::kKeySpace] ||
+         input::Keys[input::kKeyEnter] || input::Keys[input::kKeyCtrl];
+}
+
+void DrawScoreRow(int n, const settings::ScoreEntry& entry) {
+  uint16_t y = ScoreRowY(n);
+  DrawGlyphText(kNameColumn, y, EntryName(entry));
+  DrawGlyphText(kScoreColumn, y, PadNumber(entry.Score, 7));
+  DrawGlyphText(kPositionColumn, y, PadNumber(entry.Progress >> 4, 1) + "." + PadNumber(entry.Progress & 0x0F, 1));
+}
+
+}  // namespace
+
+void ClearGlyphTable() { GlyphTable.fill(hw::FarPointer{}); }
+void ResetScoreState() { ClearGlyphTable(); }
+
+void LoadGlyphs(std::string_view name) {
+  bank::OpenBankEntry(name);
+  std::vector<uint8_t> entry = ReadWholeEntry();
+  // The glyph file has the layout of a frames file.
+  std::vector<graphics::font::FrameSpan> glyphs = graphics::font::SplitFrames(entry);
+  size_t count = std::min(glyphs.size(), kGlyphSlots);
+  for (size_t i = 0; i < count; ++i) {
+    const graphics::font::FrameSpan& g = glyphs[i];
+    if (hw::HeapLargestFree() < g.block_size) GlyphMemoryStop(name);
+    hw::FarPointer block = frame::GetMem(g.block_size);
+    uint8_t* bytes = hw::RealPointer(block.segment, block.offset);
+    std::memcpy(bytes, entry.data() + g.offset, g.stored);
+    std::memset(bytes + g.stored, 0, g.block_size - g.stored);
+    GlyphTable[i] = block;
+  }
+  bank::CloseBankEntry();
+}
+
+void DrawGlyph(hw::FarPointer glyph, int32_t x, int32_t y) { DrawSprite(DrawPage(), GlyphBytes(glyph), x, y); }
+
+void DrawGlyphText(uint16_t x, uint16_t y, std::string_view text) {
+  for (char ch : text) {
+    uint8_t c = uint8_t(ch);
+    if (c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') {
+      hw::FarPointer glyph = GlyphTable[c - 'A'];
+      graphics::SelectDrawPage(0);
+      DrawGlyph(glyph, x, y);
+      x = uint16_t(x + GlyphWidth(glyph));
+    } else if (c == ' ') {
+      x = uint16_t(x + kSpaceWidth);
+    } else if (c >= '0' && c <= '9') {
+      hw::FarPointer glyph = GlyphTable[kDigitSlot + (c - '0')];
+      graphics::SelectDrawPage(0);
+      DrawGlyph(glyph, x, y);
+      x = uint16_t(x + GlyphWidth(glyph) + 1);
+    } else if (c == '.') {
+      graphics::SelectDrawPage(0);
+      DrawGlyph(GlyphTable[kDotSlot], x, int32_t(y) + kDotDrop);
+      x = uint16_t(x + kDotWidth);
+    }
+  }
+}
+
+int32_t NameSum(std::string_view name) {
+  int32_t sum = 0;
+  for (char ch : name) sum += uint8_t(ch);
+  return sum;
+}
+
+std::string PadNumber(int32_t value, int width) {
+  std::string text = frame::IntToText(value);
+  if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), '0');
+  return text;
+}
+
+std::string_view EntryName(const settings::ScoreEntry& entry) {
+  // The field holds 10 characters; a larger length byte never reaches the
+  // bytes after it.
+  size_t length = std::min<size_t>(entry.NameLength, sizeof entry.Name);
+  return std::string_view(entry.Name, length);
+}
+
+uint16_t ScoreRowY(int n) { return n == 1 ? 70 : uint16_t(17 * n + 60); }
+
+void WaitForKeyOrTimeout(uint16_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (EndingKey()) return;
+    hw::Delay(1);
+  }
+}
+
+void HighScoreScreen() {
+  // The menu picture is still on view while the glyphs load.
+  LoadGlyphs("top5.bbk");
+  frame::DisplayOff();
+  graphics::ShowPicture("gover.pcx");
+  graphics::ShowPicture("terminal.pcx");
+  for (int n = 1; n <= 5; ++n) {
+    const settings::ScoreEntry& entry = settings::ScoreTable.Entries[n - 1];
+    // A name changed without its check value leaves its row empty.
+    if (entry.NameCheck == NameSum(EntryName(entry))) DrawScoreRow(n, entry);
+  }
+  frame::DisplayOn();
+  while (OpeningKey()) hw::Idle();
+  WaitForKeyOrTimeout(kScoreTimeoutChecks);
+}
 
 }  // namespace menu
