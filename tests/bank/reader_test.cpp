@@ -284,6 +284,14 @@ TEST_F(Reader, ATemporaryFileThatCannotBeWrittenEndsWithItsDosError) {
 
   std::filesystem::remove(dir / "VORNE.$$$");
   SetUp();
+  std::filesystem::create_hard_link(outside / "TARGET", dir / "Vorne.$$$");
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
+  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
+  EXPECT_TRUE(dir.Exists("Vorne.$$$"));  // the link is not deleted either
+
+  std::filesystem::remove(dir / "Vorne.$$$");
+  SetUp();
   ::chmod(dir.path().c_str(), 0555);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
   ::chmod(dir.path().c_str(), 0755);

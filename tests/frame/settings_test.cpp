@@ -144,6 +144,22 @@ TEST_F(Settings, WhereTheSideFileCannotBeCreatedTheFileItselfIsWritten) {
   }
 }
 
+TEST_F(Settings, NoRecordIsWrittenThroughAHardLink) {
+  // A stale side file linked to a file elsewhere, and a settings file that
+  // is linked too: the files elsewhere keep their bytes.
+  test::ScratchDir outside;
+  outside.Write("SIDE", "elsewhere");
+  outside.Write("CFG", Bytes(53, 50));
+  std::filesystem::create_hard_link(outside / "SIDE", dir / "VORNE.CF$");
+  std::filesystem::create_hard_link(outside / "CFG", dir / "VORNE.CFG");
+  settings::ReadSettingsFiles();
+  ConfigRecord.SoundDevice = 2;
+  settings::WriteSettingsFiles();
+  EXPECT_EQ(outside.Read("SIDE"), (std::vector<uint8_t>{'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'}));
+  EXPECT_EQ(outside.Read("CFG"), Bytes(53, 50));
+  EXPECT_EQ(dir.Read("VORNE.TOP").size(), 100u);
+}
+
 TEST_F(Settings, AFullDiskLeavesTheOldFileWhole) {
   // A file size limit stands in for a disk that takes no more bytes: the new
   // file is cut short, so the old one must stay.
