@@ -113,7 +113,7 @@ void SoundBlaster::EndReset() {
 void SoundBlaster::Command(uint8_t value) {
   switch (value) {
     case 0x10:
-      output_.push_back(speaker_on_ ? args_[0] : kSilence);
+      Play(speaker_on_ ? args_[0] : kSilence);
       break;
     case 0x14:
       StartBlock(uint32_t(args_[0] | args_[1] << 8) + 1);
@@ -212,10 +212,21 @@ void SoundBlaster::PullDueBytes(uint64_t until_ns) {
       block_event_ = 0;
       return;
     }
-    output_.push_back(speaker_on_ ? byte : kSilence);
+    Play(speaker_on_ ? byte : kSilence);
     --block_remaining_;
     next_byte_ns_ += period;
   }
+}
+
+void SoundBlaster::Play(uint8_t byte) {
+  ++bytes_played_;
+  if (keep_output_) output_.push_back(byte);
+}
+
+void SoundBlaster::KeepOutput(bool keep) {
+  CatchUp();
+  keep_output_ = keep;
+  if (!keep) std::vector<uint8_t>().swap(output_);
 }
 
 std::vector<uint8_t> SoundBlaster::TakeOutput() {
