@@ -1,9 +1,13 @@
 #include "host/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "machine/machine.h"
@@ -274,10 +278,36 @@ ParsedScript ParseInputScript(std::string_view text) {
 
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
                                            std::vector<ScriptEvent>& events) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the input script " + path;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read the input script " + path;
+  // Read with a bound, so that a directory, a device that never ends
+  // (/dev/zero) or a huge file is a clear refusal rather than a crash or a
+  // run out of memory. A pipe or a device is read like a file.
+  auto refuse = [&](const std::string& reason) { return "cannot read the input script " + path + ": " + reason; };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refuse(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return refuse(std::strerror(error));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return refuse(std::strerror(error));
+    }
+    if (n == 0) break;
+    if (text.size() + size_t(n) > kMaxScriptBytes) {
+      ::close(fd);
+      return refuse("larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
+    }
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
   ParsedScript parsed = ParseInputScript(text);
   if (parsed.error) return path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message;
   if (!joystick_attached)

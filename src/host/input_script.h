@@ -70,8 +70,13 @@ std::optional<ScriptKey> KeyByName(std::string_view name);
 // The script's clock may reach at most this far (about three years).
 constexpr uint64_t kMaxScriptNs = 100'000'000ull * 1'000'000'000ull;
 
-// Reads and parses the script file; a message naming the file and line for
-// a file that cannot be read, a bad line, or joystick events without a stick.
+// The largest script read: far more than any hand-written or generated one.
+constexpr size_t kMaxScriptBytes = 16u * 1024 * 1024;
+
+// Reads and parses the script file; a message naming the file and the
+// reason for a file that cannot be read (a directory, one larger than
+// kMaxScriptBytes), or the file and line for a bad line or joystick events
+// without a stick.
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
                                            std::vector<ScriptEvent>& events);
 

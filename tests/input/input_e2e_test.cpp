@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input_script.h"
 #include "support/dataset.h"
 #include "support/support.h"
 
@@ -71,11 +72,33 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
     EXPECT_EQ(run.result.out, "");
     EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
   }
+}
+
+TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
   test::ScratchDir dir;
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", (dir / "none.txt").string(), "--",
-                          "-RUN"});
-  EXPECT_EQ(r.exit_code, 64);
-  EXPECT_NE(r.err.find("cannot read the input script"), std::string::npos) << r.err;
+  std::filesystem::create_directory(dir / "scripts.d");
+  // One byte over the bound, and all of it blank lines, which would parse.
+  { std::ofstream(dir / "huge.txt") << std::string(host::kMaxScriptBytes + 1, '\n'); }
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {(dir / "none.txt").string(), "No such file or directory"},
+      {(dir / "scripts.d").string(), "Is a directory"},
+      {"/dev/zero", "larger than 16 MB"},
+      {(dir / "huge.txt").string(), "larger than 16 MB"},
+  };
+  for (const auto& c : cases) {
+    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", c.path, "--", "-RUN"});
+    EXPECT_EQ(r.exit_code, 64) << c.path << "\n" << r.err;
+    EXPECT_NE(r.err.find("cannot read the input script " + c.path + ": " + c.why), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "VORNE.$$$")) << "the program never ran";
+  }
+  // At the bound itself the script is read and run.
+  std::filesystem::resize_file(dir / "huge.txt", host::kMaxScriptBytes);
+  std::vector<host::ScriptEvent> events;
+  EXPECT_EQ(host::LoadInputScript((dir / "huge.txt").string(), false, events), std::nullopt);
 }
 
 // The trace of a whole run: what the set-ups did to the driver and the
