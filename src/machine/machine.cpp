@@ -22,6 +22,12 @@ std::string Hex(uint32_t value, int digits) {
   return buffer;
 }
 
+const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last) {
+  for (const auto& d : kDevicePorts)
+    if (d.first <= last && first <= d.last) return &d;
+  return nullptr;
+}
+
 Machine::Machine(Options options)
     : pit(scheduler, pic), video(*this), keyboard(scheduler, pic), game_port(scheduler, options.joystick),
       mouse(*this, options.mouse), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
@@ -64,7 +70,7 @@ Machine::Machine(Options options)
   });
   if (options_.sound_blaster) {
     sound_blaster = std::make_unique<SoundBlaster>(scheduler, pic, *dma, options_.sb_port, options_.sb_irq);
-    MapPorts(options_.sb_port, uint16_t(options_.sb_port + 0x0F),
+    MapPorts(options_.sb_port, uint16_t(options_.sb_port + kSoundBlasterPorts - 1),
              [this](uint16_t p) { return sound_blaster->In(p); },
              [this](uint16_t p, uint8_t v) { sound_blaster->Out(p, v); });
     AddEndCheck([this](std::vector<std::string>& lines) {

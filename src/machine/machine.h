@@ -48,6 +48,25 @@ struct Options {
   uint8_t sb_dma = 1;
 };
 
+// The ports the machine's own devices decode, whatever its options. A sound
+// card set over any of them would hide the device (the card is mapped last),
+// so the host refuses such a base port.
+struct DevicePorts {
+  uint16_t first;
+  uint16_t last;
+  const char* device;
+};
+inline constexpr DevicePorts kDevicePorts[] = {
+    {0x00, 0x0F, "DMA controller"},     {0x20, 0x21, "interrupt controller"}, {0x40, 0x43, "timer"},
+    {0x60, 0x61, "keyboard controller"}, {0x64, 0x64, "keyboard controller"},  {0x83, 0x83, "DMA page register"},
+    {0x201, 0x201, "game port"},        {0x3C4, 0x3C9, "VGA"},                 {0x3CD, 0x3CD, "VGA"},
+    {0x3D4, 0x3D5, "VGA"},              {0x3DA, 0x3DA, "VGA"},
+};
+// The first device whose ports lie in first..last, or null.
+const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last);
+// The Sound Blaster decodes its base port and the fifteen after it.
+constexpr uint16_t kSoundBlasterPorts = 16;
+
 // Thrown from a contact point when virtual time would pass the bound.
 class TimeLimitReached : public std::runtime_error {
  public:
@@ -77,6 +96,7 @@ class Machine {
   using PortRead = std::function<uint8_t(uint16_t port)>;
   using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
   void MapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
+  bool port_decoded(uint16_t port) const { return port_map_[port] != 0; }
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
   void OutString(uint16_t port, const uint8_t* data, size_t count);

@@ -45,6 +45,12 @@ TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
       {{"--headless", "--dir"}, "--dir"},
       {{"--headless", "--sb-irq", "1"}, "--sb-irq takes a line from 2 to 15"},
       {{"--headless", "--sb-port", "xyz"}, "--sb-port"},
+      {{"--headless", "--sb-port", "20"}, "--sb-port 20: the card's ports 020-02f overlap the interrupt controller"},
+      {{"--headless", "--sb-port", "5a"}, "ports 05a-069 overlap the keyboard controller (060-061)"},
+      {{"--headless", "--sb-port", "1f8"}, "overlap the game port (201)"},
+      {{"--headless", "--sb-port", "3c0"}, "overlap the VGA (3c4-3c9)"},
+      {{"--headless", "--sb-port", "0"}, "overlap the DMA controller"},
+      {{"--headless", "--sb-port", "fff1"}, "at most fff0"},
   };
   for (const auto& c : cases) {
     auto args = c.args;
