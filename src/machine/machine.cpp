@@ -107,12 +107,18 @@ void Machine::InstallBios() {
   bda[0x14] = uint8_t(640 >> 8);
 }
 
+std::string CommandTail(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const auto& a : arguments) tail += " " + a;
+  return tail;
+}
+
 void Machine::StoreCommandLine() {
   // PSP:0080h holds the tail's length, 0081h the tail: a leading blank, the
-  // arguments separated by blanks, at most 127 bytes, then an uncounted CR.
-  std::string tail;
-  for (const auto& a : options_.arguments) tail += " " + a;
-  if (tail.size() > 126) tail.resize(126);
+  // arguments separated by blanks, then an uncounted CR. The host warns when
+  // the cut below drops anything.
+  std::string tail = CommandTail(options_.arguments);
+  if (tail.size() > kCommandTailBytes) tail.resize(kCommandTailBytes);
   uint8_t* psp = memory_.data() + uint32_t(kPspSegment) * 16;
   psp[0x80] = uint8_t(tail.size());
   for (size_t i = 0; i < tail.size(); ++i) psp[0x81 + i] = uint8_t(tail[i]);

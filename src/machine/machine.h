@@ -67,6 +67,12 @@ const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last);
 // The Sound Blaster decodes its base port and the fifteen after it.
 constexpr uint16_t kSoundBlasterPorts = 16;
 
+// The DOS command tail at PSP:0081h: a blank before each argument, at most
+// 126 bytes (the count byte and the closing CR take the rest of the 128).
+constexpr size_t kCommandTailBytes = 126;
+// The tail of `arguments` before it is cut to kCommandTailBytes.
+std::string CommandTail(const std::vector<std::string>& arguments);
+
 // Thrown from a contact point when virtual time would pass the bound.
 class TimeLimitReached : public std::runtime_error {
  public:

@@ -66,6 +66,28 @@ TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
 }
 
+TEST(Headless, ACommandLineCutToTheDosTailIsReportedOnStandardError) {
+  test::ScratchDir dir;
+  // Each argument takes its blank and 9 bytes: 12 of them fill 120 of the
+  // 126 bytes, and a blank and "-RUN" take 5 more.
+  std::vector<std::string> args(12, "argument9");
+  for (auto [extra, cut] : {std::pair{"", 0}, std::pair{"x", 0}, std::pair{"xx", 1}, std::pair{"xxxxxxxxxxxx", 11}}) {
+    std::vector<std::string> run = {"--headless", "--dir", dir.path().string(), "--max-seconds", "1", "--"};
+    run.insert(run.end(), args.begin(), args.end());
+    run.push_back(std::string("-RUN") + extra);
+    auto r = test::RunMenu(run);
+    const std::string warning = "the last " + std::to_string(cut) + " are cut off";
+    if (cut == 0) {
+      EXPECT_EQ(r.err.find("warning"), std::string::npos) << extra << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.err.find("vorne-menu: warning: the program's command line is " + std::to_string(126 + cut) +
+                           " bytes, more than the 126 DOS passes on; " + warning),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 TEST(Headless, TheBoundOnVirtualTimeEndsTheRunWith124) {
   test::ScratchDir dir;
   // A microsecond: the first port access of the start-up passes it.
