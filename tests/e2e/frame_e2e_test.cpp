@@ -1,6 +1,7 @@
 // The built vorne-menu, run headless as the launcher would run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -94,6 +95,29 @@ TEST(Headless, TheBoundOnVirtualTimeEndsTheRunWith124) {
   auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "0.000001", "--", "-RUN"});
   EXPECT_EQ(r.exit_code, 124);
   EXPECT_NE(r.err.find("bound of 0.000001 virtual seconds"), std::string::npos) << r.err;
+}
+
+TEST(Headless, WithoutRunNoVideoBiosCallIsMade) {
+  // The gate stands before the screen's set-up: the trace of a run without
+  // -RUN has no INT 10h line at all, while one with it sets mode 13h.
+  test::ScratchDir dir;
+  for (bool run : {false, true}) {
+    auto trace = dir / "run.trace";
+    std::vector<std::string> args = {"--headless", "--dir", dir.path().string(), "--trace", trace.string(),
+                                     "--max-seconds", "5", "--"};
+    if (run) args.push_back("-RUN");
+    auto r = test::RunMenu(args);
+    EXPECT_EQ(r.exit_code, 255) << r.err;  // with -RUN: the bank is missing
+    std::ifstream in(trace);
+    std::vector<std::string> video_calls;
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" int 10 ") != std::string::npos) video_calls.push_back(line.substr(line.find(' ') + 1));
+    if (!run) {
+      EXPECT_EQ(video_calls, std::vector<std::string>{});
+    } else {
+      EXPECT_NE(std::find(video_calls.begin(), video_calls.end(), "int 10 ax=0013"), video_calls.end());
+    }
+  }
 }
 
 TEST(Headless, TheTraceHasOneLinePerAccessWithVirtualMicroseconds) {
