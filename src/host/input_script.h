@@ -1,5 +1,5 @@
 // The headless host's input script: one event a line, at exact virtual
-// times counted from power-on.
+// times counted from power-on. docs/input-script.md is its guide for users.
 //
 //   wait SECONDS        let that much virtual time pass (decimal, up to 9 places)
 //   press KEY           key down (its make code; E0h first for extended keys)

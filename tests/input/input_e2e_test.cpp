@@ -101,6 +101,35 @@ TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
   EXPECT_EQ(host::LoadInputScript((dir / "huge.txt").string(), false, events), std::nullopt);
 }
 
+TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
+  // The first code block after "## Example" in docs/input-script.md.
+  std::ifstream doc(std::string(VORNE_SOURCE_DIR) + "/docs/input-script.md");
+  std::string line, script;
+  bool example = false, inside = false;
+  while (std::getline(doc, line)) {
+    if (line == "## Example") example = true;
+    if (!example || line.rfind("```", 0) != 0) {
+      if (inside) script += line + "\n";
+      continue;
+    }
+    if (inside) break;
+    inside = true;
+  }
+  ASSERT_NE(script.find("tap Enter"), std::string::npos) << script;
+  test::ScratchDir data, cwd;
+  test::MinimalDataSet().Install(data.path());
+  cwd.Write("pick2.txt", script);
+  std::vector<host::ScriptEvent> events;
+  EXPECT_EQ(host::LoadInputScript((cwd / "pick2.txt").string(), false, events), std::nullopt);
+  auto r = test::RunExecutable(VORNE_MENU_PATH,
+                               {"--headless", "--dir", data.path().string(), "--input", "pick2.txt", "--max-seconds",
+                                "10", "--", "-RUN"},
+                               60, cwd.path());
+  EXPECT_NE(r.exit_code, 64) << r.err;
+  EXPECT_TRUE(cwd.Exists("menu.png")) << "the shot is taken from the working directory";
+  EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+}
+
 // The trace of a whole run: what the set-ups did to the driver and the
 // vectors, and that the clean-ups undid it timer first, then the keyboard,
 // then the mouse.
