@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.x < 0 || e.x > 319 || e.y < 0 || e.y > 199) std::abort();
         break;
       case host::ScriptEvent::Kind::Button:
+      case host::ScriptEvent::Kind::MouseButton:
         if (e.button != 1 && e.button != 2) std::abort();
+        break;
+      case host::ScriptEvent::Kind::JoyPlug:
         break;
       case host::ScriptEvent::Kind::Shot:
         if (e.file.empty()) std::abort();

@@ -1,5 +1,6 @@
 // The entry reader: finds a named entry in CurrentBank, unpacks it whole
 // into "VORNE.$$$" and serves its bytes from there.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -41,9 +42,28 @@ void CloseHandle() {
   Abort(frame::kExitFatal, message);
 }
 
+// The header fields as stored, without the checks ParseEntryHeader makes:
+// the scan compares a header before it trusts its sizes.
+EntryHeader RawEntryHeader(const std::array<uint8_t, kEntryHeaderSize>& bytes) {
+  auto int32_at = [&](size_t at) {
+    return int32_t(uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+                   uint32_t{bytes[at + 3]} << 24);
+  };
+  EntryHeader header;
+  header.name_length = bytes[5];
+  std::copy_n(bytes.begin() + 6, kMaxEntryNameLength, header.name);
+  header.packed_size = int32_at(18);
+  header.unpacked_size = int32_at(22);
+  return header;
+}
+
 // Scans the bank from offset 0 for the first entry stored under `name`.
-// A damaged header (negative or impossible size, a name over 12 bytes, a
-// header cut short) ends the scan as the end of the bank would.
+// Each header is compared first and only then stepped over, as the DOS scan
+// does: a header whose name length is over 12 never matches, and its
+// unpacked size plays no part in the step, so later entries stay reachable.
+// The scan ends where the step itself would go wrong: fewer than 26 bytes
+// left for a header, or a packed size that is negative (a step backwards,
+// possibly for ever) or runs past the end of the file.
 std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::string& name) {
   auto end = dos::Seek(bank_file, 0, dos::SeekFrom::End);
   if (!end) return std::nullopt;
@@ -55,10 +75,11 @@ std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::str
     if (!dos::Seek(bank_file, int32_t(at), dos::SeekFrom::Start) ||
         dos::Read(bank_file, bytes.data(), uint16_t(bytes.size())) != bytes.size())
       return std::nullopt;
-    auto header = ParseEntryHeader(bytes);
-    if (!header) return std::nullopt;
-    if (header->Name() == name) return header;
-    at += kEntryHeaderSize + uint64_t(header->packed_size);
+    EntryHeader header = RawEntryHeader(bytes);
+    if (header.name_length <= kMaxEntryNameLength && header.Name() == name) return header;
+    const uint64_t data_at = at + kEntryHeaderSize;
+    if (header.packed_size < 0 || uint64_t(header.packed_size) > size - data_at) return std::nullopt;
+    at = data_at + uint64_t(header.packed_size);
   }
   return std::nullopt;
 }
@@ -122,8 +143,11 @@ void OpenBankEntry(std::string_view requested) {
     dos::Delete(kTemporaryFile);
     Stop(std::string(kTemporaryFile) + " cannot be written. (" + frame::IntToText(write_error) + ")");
   }
-  if (result != dcl::ExplodeResult::Ok || unpacked != header->unpacked_size) {
-    // A damaged stream is never served as if it were whole.
+  if (unpacked != header->unpacked_size) {
+    // A damaged stream is never served as if it were whole. One that gives
+    // exactly the stated bytes is served whatever the decoder says (an end
+    // code cut off, an entry stored with no data at all), as the DOS reader,
+    // which never looked at the result, served it.
     dos::Delete(kTemporaryFile);
     Stop("Entry " + name + " in bank " + CurrentBank + " is damaged. (" +
          (result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result)) : std::string("wrong size")) + ")");

@@ -59,6 +59,11 @@ bool WriteWav(machine::Machine& m, const std::string& path) {
   return bool(out);
 }
 
+void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
+  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+  if (m.sound_blaster) m.sound_blaster->KeepOutput(!options.wav_path.empty());
+}
+
 int RunHeadless(const HostOptions& options) {
   // A script with a bad line is refused before the machine starts.
   std::vector<ScriptEvent> script;
@@ -73,7 +78,7 @@ int RunHeadless(const HostOptions& options) {
     std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << "\n";
     return kHostError;
   }
-  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+  ConnectHeadless(m, options);
   ScheduleInputScript(m, script, [&m](const std::string& file) {
     std::string error;
     if (!machine::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << error << "\n";

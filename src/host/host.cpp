@@ -22,6 +22,13 @@ int Main(int argc, char** argv) {
     std::cout << "vorne-menu 0.1.0\n";
     return 0;
   }
+  // DOS hands the program at most 126 bytes of command line; what runs past
+  // them is lost, -RUN too if it stood there, so say so.
+  size_t tail_bytes = machine::CommandTail(options.machine.arguments).size();
+  if (tail_bytes > machine::kCommandTailBytes)
+    std::cerr << "vorne-menu: warning: the program's command line is " << tail_bytes
+              << " bytes, more than the " << machine::kCommandTailBytes << " DOS passes on; the last "
+              << tail_bytes - machine::kCommandTailBytes << " are cut off\n";
   if (options.headless) return RunHeadless(options);
   int code = RunWindow(options);
   if (code < 0) {

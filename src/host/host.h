@@ -31,6 +31,11 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
 std::string Usage();
 
 int RunHeadless(const HostOptions& options);
+// What the headless host connects to the machine it has made: the runtime's
+// standard error to ours, and the sound card's output stream, kept only when
+// a WAV file is asked for and otherwise dropped as it is played, so a long
+// run holds no sound in memory.
+void ConnectHeadless(machine::Machine& m, const HostOptions& options);
 // The sound card's output stream so far as an 8-bit unsigned mono WAV file.
 bool WriteWav(machine::Machine& m, const std::string& path);
 // The window host; returns -1 if it is not in this build.

@@ -1,9 +1,13 @@
 #include "host/input_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "machine/machine.h"
@@ -229,8 +233,15 @@ ParsedScript ParseInputScript(std::string_view text) {
       event.kind = ScriptEvent::Kind::Release;
       event.at_ns = clock;
       result.events.push_back(event);
+    } else if (command == "JOY" && args == 1) {
+      std::string state = Upper(words[1]);
+      if (state != "PLUGGED" && state != "UNPLUGGED")
+        return fail("joy takes two positions from -1 to 1, or plugged or unplugged");
+      event.kind = ScriptEvent::Kind::JoyPlug;
+      event.down = state == "PLUGGED";
+      result.events.push_back(event);
     } else if (command == "JOY") {
-      if (auto e = arity(2, "joy takes two positions from -1 to 1")) return fail(*e);
+      if (auto e = arity(2, "joy takes two positions from -1 to 1, or plugged or unplugged")) return fail(*e);
       auto x = ParseAxis(words[1]);
       auto y = ParseAxis(words[2]);
       if (!x) return fail("bad joystick position '" + std::string(words[1]) + "' (-1 to 1, up to 3 places)");
@@ -248,8 +259,32 @@ ParsedScript ParseInputScript(std::string_view text) {
       event.button = words[1][0] - '0';
       event.down = state == "DOWN";
       result.events.push_back(event);
+    } else if (command == "MOUSE" && args >= 1 && Upper(words[1]) == "BUTTON") {
+      if (auto e = arity(3, "mouse button takes 1 or 2 and down or up")) return fail(*e);
+      if (words[2] != "1" && words[2] != "2")
+        return fail("bad mouse button '" + std::string(words[2]) + "' (1 or 2)");
+      std::string state = Upper(words[3]);
+      if (state != "DOWN" && state != "UP")
+        return fail("bad button state '" + std::string(words[3]) + "' (down or up)");
+      event.kind = ScriptEvent::Kind::MouseButton;
+      event.button = words[2][0] - '0';
+      event.down = state == "DOWN";
+      result.events.push_back(event);
+    } else if (command == "CLICK") {
+      if (auto e = arity(1, "click takes a mouse button, 1 or 2")) return fail(*e);
+      if (words[1] != "1" && words[1] != "2")
+        return fail("bad mouse button '" + std::string(words[1]) + "' (1 or 2)");
+      event.kind = ScriptEvent::Kind::MouseButton;
+      event.button = words[1][0] - '0';
+      event.down = true;
+      result.events.push_back(event);
+      if (!advance(kTapNs)) return fail("the script runs past 100000000 seconds");
+      event.down = false;
+      event.at_ns = clock;
+      result.events.push_back(event);
     } else if (command == "MOUSE") {
-      if (auto e = arity(2, "mouse takes a pixel column and row")) return fail(*e);
+      if (auto e = arity(2, "mouse takes a pixel column and row, or button and 1 or 2 and down or up"))
+        return fail(*e);
       auto x = ParseInteger(words[1], 319);
       auto y = ParseInteger(words[2], 199);
       if (!x) return fail("bad pixel column '" + std::string(words[1]) + "' (0 to 319)");
@@ -274,16 +309,46 @@ ParsedScript ParseInputScript(std::string_view text) {
 
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
                                            std::vector<ScriptEvent>& events) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read the input script " + path;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read the input script " + path;
+  // Read with a bound, so that a directory, a device that never ends
+  // (/dev/zero) or a huge file is a clear refusal rather than a crash or a
+  // run out of memory. A pipe or a device is read like a file.
+  auto refuse = [&](const std::string& reason) { return "cannot read the input script " + path + ": " + reason; };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return refuse(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return refuse(std::strerror(error));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return refuse(std::strerror(error));
+    }
+    if (n == 0) break;
+    if (text.size() + size_t(n) > kMaxScriptBytes) {
+      ::close(fd);
+      return refuse("larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
+    }
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
   ParsedScript parsed = ParseInputScript(text);
   if (parsed.error) return path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message;
-  if (!joystick_attached)
-    for (const auto& e : parsed.events)
-      if (e.kind == ScriptEvent::Kind::Joy || e.kind == ScriptEvent::Kind::Button)
-        return path + ":" + std::to_string(e.line) + ": joystick events need --joystick";
+  // A stick's position and buttons need a stick: one attached from the
+  // start, or one the script plugs in first.
+  bool stick = joystick_attached;
+  for (const auto& e : parsed.events) {
+    if (e.kind == ScriptEvent::Kind::JoyPlug && e.down) stick = true;
+    if (!stick && (e.kind == ScriptEvent::Kind::Joy || e.kind == ScriptEvent::Kind::Button))
+      return path + ":" + std::to_string(e.line) + ": joystick events need --joystick or an earlier 'joy plugged'";
+  }
   events = std::move(parsed.events);
   return std::nullopt;
 }
@@ -309,6 +374,12 @@ void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& ev
         break;
       case ScriptEvent::Kind::Mouse:
         action = [machine, x = e.x, y = e.y] { machine->mouse.MoveToPixel(x, y); };
+        break;
+      case ScriptEvent::Kind::MouseButton:
+        action = [machine, button = e.button, down = e.down] { machine->mouse.SetButton(button, down); };
+        break;
+      case ScriptEvent::Kind::JoyPlug:
+        action = [machine, plugged = e.down] { machine->game_port.SetAttached(plugged); };
         break;
       case ScriptEvent::Kind::Shot:
         action = [on_shot, file = e.file] {

@@ -1,5 +1,5 @@
 // The headless host's input script: one event a line, at exact virtual
-// times counted from power-on.
+// times counted from power-on. docs/input-script.md is its guide for users.
 //
 //   wait SECONDS        let that much virtual time pass (decimal, up to 9 places)
 //   press KEY           key down (its make code; E0h first for extended keys)
@@ -8,8 +8,14 @@
 //   hold KEY SECONDS    press, the keyboard's typematic repeat, release SECONDS
 //                       later; the clock moves on SECONDS
 //   joy X Y             joystick position, -1..1 on each axis, up to 3 places
+//   joy unplugged       the stick pulled out: the port reads as nothing attached
+//   joy plugged         the stick put back (or plugged in for the first time)
 //   button N down|up    joystick button 1 or 2
 //   mouse X Y           pointer to screen pixel X (0..319), Y (0..199)
+//   mouse button N down|up
+//                       mouse button 1 (left) or 2 (right), through the driver
+//   click N             mouse button N down, 0.05 s later up; the clock moves
+//                       on 0.05 s
 //   shot FILE           the displayed screen now, FILE ending in .png or .raw
 //                       (relative to the host's working directory, not --dir)
 //
@@ -40,15 +46,15 @@ struct ScriptKey {
 };
 
 struct ScriptEvent {
-  enum class Kind { Press, Release, Joy, Button, Mouse, Shot };
+  enum class Kind { Press, Release, Joy, Button, Mouse, MouseButton, JoyPlug, Shot };
   uint64_t at_ns = 0;
   Kind kind = Kind::Press;
   int line = 0;
   ScriptKey key;        // Press, Release
   int x = 0;            // Joy: thousandths (-1000..1000); Mouse: pixel column
   int y = 0;            // Joy: thousandths; Mouse: pixel row
-  int button = 0;       // Button: 1 or 2
-  bool down = false;    // Button
+  int button = 0;       // Button, MouseButton: 1 or 2
+  bool down = false;    // Button, MouseButton; JoyPlug: plugged
   std::string file;     // Shot
 };
 
@@ -70,8 +76,13 @@ std::optional<ScriptKey> KeyByName(std::string_view name);
 // The script's clock may reach at most this far (about three years).
 constexpr uint64_t kMaxScriptNs = 100'000'000ull * 1'000'000'000ull;
 
-// Reads and parses the script file; a message naming the file and line for
-// a file that cannot be read, a bad line, or joystick events without a stick.
+// The largest script read: far more than any hand-written or generated one.
+constexpr size_t kMaxScriptBytes = 16u * 1024 * 1024;
+
+// Reads and parses the script file; a message naming the file and the
+// reason for a file that cannot be read (a directory, one larger than
+// kMaxScriptBytes), or the file and line for a bad line or joystick events
+// without a stick (neither --joystick nor an earlier "joy plugged").
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
                                            std::vector<ScriptEvent>& events);
 

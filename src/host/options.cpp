@@ -55,7 +55,7 @@ std::string Usage() {
          "  --max-seconds N     stop the run after N virtual seconds, exit code 124 (default 3600)\n"
          "  --joystick          attach a centred joystick to the game port\n"
          "  --no-mouse          no mouse driver\n"
-         "  --sb-port HEX       Sound Blaster base port (default 220)\n"
+         "  --sb-port HEX       Sound Blaster base port (default 220), clear of the PC's own ports\n"
          "  --sb-irq N          Sound Blaster interrupt line, 2..15 (default 7)\n"
          "  --no-sb             no Sound Blaster\n"
          "  --fullscreen        start the window full screen\n"
@@ -115,7 +115,16 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       options.machine.sound_blaster = false;
     } else if (a == "--sb-port") {
       unsigned long n;
-      if (!value(v) || !ParseUnsigned(v, 0xFFFF, n, 16)) return "--sb-port takes a hexadecimal port such as 220";
+      constexpr unsigned long kLastBase = 0x10000 - machine::kSoundBlasterPorts;
+      if (!value(v) || !ParseUnsigned(v, kLastBase, n, 16))
+        return "--sb-port takes a hexadecimal port such as 220 (at most " + machine::Hex(kLastBase, 4) + ")";
+      // A card over the PC's own devices would hide them: with the
+      // interrupt controller or the keyboard gone, not even Alt+Q works.
+      uint16_t last = uint16_t(n + machine::kSoundBlasterPorts - 1);
+      if (const auto* device = machine::DeviceInPorts(uint16_t(n), last))
+        return "--sb-port " + v + ": the card's ports " + machine::Hex(uint32_t(n), 3) + "-" + machine::Hex(last, 3) +
+               " overlap the " + device->device + " (" + machine::Hex(device->first, 3) +
+               (device->last != device->first ? "-" + machine::Hex(device->last, 3) : "") + ")";
       options.machine.sb_port = uint16_t(n);
     } else if (a == "--sb-irq") {
       unsigned long n;

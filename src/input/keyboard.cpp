@@ -6,7 +6,6 @@
 #include "frame/frame.h"
 #include "hardware/cpu.h"
 #include "hardware/keyboard_bios.h"
-#include "hardware/memory.h"
 #include "hardware/ports.h"
 #include "hardware/video_bios.h"
 #include "input/joystick.h"
@@ -33,17 +32,16 @@ constexpr uint8_t kKeyboardError = 0xFF;
 constexpr uint8_t kBiosHeldShiftBits = 0x0F;  // right Shift, left Shift, Ctrl, Alt
 
 constexpr std::string_view kEmergencyText = "Emergency exit by users request.";
+constexpr uint8_t kBrightWhite = 0x0F;
 
 hw::InterruptHandler g_saved_keyboard_vector = nullptr;
 
 void EmergencyExit() {
   hw::SetVideoMode(0x03);
   // Bright white on black from the top-left corner, then a line break.
-  for (size_t i = 0; i < kEmergencyText.size(); ++i) {
-    hw::PokeByte(hw::kTextSegment, uint16_t(2 * i), uint8_t(kEmergencyText[i]));
-    hw::PokeByte(hw::kTextSegment, uint16_t(2 * i + 1), 0x0F);
-  }
-  hw::SetCursor(1, 0);
+  hw::WriteString(0, 0, kBrightWhite, kEmergencyText);
+  hw::Teletype('\r');
+  hw::Teletype('\n');
   frame::EndProgram(frame::kExitFatal);
 }
 

@@ -18,6 +18,19 @@ using namespace hw::dos;
 
 bool ReadOnlyMode(mode_t mode) { return (mode & 0222) == 0; }
 
+// A file that more than one directory entry names: writing it would change
+// the file elsewhere on the disk too, so no writing open reaches it.
+bool HardLinked(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink > 1; }
+
+// Checks the file a writing open has reached (the name may have changed
+// since it was looked at); closes it and says no when it is linked.
+bool LinkedAfterOpen(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !HardLinked(st)) return false;
+  ::close(fd);
+  return true;
+}
+
 uint16_t ErrorFromErrno(int e) {
   switch (e) {
     case ENOENT: return kFileNotFound;
@@ -127,7 +140,7 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
     error = ErrorFromErrno(errno);
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode) || (writing && ReadOnlyMode(st.st_mode))) {
+  if (!S_ISREG(st.st_mode) || (writing && (ReadOnlyMode(st.st_mode) || HardLinked(st)))) {
     error = kAccessDenied;
     return std::nullopt;
   }
@@ -136,6 +149,10 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
   int fd = ::open(path->c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     error = ErrorFromErrno(errno);
+    return std::nullopt;
+  }
+  if (writing && LinkedAfterOpen(fd)) {
+    error = kAccessDenied;
     return std::nullopt;
   }
   *slot = fd + 1;
@@ -160,11 +177,21 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
       error = ErrorFromErrno(errno);
       return std::nullopt;
     }
-    if (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode) || HardLinked(st)) {
       error = kAccessDenied;  // a directory, a link, or a read-only file
       return std::nullopt;
     }
-    fd = ::open(existing->c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    // Emptied only once the open file is known not to be linked.
+    fd = ::open(existing->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && LinkedAfterOpen(fd)) {
+      error = kAccessDenied;
+      return std::nullopt;
+    }
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+      error = ErrorFromErrno(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
   } else {
     if (DirectoryReadOnly()) {
       error = kAccessDenied;

@@ -9,8 +9,9 @@
 // A file without write permission is read-only: opening it for writing,
 // creating over it, deleting it or renaming over it fails with error 5, as on
 // DOS; so does creating a file in a directory without write permission.
-// Writing opens never follow a symbolic link (error 5): nothing is ever
-// written through a link planted in the directory.
+// Writing opens never follow a symbolic link and never reach a file with
+// more than one hard link (error 5): nothing is ever written through a link
+// planted in the directory.
 //
 // Rename replaces an existing target in one step (the file system's rename),
 // so a file replaced that way is never missing; DOS itself would refuse an

@@ -77,8 +77,21 @@ void SetCursor(uint8_t row, uint8_t column) {
   if (M().tracing()) M().TraceLine("int", "10 ax=0200 dx=" + Hex(uint32_t(row) << 8 | column, 4));
   M().video.SetCursor(row, column);
 }
-CursorPosition GetCursor() { return CursorPosition{M().video.cursor_row(), M().video.cursor_column()}; }
-void Teletype(uint8_t ch) { M().video.Teletype(ch); }
+CursorPosition GetCursor() {
+  CursorPosition at{M().video.cursor_row(), M().video.cursor_column()};
+  if (M().tracing()) M().TraceLine("int", "10 ax=0300 -> dx=" + Hex(uint32_t(at.row) << 8 | at.column, 4));
+  return at;
+}
+void Teletype(uint8_t ch) {
+  if (M().tracing()) M().TraceLine("int", "10 ax=0e" + Hex(ch, 2));
+  M().video.Teletype(ch);
+}
+void WriteString(uint8_t row, uint8_t column, uint8_t attribute, std::string_view text) {
+  if (M().tracing())
+    M().TraceLine("int", "10 ax=1301 bx=" + Hex(attribute, 4) + " cx=" + Hex(uint32_t(text.size()), 4) +
+                             " dx=" + Hex(uint32_t(row) << 8 | column, 4) + " " + machine::QuotedText(text));
+  M().video.WriteString(row, column, attribute, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 VideoModeInfo GetVideoMode() {
   if (M().tracing()) M().TraceLine("int", "10 ax=0f00");
   return VideoModeInfo{M().video.mode(), M().video.columns(), 0};
@@ -209,6 +222,8 @@ std::string Argument(int index) {
 }
 
 void WriteConsole(std::string_view text) {
+  // One line for the whole text, which DOS writes a character at a time.
+  if (M().tracing()) M().TraceLine("dos", "console " + machine::QuotedText(text));
   for (char c : text) M().video.Teletype(uint8_t(c));
 }
 

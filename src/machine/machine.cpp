@@ -23,6 +23,12 @@ std::string Hex(uint32_t value, int digits) {
   return buffer;
 }
 
+const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last) {
+  for (const auto& d : kDevicePorts)
+    if (d.first <= last && first <= d.last) return &d;
+  return nullptr;
+}
+
 Machine::Machine(Options options)
     : pit(scheduler, pic), video(*this), keyboard(scheduler, pic), game_port(scheduler, options.joystick),
       mouse(*this, options.mouse), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
@@ -65,7 +71,7 @@ Machine::Machine(Options options)
   });
   if (options_.sound_blaster) {
     sound_blaster = std::make_unique<SoundBlaster>(scheduler, pic, *dma, options_.sb_port, options_.sb_irq);
-    MapPorts(options_.sb_port, uint16_t(options_.sb_port + 0x0F),
+    MapPorts(options_.sb_port, uint16_t(options_.sb_port + kSoundBlasterPorts - 1),
              [this](uint16_t p) { return sound_blaster->In(p); },
              [this](uint16_t p, uint8_t v) { sound_blaster->Out(p, v); });
     AddEndCheck([this](std::vector<std::string>& lines) {
@@ -102,12 +108,18 @@ void Machine::InstallBios() {
   bda[0x14] = uint8_t(640 >> 8);
 }
 
+std::string CommandTail(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const auto& a : arguments) tail += " " + a;
+  return tail;
+}
+
 void Machine::StoreCommandLine() {
   // PSP:0080h holds the tail's length, 0081h the tail: a leading blank, the
-  // arguments separated by blanks, at most 127 bytes, then an uncounted CR.
-  std::string tail;
-  for (const auto& a : options_.arguments) tail += " " + a;
-  if (tail.size() > 126) tail.resize(126);
+  // arguments separated by blanks, then an uncounted CR. The host warns when
+  // the cut below drops anything.
+  std::string tail = CommandTail(options_.arguments);
+  if (tail.size() > kCommandTailBytes) tail.resize(kCommandTailBytes);
   uint8_t* psp = memory_.data() + uint32_t(kPspSegment) * 16;
   psp[0x80] = uint8_t(tail.size());
   for (size_t i = 0; i < tail.size(); ++i) psp[0x81 + i] = uint8_t(tail[i]);

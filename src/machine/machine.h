@@ -48,6 +48,31 @@ struct Options {
   uint8_t sb_dma = 1;
 };
 
+// The ports the machine's own devices decode, whatever its options. A sound
+// card set over any of them would hide the device (the card is mapped last),
+// so the host refuses such a base port.
+struct DevicePorts {
+  uint16_t first;
+  uint16_t last;
+  const char* device;
+};
+inline constexpr DevicePorts kDevicePorts[] = {
+    {0x00, 0x0F, "DMA controller"},     {0x20, 0x21, "interrupt controller"}, {0x40, 0x43, "timer"},
+    {0x60, 0x61, "keyboard controller"}, {0x64, 0x64, "keyboard controller"},  {0x83, 0x83, "DMA page register"},
+    {0x201, 0x201, "game port"},        {0x3C4, 0x3C9, "VGA"},                 {0x3CD, 0x3CD, "VGA"},
+    {0x3D4, 0x3D5, "VGA"},              {0x3DA, 0x3DA, "VGA"},
+};
+// The first device whose ports lie in first..last, or null.
+const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last);
+// The Sound Blaster decodes its base port and the fifteen after it.
+constexpr uint16_t kSoundBlasterPorts = 16;
+
+// The DOS command tail at PSP:0081h: a blank before each argument, at most
+// 126 bytes (the count byte and the closing CR take the rest of the 128).
+constexpr size_t kCommandTailBytes = 126;
+// The tail of `arguments` before it is cut to kCommandTailBytes.
+std::string CommandTail(const std::vector<std::string>& arguments);
+
 // Thrown from a contact point when virtual time would pass the bound.
 class TimeLimitReached : public std::runtime_error {
  public:
@@ -82,6 +107,7 @@ class Machine {
   // then behaves exactly as the same writes one at a time.
   using PortWriteSpan = std::function<void(uint16_t port, const uint8_t* data, size_t count)>;
   void MapPortSpan(uint16_t port, PortWriteSpan write_span);
+  bool port_decoded(uint16_t port) const { return port_map_[port] != 0; }
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
   void OutString(uint16_t port, const uint8_t* data, size_t count);

@@ -94,18 +94,36 @@ void MouseDriver::MoveToPixel(int x, int y) {
   machine_.pic.Pulse(kIrq);
 }
 
+void MouseDriver::SetButton(int button, bool down) {
+  if (!present_ || (button != 1 && button != 2)) return;
+  button_changes_.emplace_back(button, down);
+  machine_.pic.Pulse(kIrq);
+}
+
 void MouseDriver::Interrupt() {
   Machine& m = Machine::Current();
   MouseDriver& d = m.mouse;
+  auto call = [&d](uint16_t event) {
+    if (d.handler_ && (d.mask_ & event)) {
+      ++d.handler_calls_;
+      d.handler_(event, d.buttons_, d.x_, d.y_);
+    }
+  };
   if (d.report_pending_) {
     d.report_pending_ = false;
     d.x_ = uint16_t(std::clamp(d.report_x_ * 2, 0, 0xFFFF));
     d.y_ = uint16_t(std::clamp(d.report_y_, 0, 0xFFFF));
     d.Clamp();
-    if (d.handler_ && (d.mask_ & hw::mouse::kMoved)) {
-      ++d.handler_calls_;
-      d.handler_(hw::mouse::kMoved, 0, d.x_, d.y_);
-    }
+    call(hw::mouse::kMoved);
+  }
+  auto changes = std::move(d.button_changes_);
+  d.button_changes_.clear();
+  for (auto [button, down] : changes) {
+    uint16_t bit = uint16_t(button);  // 1 left, 2 right
+    if (bool(d.buttons_ & bit) == down) continue;  // no change, no event
+    d.buttons_ = uint16_t(d.buttons_ ^ bit);
+    if (button == 1) call(down ? hw::mouse::kLeftPressed : hw::mouse::kLeftReleased);
+    else call(down ? hw::mouse::kRightPressed : hw::mouse::kRightReleased);
   }
   m.Out(0x20, 0x20);
 }

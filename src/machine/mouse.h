@@ -1,8 +1,11 @@
 // The mouse driver (INT 33h) with a mouse on the first serial port.
 //
 // The mouse's reports come in on IRQ 4 (vector 0Ch), which the driver takes
-// over at power-on; its interrupt routine moves the pointer and calls the
-// program's event handler for the events in the handler's mask. Positions
+// over at power-on; its interrupt routine moves the pointer, takes the
+// button changes and calls the program's event handler for the events in
+// the handler's mask: one call for the move (only the last position counts
+// when the interrupt comes late), then one for each button change in order,
+// with BX the buttons held after it (bit 0 left, bit 1 right). Positions
 // are in the driver's virtual screen, 640 x 200 in modes 3 and 13h (x is
 // twice the pixel column in mode 13h).
 //
@@ -11,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hardware/mouse_driver.h"
@@ -37,12 +41,15 @@ class MouseDriver {
   void SetEventHandler(uint16_t mask, hw::mouse::EventHandler handler);
   void SetMickeyRatio(uint16_t horizontal, uint16_t vertical);
 
-  // The mouse's side: the pointer moved to screen pixel (x, y) of mode 13h.
+  // The mouse's side: the pointer moved to screen pixel (x, y) of mode 13h;
+  // button 1 (left) or 2 (right) went down or up.
   void MoveToPixel(int x, int y);
+  void SetButton(int button, bool down);
 
   bool present() const { return present_; }
   uint16_t x() const { return x_; }
   uint16_t y() const { return y_; }
+  uint16_t buttons() const { return buttons_; }  // as the driver has taken them
   uint16_t mask() const { return mask_; }
   hw::mouse::EventHandler handler() const { return handler_; }
   uint16_t min_x() const { return min_x_; }
@@ -82,6 +89,8 @@ class MouseDriver {
   bool report_pending_ = false;
   int report_x_ = 0;
   int report_y_ = 0;
+  std::vector<std::pair<int, bool>> button_changes_;  // button, down
+  uint16_t buttons_ = 0;
   int calls_ = 0;
   int handler_calls_ = 0;
 };

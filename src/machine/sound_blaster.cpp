@@ -115,7 +115,7 @@ void SoundBlaster::EndReset() {
 void SoundBlaster::Command(uint8_t value) {
   switch (value) {
     case 0x10:
-      output_.push_back(speaker_on_ ? args_[0] : kSilence);
+      Play(speaker_on_ ? args_[0] : kSilence);
       break;
     case 0x14:
       StartBlock(uint32_t(args_[0] | args_[1] << 8) + 1);
@@ -224,6 +224,21 @@ void SoundBlaster::PullDueBytes(uint64_t until_ns) {
     if (block_event_) scheduler_.Cancel(block_event_);
     block_event_ = 0;
   }
+  bytes_played_ += moved;
+  // A host without use for the stream drops it as it plays: the buffer
+  // never holds more than one span.
+  if (!keep_output_) output_.clear();
+}
+
+void SoundBlaster::Play(uint8_t byte) {
+  ++bytes_played_;
+  if (keep_output_) output_.push_back(byte);
+}
+
+void SoundBlaster::KeepOutput(bool keep) {
+  CatchUp();
+  keep_output_ = keep;
+  if (!keep) std::vector<uint8_t>().swap(output_);
 }
 
 std::vector<uint8_t> SoundBlaster::TakeOutput() {

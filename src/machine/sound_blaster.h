@@ -67,6 +67,11 @@ class SoundBlaster {
   // The output stream: the bytes played since the last take, in order.
   std::vector<uint8_t> TakeOutput();
   size_t output_pending() const { return output_.size(); }
+  // A host that has no use for the stream turns keeping off: the bytes are
+  // still played (and counted) but dropped at once, so a long run holds no
+  // sound in memory.
+  void KeepOutput(bool keep);
+  uint64_t bytes_played() const { return bytes_played_; }
 
  private:
   void StartReset();
@@ -78,6 +83,7 @@ class SoundBlaster {
   void Resume();
   void RaiseIrq();
   void PullDueBytes(uint64_t until_ns);
+  void Play(uint8_t byte);
 
   Scheduler& scheduler_;
   Pic& pic_;
@@ -107,6 +113,8 @@ class SoundBlaster {
   uint64_t blocks_finished_ = 0;
 
   std::vector<uint8_t> output_;
+  bool keep_output_ = true;
+  uint64_t bytes_played_ = 0;
 };
 
 }  // namespace machine

@@ -5,6 +5,10 @@
 //   2000.000 irq 0
 //   2000.004 int 10 ax=0013
 //   2100.000 dos open VORNE.CFG r -> 5
+// Text a call writes stands last, in double quotes, with a backslash before
+// a quote or a backslash, and \r, \n or \xNN for the other control bytes
+// and bytes from 7Fh up:
+//   2200.000 dos console "\r\n\r\n"
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +16,9 @@
 #include <string_view>
 
 namespace machine {
+
+// A text as a trace field, quoted as above.
+std::string QuotedText(std::string_view text);
 
 class Trace {
  public:

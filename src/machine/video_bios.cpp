@@ -66,7 +66,14 @@ void VideoBios::ScrollUp() {
   }
 }
 
-void VideoBios::Teletype(uint8_t ch) {
+void VideoBios::Teletype(uint8_t ch) { Put(ch, -1); }
+
+void VideoBios::WriteString(uint8_t row, uint8_t column, uint8_t attribute, const uint8_t* text, size_t length) {
+  SetCursor(row, column);
+  for (size_t i = 0; i < length; ++i) Put(text[i], attribute);
+}
+
+void VideoBios::Put(uint8_t ch, int attribute) {
   // Only the text mode's cells are modelled; in a graphics mode the cursor
   // moves but nothing is drawn.
   bool text = mode_ == 3;
@@ -87,7 +94,11 @@ void VideoBios::Teletype(uint8_t ch) {
       column_ = 0;
       break;
     default:
-      if (text) machine_.memory()[kTextBase + (row_ * kColumns + column_) * 2] = ch;
+      if (text) {
+        uint8_t* cell = machine_.memory() + kTextBase + (row_ * kColumns + column_) * 2;
+        cell[0] = ch;
+        if (attribute >= 0) cell[1] = uint8_t(attribute);
+      }
       if (++column_ >= kColumns) {
         column_ = 0;
         if (row_ + 1 >= kRows) {

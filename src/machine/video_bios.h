@@ -2,6 +2,7 @@
 // text mode 3's memory at B800h. The VGA model (DAC, CRTC, the graphics
 // pages) lives in vga.h; the BIOS calls reach it through the machine.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace machine {
@@ -25,6 +26,7 @@ class VideoBios {
   uint8_t cursor_row() const { return row_; }
   uint8_t cursor_column() const { return column_; }
   void Teletype(uint8_t ch);
+  void WriteString(uint8_t row, uint8_t column, uint8_t attribute, const uint8_t* text, size_t length);
   void SetRefresh(bool on) { refresh_on_ = on; }
   bool refresh_on() const { return refresh_on_; }
 
@@ -34,6 +36,9 @@ class VideoBios {
 
  private:
   void ScrollUp();
+  // A character at the cursor (with an attribute, or keeping the cell's),
+  // and the cursor moved on as the teletype does.
+  void Put(uint8_t ch, int attribute);
   void StoreCursor();
 
   Machine& machine_;

@@ -31,10 +31,19 @@ void ReadRecord(std::string_view name, void* record, uint16_t size) {
 // the old one, is flushed, and then replaces the old one in one rename. Any
 // failure leaves the old file as it was and removes the new one. A
 // write-protected file is never replaced (error 5, as DOS refuses to create
-// over a read-only file).
+// over a read-only file). Where the side file cannot be created at all (a
+// directory without write permission, a stale read-only side file or a
+// directory of that name), the file itself is created over, written and
+// closed, as the DOS program did: that works whenever the file is writable,
+// and the player's choice is not lost.
 void WriteRecord(std::string_view name, std::string_view temporary, const void* record, uint16_t size) {
   auto handle = hw::dos::Create(temporary);
   if (!handle) {
+    hw::dos::TakeError();
+    if (auto direct = hw::dos::Create(name)) {
+      hw::dos::Write(*direct, record, size);
+      hw::dos::Close(*direct);
+    }
     hw::dos::TakeError();
     return;
   }

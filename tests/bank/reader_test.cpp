@@ -7,6 +7,7 @@
 
 #include "bank/bank.h"
 #include "bank/bank_format.h"
+#include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "frame/frame.h"
 #include "storm_reference.h"
@@ -145,34 +146,116 @@ TEST_F(Reader, AReadOnlyBankIsRead) {
   EXPECT_EQ(ReadAll(), "hello");
 }
 
-TEST_F(Reader, DamagedHeadersEndTheScanAsTheEndOfTheBank) {
-  auto good = Pack({{"GOOD.TXT", Bytes("good")}});
+TEST_F(Reader, TheScanStepsOverJunkHeadersAndEndsOnlyWhereItsStepWouldGoWrong) {
+  // A junk entry in front of the wanted one, one field of its header spoilt.
   struct Case {
     const char* what;
-    int offset;  // into the second header
+    int offset;  // into the junk entry's header
     std::vector<uint8_t> bytes;
+    bool reached;  // whether GOOD.TXT behind it is still found
   } cases[] = {
-      {"negative packed size", 18, {0xFF, 0xFF, 0xFF, 0xFF}},
-      {"packed size past the end", 18, {0x00, 0x00, 0x00, 0x70}},
-      {"name length over 12", 5, {13}},
+      {"name length over 12", 5, {13}, true},
+      {"name length 255", 5, {255}, true},
+      {"negative unpacked size", 22, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+      {"negative packed size", 18, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+      {"packed size past the end", 18, {0x00, 0x00, 0x00, 0x70}, false},
   };
   for (const auto& c : cases) {
     SetUp();
     auto bank = Pack({{"FIRST.TXT", Bytes("1")}});
-    auto second = good;
-    std::copy(c.bytes.begin(), c.bytes.end(), second.begin() + c.offset);
-    bank.insert(bank.end(), second.begin(), second.end());
+    auto junk = Pack({{"JUNK.BIN", Bytes("junk")}});
+    std::copy(c.bytes.begin(), c.bytes.end(), junk.begin() + c.offset);
+    bank.insert(bank.end(), junk.begin(), junk.end());
+    auto good = Pack({{"GOOD.TXT", Bytes("good")}});
     bank.insert(bank.end(), good.begin(), good.end());
     dir.Write("VORNE.-0", bank);
-    EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), c.offset == 18 && c.bytes[3] == 0x70 ? -1 : 255)
-        << c.what;
+    if (c.reached) {
+      EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), -1) << c.what;
+      EXPECT_EQ(ReadAll(), "good") << c.what;
+    } else {
+      EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), 255) << c.what;
+      EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: GOOD.TXT") << c.what;
+    }
     bank::CloseBankEntry();
   }
   SetUp();
   auto cut = Pack({{"FIRST.TXT", Bytes("1")}});
+  auto good = Pack({{"GOOD.TXT", Bytes("good")}});
   cut.insert(cut.end(), good.begin(), good.begin() + 20);  // a header cut short
   dir.Write("VORNE.-0", cut);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: GOOD.TXT");
+}
+
+TEST_F(Reader, AMatchingHeaderIsTakenBeforeItsSizesAreLookedAt) {
+  // The name is compared before the step: a packed size that runs past the
+  // end still unpacks what the file holds, and a 13-byte name length never
+  // matches a 13-character request.
+  auto past_end = Pack({{"GOOD.TXT", Bytes("good")}});
+  past_end[21] = 0x70;
+  dir.Write("VORNE.-0", past_end);
+  bank::OpenBankEntry("GOOD.TXT");
+  EXPECT_EQ(ReadAll(), "good");
+  bank::CloseBankEntry();
+
+  SetUp();
+  auto long_name = Pack({{"ABCDEFGH.TXT", Bytes("x")}});
+  long_name[5] = 13;
+  long_name[18] = 'Z';  // the 13th "name" byte is the packed size's first
+  dir.Write("VORNE.-0", long_name);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("ABCDEFGH.TXTZ"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: ABCDEFGH.TXTZ");
+
+  SetUp();
+  auto negative = Pack({{"NEG.TXT", Bytes("neg")}});
+  negative[22] = negative[23] = negative[24] = negative[25] = 0xFF;  // the first of its name wins
+  auto other = Pack({{"NEG.TXT", Bytes("later")}});
+  negative.insert(negative.end(), other.begin(), other.end());
+  dir.Write("VORNE.-0", negative);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("NEG.TXT"); }), 255);
+  EXPECT_NE(AbortText().find("is damaged"), std::string::npos) << AbortText();
+}
+
+TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSays) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < 3000; ++i) data.push_back(uint8_t("served despite the end "[i % 23] ^ (i / 301)));
+  auto packed = dcl::Implode(data, dcl::LiteralMode::Binary, 2048);
+  // The shortest prefix that still decodes to every byte: only the end code
+  // (and nothing the output needs) is cut off.
+  size_t keep = packed.size();
+  for (size_t n = packed.size(); n-- > 2;) {
+    std::vector<uint8_t> out;
+    auto result = dcl::Explode(std::span(packed).first(n), out);
+    if (out != data) break;
+    ASSERT_NE(result, dcl::ExplodeResult::Ok);
+    keep = n;
+  }
+  ASSERT_LT(keep, packed.size());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> unpacked;
+  } cases[] = {
+      {"end code cut off", std::vector<uint8_t>(packed.begin(), packed.begin() + long(keep)), data},
+      {"no data at all", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    dir.Write("VORNE.-0", bank::WriteEntry("CUT.DAT", c.packed, int64_t(c.unpacked.size())));
+    EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("CUT.DAT"); }), -1) << c.what;
+    EXPECT_EQ(bank::EntrySize, int32_t(c.unpacked.size())) << c.what;
+    std::string all = ReadAll();
+    EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), c.unpacked) << c.what;
+    bank::CloseBankEntry();
+  }
+
+  // One byte more is stated than the cut stream gives: that is damage.
+  SetUp();
+  dir.Write("VORNE.-0", bank::WriteEntry("CUT.DAT", std::vector<uint8_t>(packed.begin(), packed.begin() + long(keep)),
+                                         int64_t(data.size() + 1)));
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("CUT.DAT"); }), 255);
+  EXPECT_NE(AbortText().find("Entry CUT.DAT in bank VORNE.-0 is damaged."), std::string::npos) << AbortText();
+  EXPECT_FALSE(dir.Exists("VORNE.$$$"));
 }
 
 TEST_F(Reader, ADamagedStreamIsNeverServedAsWhole) {
@@ -200,6 +283,14 @@ TEST_F(Reader, ATemporaryFileThatCannotBeWrittenEndsWithItsDosError) {
   EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
 
   std::filesystem::remove(dir / "VORNE.$$$");
+  SetUp();
+  std::filesystem::create_hard_link(outside / "TARGET", dir / "Vorne.$$$");
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
+  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
+  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
+  EXPECT_TRUE(dir.Exists("Vorne.$$$"));  // the link is not deleted either
+
+  std::filesystem::remove(dir / "Vorne.$$$");
   SetUp();
   ::chmod(dir.path().c_str(), 0555);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);

@@ -1,6 +1,7 @@
 // The built vorne-menu, run headless as the launcher would run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -45,6 +46,12 @@ TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
       {{"--headless", "--dir"}, "--dir"},
       {{"--headless", "--sb-irq", "1"}, "--sb-irq takes a line from 2 to 15"},
       {{"--headless", "--sb-port", "xyz"}, "--sb-port"},
+      {{"--headless", "--sb-port", "20"}, "--sb-port 20: the card's ports 020-02f overlap the interrupt controller"},
+      {{"--headless", "--sb-port", "5a"}, "ports 05a-069 overlap the keyboard controller (060-061)"},
+      {{"--headless", "--sb-port", "1f8"}, "overlap the game port (201)"},
+      {{"--headless", "--sb-port", "3c0"}, "overlap the VGA (3c4-3c9)"},
+      {{"--headless", "--sb-port", "0"}, "overlap the DMA controller"},
+      {{"--headless", "--sb-port", "fff1"}, "at most fff0"},
   };
   for (const auto& c : cases) {
     auto args = c.args;
@@ -60,12 +67,57 @@ TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
 }
 
+TEST(Headless, ACommandLineCutToTheDosTailIsReportedOnStandardError) {
+  test::ScratchDir dir;
+  // Each argument takes its blank and 9 bytes: 12 of them fill 120 of the
+  // 126 bytes, and a blank and "-RUN" take 5 more.
+  std::vector<std::string> args(12, "argument9");
+  for (auto [extra, cut] : {std::pair{"", 0}, std::pair{"x", 0}, std::pair{"xx", 1}, std::pair{"xxxxxxxxxxxx", 11}}) {
+    std::vector<std::string> run = {"--headless", "--dir", dir.path().string(), "--max-seconds", "1", "--"};
+    run.insert(run.end(), args.begin(), args.end());
+    run.push_back(std::string("-RUN") + extra);
+    auto r = test::RunMenu(run);
+    const std::string warning = "the last " + std::to_string(cut) + " are cut off";
+    if (cut == 0) {
+      EXPECT_EQ(r.err.find("warning"), std::string::npos) << extra << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.err.find("vorne-menu: warning: the program's command line is " + std::to_string(126 + cut) +
+                           " bytes, more than the 126 DOS passes on; " + warning),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 TEST(Headless, TheBoundOnVirtualTimeEndsTheRunWith124) {
   test::ScratchDir dir;
   // A microsecond: the first port access of the start-up passes it.
   auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "0.000001", "--", "-RUN"});
   EXPECT_EQ(r.exit_code, 124);
   EXPECT_NE(r.err.find("bound of 0.000001 virtual seconds"), std::string::npos) << r.err;
+}
+
+TEST(Headless, WithoutRunNoVideoBiosCallIsMade) {
+  // The gate stands before the screen's set-up: the trace of a run without
+  // -RUN has no INT 10h line at all, while one with it sets mode 13h.
+  test::ScratchDir dir;
+  for (bool run : {false, true}) {
+    auto trace = dir / "run.trace";
+    std::vector<std::string> args = {"--headless", "--dir", dir.path().string(), "--trace", trace.string(),
+                                     "--max-seconds", "5", "--"};
+    if (run) args.push_back("-RUN");
+    auto r = test::RunMenu(args);
+    EXPECT_EQ(r.exit_code, 255) << r.err;  // with -RUN: the bank is missing
+    std::ifstream in(trace);
+    std::vector<std::string> video_calls;
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" int 10 ") != std::string::npos) video_calls.push_back(line.substr(line.find(' ') + 1));
+    if (!run) {
+      EXPECT_EQ(video_calls, std::vector<std::string>{});
+    } else {
+      EXPECT_NE(std::find(video_calls.begin(), video_calls.end(), "int 10 ax=0013"), video_calls.end());
+    }
+  }
 }
 
 TEST(Headless, TheTraceHasOneLinePerAccessWithVirtualMicroseconds) {

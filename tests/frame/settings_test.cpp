@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "settings/settings.h"
@@ -94,14 +96,68 @@ TEST_F(Settings, AWriteThatFailsLeavesTheOldFileWhole) {
   EXPECT_EQ(dir.Read("VORNE.TOP")[0], 7);
   EXPECT_FALSE(dir.Exists("VORNE.CF$"));
 
-  // A directory nothing can be created in: both old files stay.
-  ::chmod((dir / "VORNE.CFG").c_str(), 0644);
+  // A directory nothing can be created in: the writable score file is
+  // written in place, the write-protected settings file still stays.
   ScoreTable.Entries[0].NameLength = 9;
   ::chmod(dir.path().c_str(), 0555);
   settings::WriteSettingsFiles();
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(dir.Read("VORNE.CFG"), Bytes(53, 50));
-  EXPECT_EQ(dir.Read("VORNE.TOP")[0], 7);
+  EXPECT_EQ(dir.Read("VORNE.TOP")[0], 9);
+}
+
+TEST_F(Settings, WhereTheSideFileCannotBeCreatedTheFileItselfIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(const test::ScratchDir&)> block;  // stops the side files being created
+  } cases[] = {
+      {"a directory without write permission", [](const test::ScratchDir& d) { ::chmod(d.path().c_str(), 0555); }},
+      {"stale read-only side files",
+       [](const test::ScratchDir& d) {
+         for (const char* side : {"VORNE.CF$", "VORNE.TO$"}) {
+           d.Write(side, "stale");
+           ::chmod((d / side).c_str(), 0444);
+         }
+       }},
+      {"directories of the side files' names",
+       [](const test::ScratchDir& d) {
+         std::filesystem::create_directory(d / "vorne.cf$");
+         std::filesystem::create_directory(d / "VORNE.TO$");
+       }},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir here;
+    m = test::FreshMachine(here.path());
+    settings::ResetState();
+    here.Write("VORNE.CFG", Bytes(53, 50));
+    here.Write("VORNE.TOP", Bytes(100, 0));
+    settings::ReadSettingsFiles();
+    std::memcpy(&ConfigRecord, Bytes(53, 120).data(), sizeof ConfigRecord);  // a saved game's settings
+    ScoreTable.Entries[4].NameLength = 3;
+    c.block(here);
+    settings::WriteSettingsFiles();
+    ::chmod(here.path().c_str(), 0755);
+    EXPECT_EQ(here.Read("VORNE.CFG"), Bytes(53, 120)) << c.what;
+    auto scores = Bytes(100, 0);
+    scores[80] = 3;
+    EXPECT_EQ(here.Read("VORNE.TOP"), scores) << c.what;
+  }
+}
+
+TEST_F(Settings, NoRecordIsWrittenThroughAHardLink) {
+  // A stale side file linked to a file elsewhere, and a settings file that
+  // is linked too: the files elsewhere keep their bytes.
+  test::ScratchDir outside;
+  outside.Write("SIDE", "elsewhere");
+  outside.Write("CFG", Bytes(53, 50));
+  std::filesystem::create_hard_link(outside / "SIDE", dir / "VORNE.CF$");
+  std::filesystem::create_hard_link(outside / "CFG", dir / "VORNE.CFG");
+  settings::ReadSettingsFiles();
+  ConfigRecord.SoundDevice = 2;
+  settings::WriteSettingsFiles();
+  EXPECT_EQ(outside.Read("SIDE"), (std::vector<uint8_t>{'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'}));
+  EXPECT_EQ(outside.Read("CFG"), Bytes(53, 50));
+  EXPECT_EQ(dir.Read("VORNE.TOP").size(), 100u);
 }
 
 TEST_F(Settings, AFullDiskLeavesTheOldFileWhole) {

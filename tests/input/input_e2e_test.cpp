@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input_script.h"
 #include "support/dataset.h"
 #include "support/support.h"
 
@@ -71,11 +72,62 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
     EXPECT_EQ(run.result.out, "");
     EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
   }
+}
+
+TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
   test::ScratchDir dir;
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", (dir / "none.txt").string(), "--",
-                          "-RUN"});
-  EXPECT_EQ(r.exit_code, 64);
-  EXPECT_NE(r.err.find("cannot read the input script"), std::string::npos) << r.err;
+  std::filesystem::create_directory(dir / "scripts.d");
+  // One byte over the bound, and all of it blank lines, which would parse.
+  { std::ofstream(dir / "huge.txt") << std::string(host::kMaxScriptBytes + 1, '\n'); }
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {(dir / "none.txt").string(), "No such file or directory"},
+      {(dir / "scripts.d").string(), "Is a directory"},
+      {"/dev/zero", "larger than 16 MB"},
+      {(dir / "huge.txt").string(), "larger than 16 MB"},
+  };
+  for (const auto& c : cases) {
+    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", c.path, "--", "-RUN"});
+    EXPECT_EQ(r.exit_code, 64) << c.path << "\n" << r.err;
+    EXPECT_NE(r.err.find("cannot read the input script " + c.path + ": " + c.why), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "VORNE.$$$")) << "the program never ran";
+  }
+  // At the bound itself the script is read and run.
+  std::filesystem::resize_file(dir / "huge.txt", host::kMaxScriptBytes);
+  std::vector<host::ScriptEvent> events;
+  EXPECT_EQ(host::LoadInputScript((dir / "huge.txt").string(), false, events), std::nullopt);
+}
+
+TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
+  // The first code block after "## Example" in docs/input-script.md.
+  std::ifstream doc(std::string(VORNE_SOURCE_DIR) + "/docs/input-script.md");
+  std::string line, script;
+  bool example = false, inside = false;
+  while (std::getline(doc, line)) {
+    if (line == "## Example") example = true;
+    if (!example || line.rfind("```", 0) != 0) {
+      if (inside) script += line + "\n";
+      continue;
+    }
+    if (inside) break;
+    inside = true;
+  }
+  ASSERT_NE(script.find("tap Enter"), std::string::npos) << script;
+  test::ScratchDir data, cwd;
+  test::MinimalDataSet().Install(data.path());
+  cwd.Write("pick2.txt", script);
+  std::vector<host::ScriptEvent> events;
+  EXPECT_EQ(host::LoadInputScript((cwd / "pick2.txt").string(), false, events), std::nullopt);
+  auto r = test::RunExecutable(VORNE_MENU_PATH,
+                               {"--headless", "--dir", data.path().string(), "--input", "pick2.txt", "--max-seconds",
+                                "10", "--", "-RUN"},
+                               60, cwd.path());
+  EXPECT_NE(r.exit_code, 64) << r.err;
+  EXPECT_TRUE(cwd.Exists("menu.png")) << "the shot is taken from the working directory";
+  EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
 }
 
 // The trace of a whole run: what the set-ups did to the driver and the

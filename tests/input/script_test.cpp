@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/ports.h"
 #include "host/input_script.h"
 #include "input_fixture.h"
 
@@ -63,6 +64,40 @@ TEST(InputScript, EventsGetTheTimesTheWaitsTapsAndHoldsAddUp) {
   EXPECT_EQ(parsed.events[8].file, "out/menu.raw");
 }
 
+TEST(InputScript, MouseButtonsAndTheSticksPlugAreEventsOfTheirOwn) {
+  auto parsed = ParseInputScript(
+      "click 2\n"
+      "MOUSE Button 1 Down\n"
+      "mouse button 1 up\n"
+      "joy unplugged\n"
+      "wait 1\n"
+      "joy PLUGGED\n");
+  ASSERT_FALSE(parsed.error) << parsed.error->message;
+  struct Expect {
+    uint64_t at;
+    Kind kind;
+    int button;
+    bool down;
+  };
+  const std::vector<Expect> expected = {
+      {0, Kind::MouseButton, 2, true},
+      {kSecond / 20, Kind::MouseButton, 2, false},
+      {kSecond / 20, Kind::MouseButton, 1, true},
+      {kSecond / 20, Kind::MouseButton, 1, false},
+      {kSecond / 20, Kind::JoyPlug, 0, false},
+      {kSecond / 20 + kSecond, Kind::JoyPlug, 0, true},
+  };
+  ASSERT_EQ(parsed.events.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(parsed.events[i].at_ns, expected[i].at) << i;
+    EXPECT_EQ(parsed.events[i].kind, expected[i].kind) << i;
+    if (expected[i].kind == Kind::MouseButton) {
+      EXPECT_EQ(parsed.events[i].button, expected[i].button) << i;
+    }
+    EXPECT_EQ(parsed.events[i].down, expected[i].down) << i;
+  }
+}
+
 TEST(InputScript, KeyNamesAreTheirSetOneMakeCodes) {
   struct Case {
     const char* name;
@@ -107,6 +142,13 @@ TEST(InputScript, TheFirstBadLineIsRefusedWithItsNumberAndNoEvents) {
       {"button 1 pressed\n", 1, "bad button state"},
       {"mouse 320 0\n", 1, "bad pixel column '320'"},
       {"mouse 0 -1\n", 1, "bad pixel row '-1'"},
+      {"mouse button 3 down\n", 1, "bad mouse button '3'"},
+      {"mouse button 1 pressed\n", 1, "bad button state 'pressed'"},
+      {"mouse button 1\n", 1, "mouse button takes 1 or 2 and down or up"},
+      {"mouse 1\n", 1, "mouse takes a pixel column and row"},
+      {"click 0\n", 1, "bad mouse button '0'"},
+      {"click\n", 1, "click takes a mouse button"},
+      {"joy sideways\n", 1, "plugged or unplugged"},
       {"shot screen.bmp\n", 1, ".png or .raw"},
       {"\n\n# fine\nwait 99999999\nwait 99999999\n", 5, "past 100000000 seconds"},
       {"tap A\nwait 1\nrelease A\npress 0x80\n", 4, "unknown key '0x80'"},
@@ -130,6 +172,15 @@ TEST(InputScript, JoystickEventsNeedAStick) {
   EXPECT_FALSE(host::LoadInputScript((dir / "s.txt").string(), true, events));
   EXPECT_EQ(events.size(), 1u);
   EXPECT_TRUE(host::LoadInputScript((dir / "missing.txt").string(), true, events));
+  // A stick the script plugs in first will do; one pulled out keeps its
+  // events (they set the stick that is no longer read).
+  dir.Write("plug.txt", std::string("joy plugged\nbutton 1 down\njoy unplugged\njoy 1 1\n"));
+  EXPECT_FALSE(host::LoadInputScript((dir / "plug.txt").string(), false, events));
+  dir.Write("late.txt", std::string("joy 1 1\njoy plugged\n"));
+  error = host::LoadInputScript((dir / "late.txt").string(), false, events);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("late.txt:1: joystick events need --joystick or an earlier 'joy plugged'"), std::string::npos)
+      << *error;
 }
 
 // The events on a running machine with the input module installed.
@@ -161,6 +212,44 @@ TEST_F(ScriptedInput, JoyAndButtonEventsSetTheirActionsAtTheNextTick) {
   EXPECT_EQ(input::ActionUp, 1);
   EXPECT_EQ(input::ActionFire2, 0);
   EXPECT_EQ(input::ActionFire1, 1);
+}
+
+TEST_F(ScriptedInput, AStickPulledOutReadsAsNothingAttachedAndTheProgramSeesRightAndDown) {
+  machine::Options o;
+  o.joystick = true;
+  Start(o);
+  Schedule("wait 1\njoy unplugged\nwait 1\njoy plugged\n");
+  Install();
+  ASSERT_EQ(settings::ConfigRecord.JoystickOn, 1);
+  ASSERT_FALSE(RunUntil(kSecond - 1'000'000));
+  EXPECT_EQ(input::ActionRight + input::ActionDown, 0);
+  ASSERT_FALSE(RunUntil(kSecond + 40'000'000));
+  EXPECT_FALSE(m->game_port.attached());
+  EXPECT_EQ(hw::In(0x201), 0xFF);
+  // Every axis bit stays set: the read runs to its limit, past the right
+  // and lower limits of the calibration.
+  EXPECT_EQ(input::ActionRight, 1);
+  EXPECT_EQ(input::ActionDown, 1);
+  EXPECT_EQ(input::ActionFire1 + input::ActionFire2, 0);
+  ASSERT_FALSE(RunUntil(2 * kSecond + 40'000'000));
+  EXPECT_TRUE(m->game_port.attached());
+  EXPECT_EQ(input::ActionRight + input::ActionDown + input::ActionLeft + input::ActionUp, 0) << "centred again";
+}
+
+TEST_F(ScriptedInput, ClicksGoThroughTheDriverAndChangeNoInputState) {
+  Start();
+  Schedule("wait 1\nmouse 100 50\nclick 1\nmouse button 2 down\n");
+  Install();
+  ASSERT_FALSE(RunUntil(kSecond + 1'000'000));
+  EXPECT_EQ(m->mouse.buttons(), 1);
+  ASSERT_FALSE(RunUntil(2 * kSecond));
+  EXPECT_EQ(m->mouse.buttons(), 2);
+  // A move, a press and a release, a press: each one call of the layer's
+  // handler, which keeps the position only.
+  EXPECT_EQ(m->mouse.handler_calls(), 4);
+  EXPECT_EQ(input::MouseX, 100);
+  EXPECT_EQ(input::MouseY, 50);
+  EXPECT_EQ(input::ActionFire1 + input::ActionFire2, 0);
 }
 
 TEST_F(ScriptedInput, HoldGivesTypematicMakesAndTapNone) {

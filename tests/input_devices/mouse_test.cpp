@@ -63,6 +63,40 @@ TEST_F(MouseDriver, TheHandlerRunsInTheMousesInterruptWithVirtualCoordinatesInsi
   EXPECT_EQ(g_calls[1], (Call{hw::mouse::kMoved, 318, 20, false}));
 }
 
+TEST_F(MouseDriver, ButtonChangesReachTheHandlerInOrderEvenWhenTheInterruptComesLate) {
+  auto m = test::FreshMachine(dir.path());
+  std::vector<uint16_t> held;
+  static std::vector<uint16_t>* g_held;
+  g_held = &held;
+  hw::mouse::SetEventHandler(hw::mouse::kAllEvents, [](uint16_t events, uint16_t buttons, uint16_t x, uint16_t y) {
+    Handler(events, buttons, x, y);
+    g_held->push_back(buttons);
+  });
+  hw::DisableInterrupts();
+  m->mouse.MoveToPixel(10, 20);
+  m->mouse.SetButton(1, true);
+  m->mouse.SetButton(2, true);
+  m->mouse.SetButton(1, true);  // already down: no event
+  m->mouse.SetButton(1, false);
+  m->AdvanceTo(1'000'000);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(m->mouse.buttons(), 0) << "the driver has not taken the reports yet";
+  hw::EnableInterrupts();
+  EXPECT_EQ(g_calls, (std::vector<Call>{{hw::mouse::kMoved, 20, 20, false},
+                                        {hw::mouse::kLeftPressed, 20, 20, false},
+                                        {hw::mouse::kRightPressed, 20, 20, false},
+                                        {hw::mouse::kLeftReleased, 20, 20, false}}));
+  EXPECT_EQ(held, (std::vector<uint16_t>{0, 1, 3, 2}));
+  EXPECT_EQ(m->mouse.buttons(), 2);
+  // A handler that asked for moves only hears no buttons.
+  g_calls.clear();
+  hw::mouse::SetEventHandler(hw::mouse::kMoved, Handler);
+  m->mouse.SetButton(2, false);
+  m->AdvanceTo(2'000'000);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(m->mouse.buttons(), 0);
+}
+
 TEST_F(MouseDriver, AHandlerLeftInstalledFailsTheEndCheck) {
   auto m = test::FreshMachine(dir.path());
   hw::mouse::SetEventHandler(hw::mouse::kAllEvents, Handler);
@@ -83,8 +117,10 @@ TEST_F(MouseDriver, WithoutAMouseTheResetSaysNoneAndNothingElseHappens) {
   EXPECT_EQ(hw::mouse::Reset().status, 0);
   hw::mouse::SetEventHandler(hw::mouse::kAllEvents, Handler);
   m->mouse.MoveToPixel(10, 10);
+  m->mouse.SetButton(1, true);
   m->AdvanceTo(1'000'000);
   EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(m->mouse.buttons(), 0);
   EXPECT_EQ(m->mouse.mask(), 0);
   EXPECT_EQ(m->power_on_vector(0x0C), m->vector(0x0C));
   EXPECT_TRUE(m->pic.imr() & 0x10) << "no driver unmasks the mouse's line";

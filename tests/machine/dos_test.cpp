@@ -91,15 +91,39 @@ TEST_F(DosFiles, ReadOnlyFilesAndDirectoriesRefuseWritingWithError5) {
   ::chmod(dir.path().c_str(), 0755);
 }
 
-TEST_F(DosFiles, NothingIsWrittenThroughASymbolicLink) {
-  test::ScratchDir outside;
-  outside.Write("TARGET", "precious");
-  std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
-  EXPECT_FALSE(dos::Create("VORNE.$$$"));
-  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
-  EXPECT_FALSE(dos::Open("VORNE.$$$", dos::Access::Write));
-  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
-  EXPECT_EQ(outside.Read("TARGET"), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+TEST_F(DosFiles, NothingIsWrittenThroughALink) {
+  struct Case {
+    const char* what;
+    const char* planted;  // the name in the DOS directory
+    bool symbolic;
+  } cases[] = {
+      {"a symbolic link", "VORNE.$$$", true},
+      {"a hard link", "VORNE.$$$", false},
+      {"a hard link in lower case", "vorne.$$$", false},
+  };
+  for (const auto& c : cases) {
+    test::ScratchDir here, outside;
+    m = test::FreshMachine(here.path());
+    outside.Write("TARGET", "precious");
+    if (c.symbolic)
+      std::filesystem::create_symlink(outside / "TARGET", here / c.planted);
+    else
+      std::filesystem::create_hard_link(outside / "TARGET", here / c.planted);
+    EXPECT_FALSE(dos::Create("VORNE.$$$")) << c.what;
+    EXPECT_EQ(dos::TakeError(), dos::kAccessDenied) << c.what;
+    for (auto access : {dos::Access::Write, dos::Access::ReadWrite}) {
+      EXPECT_FALSE(dos::Open("VORNE.$$$", access)) << c.what;
+      EXPECT_EQ(dos::TakeError(), dos::kAccessDenied) << c.what;
+    }
+    EXPECT_EQ(outside.Read("TARGET"), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'})) << c.what;
+    // Reading is no write: a linked file is read as it stands.
+    auto handle = dos::Open("VORNE.$$$", dos::Access::Read);
+    ASSERT_TRUE(handle) << c.what;
+    uint8_t first = 0;
+    EXPECT_EQ(dos::Read(*handle, &first, 1), 1) << c.what;
+    EXPECT_EQ(first, 'p') << c.what;
+    dos::Close(*handle);
+  }
 }
 
 TEST_F(DosFiles, FifteenHandlesAreFree) {
