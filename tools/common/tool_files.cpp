@@ -77,6 +77,27 @@ std::optional<std::filesystem::path> LinkTarget(std::filesystem::path path, std:
   return std::nullopt;
 }
 
+// Writes over the regular file `name` itself: opened without following a
+// link, refused when it has a second hard link, cut to the new length.
+bool WriteInPlace(int dir_fd, const std::string& name, std::span<const uint8_t> bytes, std::string& error) {
+  Descriptor fd(::openat(dir_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    error = SystemError();
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    error = "is not a regular file of one link";
+    return false;
+  }
+  if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
+      ::close(fd.Release()) != 0) {
+    error = SystemError();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error, size_t limit) {
@@ -148,6 +169,9 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
     } else if (!S_ISLNK(st.st_mode)) {
       error = "is not a regular file";
       return false;
+    } else if (rules.refuse_link) {
+      error = "is a symbolic link; not written through";
+      return false;
     }
   } else if (errno != ENOENT) {
     error = SystemError();
@@ -158,6 +182,8 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
   Descriptor fd(::openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd.get() < 0) {
     error = SystemError();
+    if (rules.in_place_fallback && (errno == EACCES || errno == EPERM || errno == EROFS) && keep_mode)
+      return WriteInPlace(dir_fd, name, bytes, error);
     return false;
   }
   const bool written = WriteAll(fd.get(), bytes) && (!keep_mode || ::fchmod(fd.get(), mode) == 0) &&

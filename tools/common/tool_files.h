@@ -34,6 +34,13 @@ struct WriteRules {
   bool refuse_read_only = false;
   // A symbolic link is followed and its target replaced; the link stays.
   bool follow_link = false;
+  // A symbolic link is refused rather than replaced (the program's rule for
+  // the files it writes).
+  bool refuse_link = false;
+  // Where the new file beside the target cannot be created (a directory
+  // without write permission, say), the target itself is written over in
+  // place, if it is a writable file of one link: the program's fallback.
+  bool in_place_fallback = false;
 };
 
 // Writes `bytes` as `path`; false with the reason in `error`, the target then
