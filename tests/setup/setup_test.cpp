@@ -560,8 +560,12 @@ std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std:
     }
   }
   ::close(master);
+  // The terminal closes a little before the process has ended.
   int status = 0;
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    ::usleep(10000);
+  if (done == 0) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return {-1, shown + "\n(killed)"};
