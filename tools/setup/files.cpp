@@ -27,13 +27,19 @@ std::string Upper(std::string_view text) {
 Place DefaultPlace() { return Place{fs::path("."), std::nullopt}; }
 
 std::optional<fs::path> FindFile(const fs::path& dir, std::string_view name) {
+  // As the program picks among names that fold to one DOS name: the
+  // upper-case one, else the first in byte order.
   const std::string wanted = Upper(name);
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(dir / wanted, ec))) return dir / wanted;
+  std::vector<std::string> matches;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (Upper(it->path().filename().string()) == wanted) return it->path();
+    const std::string entry = it->path().filename().string();
+    if (Upper(entry) == wanted) matches.push_back(entry);
   }
-  return std::nullopt;
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  const auto exact = std::find(matches.begin(), matches.end(), wanted);
+  return dir / (exact != matches.end() ? *exact : matches.front());
 }
 
 RecordFile ReadRecordFile(const Place& place, std::string_view name, size_t size) {
