@@ -161,6 +161,81 @@ TEST_F(BankTool, PackWritesTheBankWholeOrNotAtAll) {
   }
 }
 
+// pack replaces only what the program itself could write over: a read-only
+// bank or one with a second hard link is refused, a symbolic link is kept
+// and the bank it points to replaced.
+TEST_F(BankTool, PackNeverWritesThroughALinkNorOverAReadOnlyBank) {
+  const std::vector<uint8_t> old_bank = test::MakeBank({{"OLD.DAT", AsBytes("old")}});
+  const std::vector<uint8_t> new_bank = test::MakeBank({{"A.TXT", AsBytes("a")}});
+  dir_.Write("a.txt", AsBytes("a"));
+  fs::create_directory(dir_ / "data");
+
+  dir_.Write("data/VORNE.-0", old_bank);
+  fs::create_symlink("data/VORNE.-0", dir_ / "BANK.-0");
+  const ToolResult linked = RunTool(dir_.path(), {"pack", "BANK.-0", "a.txt"});
+  EXPECT_EQ(linked.exit_code, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "BANK.-0"));
+  EXPECT_EQ(dir_.Read("data/VORNE.-0"), new_bank);
+  EXPECT_EQ(Listing(dir_ / "data"), std::set<std::string>{"VORNE.-0"});
+  fs::remove(dir_ / "BANK.-0");
+
+  dir_.Write("BANK.-0", old_bank);
+  fs::permissions(dir_ / "BANK.-0", fs::perms::owner_read | fs::perms::group_read);
+  const ToolResult read_only = RunTool(dir_.path(), {"pack", "BANK.-0", "a.txt"});
+  EXPECT_EQ(read_only.exit_code, 1);
+  EXPECT_THAT(read_only.err, HasSubstr("BANK.-0: is read-only"));
+  EXPECT_EQ(dir_.Read("BANK.-0"), old_bank);
+  EXPECT_EQ(fs::status(dir_ / "BANK.-0").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(dir_ / "BANK.-0", fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_hard_link(dir_ / "BANK.-0", dir_ / "data" / "COPY.-0");
+  const ToolResult hard = RunTool(dir_.path(), {"pack", "BANK.-0", "a.txt"});
+  EXPECT_EQ(hard.exit_code, 1);
+  EXPECT_THAT(hard.err, HasSubstr("hard links"));
+  EXPECT_EQ(dir_.Read("BANK.-0"), old_bank);
+  EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"BANK.-0", "a.txt", "data"})) << "no temporary left";
+
+  // A writable bank keeps its permission bits.
+  fs::remove(dir_ / "data" / "COPY.-0");
+  fs::permissions(dir_ / "BANK.-0", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  EXPECT_EQ(RunTool(dir_.path(), {"pack", "BANK.-0", "a.txt"}).exit_code, 0);
+  EXPECT_EQ(dir_.Read("BANK.-0"), new_bank);
+  EXPECT_EQ(fs::status(dir_ / "BANK.-0").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
+// Names come from the bank and may hold anything: no message passes a
+// control byte of one to the terminal.
+TEST_F(BankTool, EveryEntryNameInAMessageIsEscaped) {
+  const std::string hostile = "\x1B]0;X\x07.TX";
+  const std::vector<uint8_t> good = test::MakeBank({{hostile, AsBytes("some bytes that are packed")}});
+  const size_t packed_size_at = 18, unpacked_size_at = 22;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> spoil;
+    std::vector<std::string> command;
+  };
+  const Case cases[] = {
+      {"a packed size past the end, listed", [&](auto& b) { b[packed_size_at + 3] = 0x10; }, {"list", "BANK.-0"}},
+      {"a packed size past the end, verified", [&](auto& b) { b[packed_size_at + 3] = 0x10; }, {"verify", "BANK.-0"}},
+      {"a wrong unpacked size, verified", [&](auto& b) { b[unpacked_size_at] += 1; }, {"verify", "BANK.-0"}},
+      {"a wrong unpacked size, cat", [&](auto& b) { b[unpacked_size_at] += 1; }, {"cat", "BANK.-0", hostile}},
+      {"a name that is not 8.3, extracted", [](auto&) {}, {"extract", "BANK.-0"}},
+      {"a name not in the bank, cat", [](auto&) {}, {"cat", "BANK.-0", "\x1B[2J"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bank = good;
+    c.spoil(bank);
+    dir_.Write("BANK.-0", bank);
+    const ToolResult result = RunTool(dir_.path(), c.command);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_THAT(result.err, HasSubstr("\\x1B"));
+    for (const std::string* text : {&result.out, &result.err})
+      for (char ch : *text) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << int(ch);
+  }
+}
+
 // A bank of GOOD1, BAD, GOOD2 where BAD is spoilt one way or another.
 TEST_F(BankTool, VerifyFailsAndNamesTheDamagedEntry) {
   const std::vector<uint8_t> good1 = Noise(500, 1), bad = AsBytes("this entry will be damaged, damaged, damaged"),

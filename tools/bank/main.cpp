@@ -11,10 +11,13 @@
 //
 // Writing is careful in both directions. `pack` builds the whole bank in a
 // new file beside the target and renames it into place only when every
-// entry is written, so a failure leaves the old bank as it was. `extract`
-// writes only plain 8.3 names, each into a new file created inside DIR
-// (opened relative to DIR, never through a symbolic link) and renamed over
-// the target name, so whatever an entry name holds nothing lands outside DIR.
+// entry is written, so a failure leaves the old bank as it was; a read-only
+// bank is refused, and a bank that is a symbolic link is written at the
+// link's target. `extract` writes only plain 8.3 names, each into a new file
+// created inside DIR (opened relative to DIR, never through a symbolic link)
+// and renamed over the target name, so whatever an entry name holds nothing
+// lands outside DIR. Neither writes a file that has a second hard link.
+// Every entry name in a message is escaped.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +39,7 @@
 #include "bank/bank_format.h"
 #include "dcl/explode.h"
 #include "dcl/implode.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -89,7 +93,8 @@ constexpr const char* kExtractHelp =
     "Only the first entry of a name is extracted, as only that one can be\n"
     "opened. Entries whose names are not plain 8.3 names are refused, damaged\n"
     "entries are not written; either gives exit 1. Existing files are replaced,\n"
-    "symbolic links in DIR are replaced, never written through.\n";
+    "symbolic links in DIR are replaced, never written through, and a file with\n"
+    "a second hard link is refused.\n";
 
 constexpr const char* kPackHelp =
     "usage: vorne-bank pack BANK FILES... [--ascii|--binary] [--dict 1024|2048|4096]\n"
@@ -98,7 +103,9 @@ constexpr const char* kPackHelp =
     "file name upper-cased, which must be an 8.3 name. --binary (the default)\n"
     "or --ascii chooses how literals are coded, --dict the dictionary size\n"
     "(default 4096). The bank is written whole or not at all: an existing BANK\n"
-    "is replaced only once the new one is complete.\n";
+    "is replaced only once the new one is complete. A read-only BANK, or one\n"
+    "with a second hard link, is refused; a BANK that is a symbolic link is\n"
+    "written at the link's target and the link stays.\n";
 
 void Complain(const std::string& message) { std::cerr << "vorne-bank: " << message << '\n'; }
 
@@ -124,23 +131,6 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   return bytes;
 }
 
-std::string DescribeStop(const bank::ParsedBank& parsed) {
-  const std::string at = "at offset " + std::to_string(parsed.stop_offset) + ": ";
-  switch (parsed.stop) {
-    case bank::BankStop::End:
-      return "intact";
-    case bank::BankStop::TruncatedHeader:
-      return at + "truncated entry header";
-    case bank::BankStop::BadHeader:
-      return at + "damaged entry header (name length over 12 or a negative size)";
-    case bank::BankStop::TruncatedData:
-      return at + "entry '" + parsed.damaged_header->Name() + "' claims " +
-             std::to_string(parsed.damaged_header->packed_size) +
-             " packed bytes, more than the bank holds";
-  }
-  return at + "damaged";
-}
-
 // An entry name made printable for messages: bytes outside 21h..7Eh as \xNN.
 std::string Printable(std::string_view name) {
   std::string out;
@@ -155,6 +145,23 @@ std::string Printable(std::string_view name) {
     }
   }
   return out.empty() ? "(empty name)" : out;
+}
+
+std::string DescribeStop(const bank::ParsedBank& parsed) {
+  const std::string at = "at offset " + std::to_string(parsed.stop_offset) + ": ";
+  switch (parsed.stop) {
+    case bank::BankStop::End:
+      return "intact";
+    case bank::BankStop::TruncatedHeader:
+      return at + "truncated entry header";
+    case bank::BankStop::BadHeader:
+      return at + "damaged entry header (name length over 12 or a negative size)";
+    case bank::BankStop::TruncatedData:
+      return at + "entry '" + Printable(parsed.damaged_header->Name()) + "' claims " +
+             std::to_string(parsed.damaged_header->packed_size) +
+             " packed bytes, more than the bank holds";
+  }
+  return at + "damaged";
 }
 
 struct Unpacked {
@@ -275,13 +282,13 @@ int Cat(const std::vector<std::string>& args) {
   if (!bank) return kFailed;
   const bank::BankEntry* entry = bank::FindEntry(bank->parsed, args[1]);
   if (entry == nullptr) {
-    Complain(args[0] + ": no entry '" + bank::UpperCaseName(args[1]) + "'" +
+    Complain(args[0] + ": no entry '" + Printable(bank::UpperCaseName(args[1])) + "'" +
              (bank->parsed.Intact() ? "" : " before the damage " + DescribeStop(bank->parsed)));
     return kFailed;
   }
   const Unpacked unpacked = Unpack(*entry);
   if (!unpacked.problem.empty()) {
-    Complain(args[0] + ": entry '" + entry->header.Name() + "' " + unpacked.problem);
+    Complain(args[0] + ": entry '" + Printable(entry->header.Name()) + "' " + unpacked.problem);
     return kFailed;
   }
   const bool written = unpacked.bytes.empty() ||
@@ -312,49 +319,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string TemporaryName(const std::string& base) {
-  static unsigned counter = 0;
-  return "." + base + ".vorne-bank-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
-// Writes `bytes` to `name` inside the directory `dir_fd`: a new file made
-// with O_EXCL | O_NOFOLLOW, then renamed over the name. rename() replaces a
-// symbolic link of that name rather than following it.
-bool WriteInside(int dir_fd, const std::string& name, const std::vector<uint8_t>& bytes,
-                 std::string& error) {
-  const std::string temporary = TemporaryName(name);
-  Descriptor fd(::openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         0666));
-  if (fd.get() < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!WriteAll(fd.get(), bytes) || ::close(fd.Release()) != 0) {
-    error = std::strerror(errno);
-    ::unlinkat(dir_fd, temporary.c_str(), 0);
-    return false;
-  }
-  if (::renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlinkat(dir_fd, temporary.c_str(), 0);
-    return false;
-  }
-  return true;
-}
 
 int Extract(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
@@ -397,7 +361,7 @@ int Extract(const std::vector<std::string>& args) {
     for (const std::string& name : wanted) {
       const bank::BankEntry* entry = bank::FindEntry(bank->parsed, name);
       if (entry == nullptr) {
-        Complain(bank_path + ": no entry '" + bank::UpperCaseName(name) + "'");
+        Complain(bank_path + ": no entry '" + Printable(bank::UpperCaseName(name)) + "'");
         status = kFailed;
       } else {
         chosen.push_back(entry);
@@ -415,12 +379,12 @@ int Extract(const std::vector<std::string>& args) {
     }
     const Unpacked unpacked = Unpack(*entry);
     if (!unpacked.problem.empty()) {
-      Complain(bank_path + ": entry '" + name + "' " + unpacked.problem + "; not extracted");
+      Complain(bank_path + ": entry '" + Printable(name) + "' " + unpacked.problem + "; not extracted");
       status = kFailed;
       continue;
     }
     std::string error;
-    if (!WriteInside(dir_fd.get(), name, unpacked.bytes, error)) {
+    if (!tools::WriteWholeAt(dir_fd.get(), name, unpacked.bytes, {}, error)) {
       Complain((std::filesystem::path(dir) / name).string() + ": " + error);
       status = kFailed;
     }
@@ -494,24 +458,11 @@ int Pack(const std::vector<std::string>& args) {
     out.insert(out.end(), entry.begin(), entry.end());
   }
 
-  // The new bank goes beside the target and replaces it in one rename.
-  const std::filesystem::path parent = bank_path.has_parent_path() ? bank_path.parent_path() : ".";
-  Descriptor dir_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() < 0) {
-    Complain(parent.string() + ": " + std::strerror(errno));
-    return kFailed;
-  }
-  const std::string temporary = TemporaryName(bank_path.filename().string());
-  Descriptor fd(::openat(dir_fd.get(), temporary.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (fd.get() < 0) {
-    Complain((parent / temporary).string() + ": " + std::strerror(errno));
-    return kFailed;
-  }
-  if (!WriteAll(fd.get(), out) || ::fsync(fd.get()) != 0 || ::close(fd.Release()) != 0 ||
-      ::renameat(dir_fd.get(), temporary.c_str(), dir_fd.get(), bank_path.filename().c_str()) != 0) {
-    Complain(bank_path.string() + ": " + std::strerror(errno));
-    ::unlinkat(dir_fd.get(), temporary.c_str(), 0);
+  // The new bank goes beside the target and replaces it in one rename; a
+  // symbolic link is followed, so the link stays and its target is replaced.
+  std::string error;
+  if (!tools::WriteWhole(bank_path.string(), out, {.refuse_read_only = true, .follow_link = true}, error)) {
+    Complain(bank_path.string() + ": " + error);
     return kFailed;
   }
   return kOk;

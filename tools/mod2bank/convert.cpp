@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "menu_check.h"
+
 namespace mod2bank {
 
 namespace {
@@ -68,6 +70,18 @@ std::vector<std::string> Report::Lines() const {
   add(dropped_loops, "instruments: loop under 10 words dropped");
   add(clamped_loops, "instruments: loop past the sample's end cut back");
   add(rounded_samples, "sample bytes rounded to four bits");
+  add(clamped_volume_effects, "cells: volume (Cxx) above 40h set to 40h");
+  add(dropped_speed_zero, "cells: speed 0 (F00) dropped, as a tracker ignores it");
+  add(notes_without_instrument,
+      "cells: note without an instrument; plays as a new pitch of the sounding sample, not restarted (kept)");
+  add(instruments_without_note,
+      "cells: instrument without a note; restarts its sample at the channel's pitch (kept)");
+  add(portamento_strikes,
+      "cells: 5xy with a note, or 3xx with a note and an instrument; strikes the note or restarts the "
+      "sample instead of sliding to it (kept)");
+  add(portamento_after_slides,
+      "cells: 300 or 5xy on a channel with 1xx or 2xx; the portamento reuses the last slide amount, "
+      "which a 1xx or 2xx may have set (kept)");
   return lines;
 }
 
@@ -122,13 +136,23 @@ bool Convert(std::span<const uint8_t> mod, std::vector<uint8_t>& entry, Report& 
   for (int i = song_length; i < 128; ++i) entry[song + 2 + size_t(i)] = 0;
 
   // Patterns, up to the highest one played.
+  std::array<bool, 4> slides{};
+  std::array<int, 4> continued_portamentos{};
   for (int p = 0; p < report.patterns_out; ++p) {
     for (int c = 0; c < 256; ++c) {
       uint8_t cell[4];
       std::memcpy(cell, mod.data() + header + size_t(p) * 1024 + size_t(c) * 4, 4);
       uint16_t period = uint16_t((cell[0] & 0x0F) << 8 | cell[1]);
+      const int instrument = (cell[0] & 0xF0) | cell[2] >> 4;
       uint8_t effect = cell[2] & 0x0F;
       uint8_t parameter = cell[3];
+      if (instrument > 31) {
+        error = "pattern " + std::to_string(p) + ", row " + std::to_string(c / 4) + ", channel " +
+                std::to_string(c % 4) + " names instrument " + std::to_string(instrument) +
+                "; a module has instruments 1 to 31";
+        entry.clear();
+        return false;
+      }
       if (period != 0 && std::find(kPeriods.begin(), kPeriods.end(), period) == kPeriods.end()) {
         period = NearestPeriod(period);
         ++report.snapped_periods;
@@ -151,9 +175,18 @@ bool Convert(std::span<const uint8_t> mod, std::vector<uint8_t>& entry, Report& 
             parameter = 0;
           }
           break;
+        case 0xC:
+          if (parameter > 0x40) {
+            ++report.clamped_volume_effects;
+            parameter = 0x40;
+          }
+          break;
         case 0xF:
           if (parameter >= 32) {
             ++report.dropped_tempo_changes;
+            drop = true;
+          } else if (parameter == 0) {
+            ++report.dropped_speed_zero;
             drop = true;
           }
           break;
@@ -161,6 +194,13 @@ bool Convert(std::span<const uint8_t> mod, std::vector<uint8_t>& entry, Report& 
           break;
       }
       if (drop) effect = parameter = 0;
+      // What the menu's sequencer plays its own way.
+      const bool note = period != 0;
+      if (note && instrument == 0 && effect != 0x3 && effect != 0x5) ++report.notes_without_instrument;
+      if (!note && instrument != 0) ++report.instruments_without_note;
+      if (note && (effect == 0x5 || (effect == 0x3 && instrument != 0))) ++report.portamento_strikes;
+      if (effect == 0x1 || effect == 0x2) slides[size_t(c % 4)] = true;
+      if ((effect == 0x3 && parameter == 0) || effect == 0x5) ++continued_portamentos[size_t(c % 4)];
       cell[0] = uint8_t((cell[0] & 0xF0) | period >> 8);
       cell[1] = uint8_t(period);
       cell[2] = uint8_t((cell[2] & 0xF0) | effect);
@@ -168,6 +208,9 @@ bool Convert(std::span<const uint8_t> mod, std::vector<uint8_t>& entry, Report& 
       entry.insert(entry.end(), cell, cell + 4);
     }
   }
+
+  for (size_t c = 0; c < 4; ++c)
+    if (slides[c]) report.portamento_after_slides += continued_portamentos[c];
 
   // Instruments and their samples.
   size_t at = header + size_t(report.patterns_in) * 1024;
@@ -221,6 +264,14 @@ bool Convert(std::span<const uint8_t> mod, std::vector<uint8_t>& entry, Report& 
       }
       entry.push_back(uint8_t(nibbles[0] << 4 | nibbles[1]));
     }
+  }
+
+  // Whatever the steps above missed, the menu's loader is the judge.
+  std::string why;
+  if (!MenuLoaderTakes(entry, why)) {
+    error = "the menu would refuse the converted module: " + why;
+    entry.clear();
+    return false;
   }
   return true;
 }

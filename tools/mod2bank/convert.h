@@ -4,7 +4,9 @@
 // bits, two to a byte; only the patterns the song plays up to the highest
 // one; periods from the loader's table; only the effects its sequencer acts
 // on. Everything the conversion had to drop or change is counted in the
-// report.
+// report, and so is what plays differently from a tracker and cannot be
+// changed. What it writes is checked with the menu's own module decoder: a
+// module the menu would refuse is never written.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -30,6 +32,13 @@ struct Report {
   int dropped_loops = 0;               // under 10 words: the loader plays them once
   int clamped_loops = 0;               // past the sample's end
   int rounded_samples = 0;             // sample bytes whose low four bits were not 0
+  int clamped_volume_effects = 0;      // Cxx above 40h: the menu does not limit it
+  int dropped_speed_zero = 0;          // F00: the menu would make every later row 256 ticks
+  // Kept as they are, but played differently from a tracker.
+  int notes_without_instrument = 0;    // the pitch changes, the sample is not restarted
+  int instruments_without_note = 0;    // the sample restarts at the channel's pitch
+  int portamento_strikes = 0;          // 5xy with a note, 3xx with a note and an instrument
+  int portamento_after_slides = 0;     // 300 or 5xy on a channel that also slides with 1xx or 2xx
 
   std::vector<std::string> Lines() const;
 };

@@ -3,46 +3,74 @@
 //   vorne-mod2bank [--quiet] IN.mod OUT.4md
 //
 // The entry is written unpacked; `vorne-bank pack` puts it into a bank.
-// What the conversion dropped or changed is reported on standard output.
+// What the conversion dropped or changed, and what plays differently from a
+// tracker, is reported on standard output.
 // Exit 0 success, 1 the module cannot be converted or a file failed, 2 usage.
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "convert.h"
+#include "tool_files.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vorne-mod2bank [--quiet] IN.mod OUT.4md\n"
+    "\n"
+    "Converts a four-channel module (31 instruments with M.K., M!K!, FLT4 or\n"
+    "4CHN, or an old one with 15) into the menu's .4md entry form, written\n"
+    "unpacked to OUT.4md; 'vorne-bank pack' puts it into a bank. One line per\n"
+    "kind of change is reported on standard output: effects the menu does not\n"
+    "play, dropped; Cxx above 40h set to 40h; F00 dropped; and what the menu\n"
+    "plays differently from a tracker, kept. --quiet leaves the report out.\n"
+    "\n"
+    "The result is checked with the menu's own module decoder: a module the\n"
+    "menu would refuse is not written. OUT.4md is written whole or not at all.\n"
+    "Exit status: 0 written, 1 the module cannot be converted or a file\n"
+    "failed, 2 usage error.\n";
+
+int Usage(const std::string& message) {
+  std::cerr << "vorne-mod2bank: " << message << "\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> files;
   bool quiet = false;
-  if (!args.empty() && args[0] == "--quiet") {
-    quiet = true;
-    args.erase(args.begin());
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && (arg == "--help" || arg == "-h")) {
+      std::cout << kUsage;
+      return 0;
+    } else if (!options_done && arg == "--quiet") {
+      quiet = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else {
+      files.push_back(arg);
+    }
   }
-  if (args.size() != 2) {
-    std::cerr << "usage: vorne-mod2bank [--quiet] IN.mod OUT.4md\n";
-    return 2;
-  }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    std::cerr << "vorne-mod2bank: cannot read " << args[0] << "\n";
+  if (files.size() != 2) return Usage("needs a module and an output file");
+  std::string error;
+  auto mod = tools::ReadInput(files[0], error);
+  if (!mod) {
+    std::cerr << "vorne-mod2bank: " << files[0] << ": " << error << "\n";
     return 1;
   }
-  std::vector<uint8_t> mod((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> entry;
   mod2bank::Report report;
-  std::string error;
-  if (!mod2bank::Convert(mod, entry, report, error)) {
-    std::cerr << "vorne-mod2bank: " << args[0] << ": " << error << "\n";
+  if (!mod2bank::Convert(*mod, entry, report, error)) {
+    std::cerr << "vorne-mod2bank: " << files[0] << ": " << error << "\n";
     return 1;
   }
-  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(entry.data()), std::streamsize(entry.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "vorne-mod2bank: cannot write " << args[1] << "\n";
+  if (!tools::WriteWhole(files[1], entry, {}, error)) {
+    std::cerr << "vorne-mod2bank: " << files[1] << ": " << error << "\n";
     return 1;
   }
   if (!quiet)

@@ -1,0 +1,600 @@
+// vorne-setup: every named setting and its limits, the write rules of the
+// program's own settings write, show --json read back, the score table and
+// the saved games as the menu shows them, and the keys pressed in a
+// terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "fields.h"
+#include "files.h"
+#include "formats/records.h"
+#include "support/dataset.h"
+#include "support/support.h"
+#include "terminal_keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 37);
+  return bytes;
+}
+
+formats::SettingsRecord RecordOf(const std::vector<uint8_t>& bytes) {
+  formats::SettingsRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  return record;
+}
+
+std::vector<uint8_t> BytesOf(const formats::SettingsRecord& record) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&record);
+  return {p, p + sizeof record};
+}
+
+test::RunResult RunSetup(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--dir", dir.string()});
+  auto result = test::RunExecutable(VORNE_SETUP_PATH, args, 60);
+  if (result.timed_out) ADD_FAILURE() << "vorne-setup did not finish";
+  return result;
+}
+
+// Each assignment changes exactly its bytes, or is refused and changes none.
+TEST(SetupFields, EveryFieldTakesWhatTheMenuAcceptsAndNothingElse) {
+  struct Case {
+    const char* assignment;
+    std::map<size_t, uint8_t> bytes;  // empty: refused
+  };
+  const Case cases[] = {
+      {"sound=sb16", {{0, 2}}},
+      {"sound=SB8", {{0, 3}}},
+      {"sound=none", {{0, 0}}},
+      {"SoundDevice=3", {{0, 3}}},
+      {"sound=1", {}},
+      {"sound=sb", {}},
+      {"grey-scale=yes", {{2, 1}}},
+      {"grey-scale=off", {{2, 0}}},
+      {"grey-scale=2", {}},
+      {"music-off=true", {{3, 1}}},
+      {"slow-palette=1", {{49, 1}}},
+      {"slow-palette=maybe", {}},
+      {"sb-port=220", {{6, 0x20}, {7, 0x02}}},
+      {"sb-port=0x240", {{6, 0x40}, {7, 0x02}}},
+      {"sb-port=280h", {{6, 0x80}, {7, 0x02}}},
+      {"sb-port=FFF0", {{6, 0xF0}, {7, 0xFF}}},
+      {"sb-port=FFF1", {}},  // the card's sixteen ports would pass 65535
+      {"sb-port=3A", {}},    // its reset port would be the timer's
+      {"sb-port=3C0", {}},   // the VGA
+      {"sb-port=1F8", {}},   // the game port
+      {"sb-port=21x", {}},
+      {"sb-port=", {}},
+      {"sb-irq=2", {{8, 2}}},
+      {"sb-irq=7", {{8, 7}}},
+      {"sb-irq=1", {}},
+      {"sb-irq=8", {}},
+      {"sb-irq=-5", {}},
+      {"video=tseng", {{9, 0}}},
+      {"video=trident", {{9, 1}}},
+      {"video=single-page", {{9, 2}}},
+      {"video=3", {}},
+      {"progress=2.10", {{19, 2}, {20, 10}}},
+      {"progress=255.0", {{19, 255}, {20, 0}}},
+      {"progress=256.1", {}},
+      {"progress=3", {}},
+      {"keys.left=left", {{42, 75}}},
+      {"keys.right=Right", {{43, 77}}},
+      {"keys.up=w", {{44, 17}}},
+      {"keys.down=kp2", {{45, 80}}},
+      {"keys.fire1=lctrl", {{46, 29}}},
+      {"keys.fire1=rctrl", {{46, 29}}},  // the handler drops E0h: one code for both
+      {"keys.fire2=alt", {{47, 56}}},
+      {"keys.fire2=none", {{47, 0}}},
+      {"keys.fire2=1", {{47, 2}}},       // a digit alone is the digit's key
+      {"keys.fire2=57", {{47, 57}}},
+      {"keys.fire2=0x1D", {{47, 29}}},
+      {"keys.fire2=127", {{47, 127}}},
+      {"keys.fire2=128", {}},            // a break code: never pressed
+      {"keys.fire2=banana", {}},
+      {"JoystickOn=1", {}},              // the detection writes it at every start
+      {"ProgressMinor=3", {}},
+      {"colour=red", {}},
+      {"sound", {}},
+  };
+  const std::vector<uint8_t> before = Pattern(53, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    formats::SettingsRecord record = RecordOf(before);
+    std::string error;
+    const bool ok = setup::Assign(record, c.assignment, error);
+    EXPECT_EQ(ok, !c.bytes.empty()) << error;
+    std::vector<uint8_t> expected = before;
+    for (const auto& [offset, value] : c.bytes) expected[offset] = value;
+    EXPECT_EQ(BytesOf(record), expected);
+    if (!ok) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+TEST(SetupFields, TerminalSequencesAreTheKeysThatSendThem) {
+  using Kind = setup::KeyPress::Kind;
+  struct Case {
+    const char* sequence;
+    Kind kind;
+    uint8_t code;
+  };
+  const Case cases[] = {
+      {"a", Kind::Key, 30},       {"A", Kind::Key, 30},       {"1", Kind::Key, 2},        {"!", Kind::Key, 2},
+      {"0", Kind::Key, 11},       {" ", Kind::Key, 57},       {"\r", Kind::Key, 28},      {"\t", Kind::Key, 15},
+      {"\x7F", Kind::Key, 14},    {"/", Kind::Key, 53},       {"\\", Kind::Key, 43},      {"`", Kind::Key, 41},
+      {"\x01", Kind::Key, 29},    {"\x1B" "a", Kind::Key, 56}, {"\x1B[A", Kind::Key, 72},  {"\x1B[D", Kind::Key, 75},
+      {"\x1BOB", Kind::Key, 80},  {"\x1B[1;5C", Kind::Key, 77}, {"\x1B[5~", Kind::Key, 73}, {"\x1B[3~", Kind::Key, 83},
+      {"\x1BOP", Kind::Key, 59},  {"\x1B[15~", Kind::Key, 63}, {"\x1B[24~", Kind::Key, 88}, {"\x1B[[A", Kind::Key, 59},
+      {"\x1B", Kind::Cancel, 0},  {"\x1B\x1B", Kind::Cancel, 0}, {"\x1B[99~", Kind::Unknown, 0}, {"\xC3", Kind::Unknown, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.sequence)));
+    const setup::KeyPress press = setup::DecodeKey(c.sequence);
+    EXPECT_EQ(press.kind, c.kind);
+    EXPECT_EQ(press.code, c.code);
+  }
+}
+
+class SetupTool : public ::testing::Test {
+ protected:
+  test::ScratchDir dir_;
+};
+
+TEST_F(SetupTool, SetWritesTheWholeRecordAndKeepsEveryOtherByte) {
+  const std::vector<uint8_t> before = Pattern(53, 9);
+  dir_.Write("vorne.cfg", before);  // found in any letter case, and kept in it
+  const auto result = RunSetup(dir_.path(), {"set", "sound=sb8", "keys.fire1=space", "progress=4.2"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::vector<uint8_t> expected = before;
+  expected[0] = 3;
+  expected[46] = 57;
+  expected[19] = 4;
+  expected[20] = 2;
+  EXPECT_EQ(dir_.Read("vorne.cfg"), expected);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"vorne.cfg"}) << "no side file left, no second file";
+
+  // No file: the record starts from zeros, as the program reads it; a short
+  // file gives what it holds.
+  fs::remove(dir_ / "vorne.cfg");
+  EXPECT_EQ(RunSetup(dir_.path(), {"set", "video=single-page"}).exit_code, 0);
+  std::vector<uint8_t> fresh(53, 0);
+  fresh[9] = 2;
+  EXPECT_EQ(dir_.Read("VORNE.CFG"), fresh);
+  dir_.Write("VORNE.CFG", std::vector<uint8_t>{2, 0, 1});
+  EXPECT_EQ(RunSetup(dir_.path(), {"set", "music-off=yes"}).exit_code, 0);
+  std::vector<uint8_t> grown(53, 0);
+  grown[0] = 2;
+  grown[2] = 1;
+  grown[3] = 1;
+  EXPECT_EQ(dir_.Read("VORNE.CFG"), grown);
+}
+
+TEST_F(SetupTool, NothingIsWrittenWhenAValueOrTheFileIsRefused) {
+  const std::vector<uint8_t> before = Pattern(53, 3);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> prepare;
+    int exit_code;
+    const char* message;
+  };
+  auto none = [](const fs::path&) {};
+  const Case cases[] = {
+      {"a bad value after good ones", {"set", "sound=sb16", "video=7"}, none, 2, "video takes"},
+      {"an unknown field", {"set", "loudness=11"}, none, 2, "no setting named 'loudness'"},
+      {"no assignment", {"set"}, none, 2, "usage"},
+      {"a read-only file",
+       {"set", "sound=sb16"},
+       [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::group_read); },
+       1,
+       "is read-only"},
+      {"a second hard link",
+       {"set", "sound=sb16"},
+       [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "other"); },
+       1,
+       "hard links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir dir;
+    dir.Write("VORNE.CFG", before);
+    c.prepare(dir / "VORNE.CFG");
+    const auto result = RunSetup(dir.path(), c.args);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+    EXPECT_EQ(dir.Read("VORNE.CFG"), before);
+    fs::permissions(dir / "VORNE.CFG", fs::perms::owner_all);
+  }
+
+  // A symbolic link is not written through, and its target stays as it was.
+  dir_.Write("elsewhere", before);
+  fs::create_symlink("elsewhere", dir_ / "VORNE.CFG");
+  const auto linked = RunSetup(dir_.path(), {"set", "sound=sb16"});
+  EXPECT_EQ(linked.exit_code, 1);
+  EXPECT_THAT(linked.err, HasSubstr("symbolic link"));
+  EXPECT_EQ(dir_.Read("elsewhere"), before);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "VORNE.CFG"));
+}
+
+// In a directory the tool cannot create a file in, a writable VORNE.CFG is
+// written over in place, as the program does. Run as root, the tool runs as
+// an unprivileged user on a file that user owns, in a directory it cannot
+// write to.
+TEST_F(SetupTool, WritesInPlaceWhereNoFileCanBeMadeBesideIt) {
+  dir_.Write("VORNE.CFG", Pattern(60, 5));
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    ASSERT_EQ(::chown((dir_ / "VORNE.CFG").c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  } else {
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    const std::string d = dir_.path().string();
+    ::execl(VORNE_SETUP_PATH, VORNE_SETUP_PATH, "--dir", d.c_str(), "set", "sound=sb16", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "cannot run as another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<uint8_t> expected = Pattern(53, 5);
+  expected[0] = 2;
+  EXPECT_EQ(dir_.Read("VORNE.CFG"), expected) << "the record whole, the bytes past it gone as the program writes it";
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"VORNE.CFG"});
+}
+
+// An install: the user's directory over the data directory. A file in the
+// user's directory hides the data directory's; writes go to the user's
+// directory, made on the first write, and never to the data directory.
+TEST_F(SetupTool, AnInstallReadsThroughTheUserDirectoryAndWritesOnlyThere) {
+  fs::create_directory(dir_ / "data");
+  dir_.Write("data/VORNE.CFG", Pattern(53, 1));
+  dir_.Write("data/VORNE.TOP", Pattern(100, 2));
+  const setup::Place place{dir_ / "user", dir_ / "data"};
+  setup::RecordFile settings = setup::ReadRecordFile(place, "VORNE.CFG", 53);
+  EXPECT_EQ(settings.path, dir_ / "data" / "VORNE.CFG");
+  EXPECT_EQ(settings.bytes, Pattern(53, 1));
+
+  formats::SettingsRecord record = RecordOf(settings.bytes);
+  record.SoundDevice = 2;
+  std::string error;
+  ASSERT_TRUE(setup::WriteSettings(place, record, error)) << error;
+  EXPECT_EQ(dir_.Read("user/VORNE.CFG"), BytesOf(record));
+  EXPECT_EQ(dir_.Read("data/VORNE.CFG"), Pattern(53, 1));
+  EXPECT_EQ(setup::ReadRecordFile(place, "VORNE.CFG", 53).path, dir_ / "user" / "VORNE.CFG");
+  EXPECT_EQ(setup::ReadRecordFile(place, "vorne.top", 100).path, dir_ / "data" / "VORNE.TOP");
+}
+
+// A small reader for what show --json prints: objects, arrays, strings,
+// integers and null.
+struct Json {
+  std::variant<std::nullptr_t, long, std::string, std::vector<Json>, std::map<std::string, Json>> v;
+  const Json& operator[](const std::string& key) const { return std::get<4>(v).at(key); }
+  const std::vector<Json>& Array() const { return std::get<3>(v); }
+  long Number() const { return std::get<1>(v); }
+  const std::string& String() const { return std::get<2>(v); }
+};
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : s_(text) {}
+  Json Value() {
+    Skip();
+    if (Eat('{')) {
+      std::map<std::string, Json> object;
+      Skip();
+      if (Eat('}')) return {object};
+      do {
+        Skip();
+        std::string key = String();
+        Skip();
+        Expect(':');
+        object[key] = Value();
+        Skip();
+      } while (Eat(','));
+      Expect('}');
+      return {object};
+    }
+    if (Eat('[')) {
+      std::vector<Json> array;
+      Skip();
+      if (Eat(']')) return {array};
+      do array.push_back(Value());
+      while (Skip(), Eat(','));
+      Expect(']');
+      return {array};
+    }
+    if (s_.substr(at_, 4) == "null") {
+      at_ += 4;
+      return {nullptr};
+    }
+    if (at_ < s_.size() && s_[at_] == '"') return {String()};
+    size_t used = 0;
+    const long n = std::stol(std::string(s_.substr(at_)), &used);
+    at_ += used;
+    return {n};
+  }
+  bool AtEnd() {
+    Skip();
+    return at_ == s_.size();
+  }
+
+ private:
+  void Skip() {
+    while (at_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
+  }
+  bool Eat(char c) {
+    if (at_ < s_.size() && s_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  void Expect(char c) {
+    if (!Eat(c)) throw std::runtime_error(std::string("expected ") + c + " at " + std::to_string(at_));
+  }
+  std::string String() {
+    Expect('"');
+    std::string out;
+    while (at_ < s_.size() && s_[at_] != '"') {
+      char c = s_[at_++];
+      if (c == '\\') {
+        c = s_[at_++];
+        if (c == 'u') {
+          out += char(std::stoi(std::string(s_.substr(at_, 4)), nullptr, 16));
+          at_ += 4;
+          continue;
+        }
+      }
+      out += c;
+    }
+    Expect('"');
+    return out;
+  }
+  std::string_view s_;
+  size_t at_ = 0;
+};
+
+TEST_F(SetupTool, ShowJsonReadBackIsTheRecord) {
+  for (uint8_t seed : {uint8_t(0), uint8_t(77), uint8_t(200)}) {
+    SCOPED_TRACE(int(seed));
+    const std::vector<uint8_t> record = Pattern(53, seed);
+    dir_.Write("VORNE.CFG", record);
+    const auto result = RunSetup(dir_.path(), {"show", "--json"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    JsonReader reader(result.out);
+    const Json json = reader.Value();
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(json["bytes_read"].Number(), 53);
+    EXPECT_EQ(json["file"].String(), (dir_ / "VORNE.CFG").string());
+
+    std::vector<uint8_t> rebuilt(53, 0xEE);
+    for (const Json& s : json["settings"].Array()) {
+      const size_t offset = size_t(s["offset"].Number());
+      const long value = s["value"].Number();
+      rebuilt[offset] = uint8_t(value);
+      if (s["field"].String() == "SbPort") rebuilt[offset + 1] = uint8_t(value >> 8);
+      EXPECT_FALSE(s["meaning"].String().empty());
+    }
+    for (const Json& u : json["unused"].Array()) {
+      const std::string& hex = u["bytes"].String();
+      for (size_t i = 0; i < hex.size() / 2; ++i)
+        rebuilt[size_t(u["offset"].Number()) + i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    EXPECT_EQ(rebuilt, record);
+  }
+
+  // The text form names the file and the values' meanings.
+  std::vector<uint8_t> record(53, 0);
+  record[0] = 2;
+  record[6] = 0x20;
+  record[7] = 0x02;
+  record[9] = 2;
+  record[46] = 29;
+  dir_.Write("VORNE.CFG", record);
+  const auto text = RunSetup(dir_.path(), {"show"});
+  EXPECT_EQ(text.exit_code, 0);
+  for (const char* line : {"SoundDevice        2  Sound Blaster, 16393 Hz", "port 220h", "any VGA, one page",
+                           "KeyCodeFire1      29  lctrl", "KeyCodeLeft        0  none: no key"})
+    EXPECT_THAT(text.out, HasSubstr(line));
+  fs::remove(dir_ / "VORNE.CFG");
+  EXPECT_THAT(RunSetup(dir_.path(), {"show"}).out, HasSubstr("VORNE.CFG: none; every byte reads as 0"));
+}
+
+TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
+  formats::ScoreRecord table = test::MinimalScores();
+  // Row 4: a name with a hyphen and lower case, an eight-digit score; row 5:
+  // a name changed without its check.
+  auto put = [](formats::ScoreEntry& e, const std::string& name, int32_t score, uint8_t progress, int32_t check) {
+    e.NameLength = uint8_t(name.size());
+    std::memcpy(e.Name, name.data(), name.size());
+    e.Score = score;
+    e.Progress = progress;
+    e.NameCheck = check;
+  };
+  int32_t sum = 0;
+  for (unsigned char c : std::string("jo-ann")) sum += c;
+  put(table.Entries[3], "jo-ann", 12345678, 0x2A, sum);
+  put(table.Entries[4], "EVE\x1B", 5, 0x11, 1);
+  dir_.Write("VORNE.TOP", test::ScoreBytes(table));
+  const auto result = RunSetup(dir_.path(), {"scores"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const auto& minimal = test::MinimalScores().Entries[0];
+  EXPECT_THAT(result.out, HasSubstr("'" + std::string(minimal.Name, minimal.NameLength) + "'"));
+  EXPECT_THAT(result.out, testing::ContainsRegex("'jo-ann' +12345678  2.10  shown as 'JOANN  12345678  2.10'"));
+  EXPECT_THAT(result.out, HasSubstr("'EVE\\x1B'"));
+  EXPECT_THAT(result.out, HasSubstr("not shown: the check 1 is not the name's sum"));
+  EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+
+  fs::remove(dir_ / "VORNE.TOP");
+  EXPECT_THAT(RunSetup(dir_.path(), {"scores"}).out, HasSubstr("shown as '  0000000  0.0'"));
+}
+
+TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
+  auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74) {
+    formats::SlotRecord record{};
+    record.NameLength = uint8_t(name.size());
+    std::memcpy(record.Name, name.data(), name.size());
+    record.Settings = test::MinimalConfig();
+    record.Settings.ProgressMajor = major;
+    record.Settings.ProgressMinor = minor;
+    std::vector<uint8_t> bytes(74);
+    std::memcpy(bytes.data(), &record, 74);
+    formats::ScrambleSlot(bytes);
+    bytes.resize(keep);
+    dir_.Write("slot." + std::to_string(n), bytes);
+  };
+  slot(2, "Castle gate", 3, 12);
+  slot(3, "<blank>", 1, 1);
+  slot(4, "", 7, 0);
+  fs::rename(dir_ / "slot.4", dir_ / "SLOT.4");
+  const auto result = RunSetup(dir_.path(), {"slots"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("  1  <blank>\n"));
+  EXPECT_THAT(result.out, HasSubstr("  2  'Castle gate'  3.12\n     restores: sound=sb16, grey-scale=no"));
+  EXPECT_THAT(result.out, HasSubstr("sb-port=220, sb-irq=7"));
+  EXPECT_THAT(result.out, HasSubstr("keys.left=left, keys.right=right, keys.up=up, keys.down=down, keys.fire1=lctrl, "
+                                    "keys.fire2=lalt"));
+  EXPECT_THAT(result.out, HasSubstr("  3  <blank> (its name is \"<blank>\": it cannot be chosen)"));
+  EXPECT_THAT(result.out, HasSubstr("  4  ''  7.0"));
+  EXPECT_THAT(result.out, HasSubstr("  5  <blank>\n"));
+}
+
+TEST_F(SetupTool, UsageAndHelp) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"frobnicate"}, {"show", "--yaml"}, {"scores", "x"}, {"--dir"}, {"--dir", "/no/such/dir", "show"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const auto result = test::RunExecutable(VORNE_SETUP_PATH, args, 60);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_THAT(result.err, HasSubstr("usage: vorne-setup"));
+  }
+  const auto help = test::RunExecutable(VORNE_SETUP_PATH, {"--help"}, 60);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_THAT(help.out, testing::StartsWith("usage: vorne-setup"));
+  // keys without a terminal says what to use instead.
+  const auto keys = RunSetup(dir_.path(), {"keys"});
+  EXPECT_EQ(keys.exit_code, 2);
+  EXPECT_THAT(keys.err, HasSubstr("needs a terminal"));
+  EXPECT_FALSE(dir_.Exists("VORNE.CFG"));
+}
+
+// vorne-setup keys on a pseudo-terminal: each key is typed once its prompt
+// is there; returns the exit code and what the terminal showed.
+std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std::string>& keys) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
+  const std::string slave_name = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(126);
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::close(master);
+    const std::string d = dir.string();
+    ::execl(VORNE_SETUP_PATH, VORNE_SETUP_PATH, "--dir", d.c_str(), "keys", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  size_t typed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto prompts = [&] {
+    size_t n = 0;
+    // A prompt, or the request for another key after one that cannot be read.
+    for (const char* marker : {"(now ", "another)"})
+      for (size_t at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at + 1)) ++n;
+    return n;
+  };
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      char buffer[1024];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // the child closed the terminal
+      shown.append(buffer, size_t(n));
+    }
+    if (typed < keys.size() && prompts() > typed) {
+      ::write(master, keys[typed].data(), keys[typed].size());
+      ++typed;
+    }
+  }
+  ::close(master);
+  // The terminal closes a little before the process has ended.
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    ::usleep(10000);
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return {-1, shown + "\n(killed)"};
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
+}
+
+TEST_F(SetupTool, KeysArePressedInATerminalAndEscCancels) {
+  const std::vector<uint8_t> before = Pattern(53, 11);
+  dir_.Write("VORNE.CFG", before);
+  auto [code, shown] = TypeKeys(dir_.path(), {"a", "d", "\x1B[A", "s", " ", "\x01"});
+  EXPECT_EQ(code, 0) << shown;
+  std::vector<uint8_t> expected = before;
+  expected[42] = 30;
+  expected[43] = 32;
+  expected[44] = 72;
+  expected[45] = 31;
+  expected[46] = 57;
+  expected[47] = 29;
+  EXPECT_EQ(dir_.Read("VORNE.CFG"), expected);
+  EXPECT_THAT(shown, HasSubstr("up (now "));
+  EXPECT_THAT(shown, HasSubstr("written"));
+
+  // An unreadable sequence asks again; Esc on its own cancels and writes nothing.
+  auto [cancelled, cancel_shown] = TypeKeys(dir_.path(), {"q", "\x1B[99~", "\x1B"});
+  EXPECT_EQ(cancelled, 1) << cancel_shown;
+  EXPECT_THAT(cancel_shown, HasSubstr("cannot be read here"));
+  EXPECT_THAT(cancel_shown, HasSubstr("cancelled; nothing written"));
+  EXPECT_EQ(dir_.Read("VORNE.CFG"), expected);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// How the tools read their inputs and write their outputs.
+//
+// An input is read whole only when it is a file of sane size: a directory, or
+// a device that never ends, gives a message instead of an exception or a run
+// out of memory.
+//
+// An output is written whole or not at all: a new file beside the target,
+// renamed over it once every byte is on the disk. The target is never written
+// through: a symbolic link of its name is replaced by the new file (unless
+// the caller asks for the link's target to be written), and a file with more
+// than one hard link is refused, as replacing one of its names would leave
+// the others with the old bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// The largest input the tools read: far above any module or bank entry.
+constexpr size_t kMaxInputBytes = size_t(16) << 20;
+
+// The file at `path`, or nullopt with the reason in `error` (a directory,
+// more than `limit` bytes, or what the system says).
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error,
+                                              size_t limit = kMaxInputBytes);
+
+struct WriteRules {
+  // A target without any write permission is refused, as the program's file
+  // model refuses a read-only file.
+  bool refuse_read_only = false;
+  // A symbolic link is followed and its target replaced; the link stays.
+  bool follow_link = false;
+  // A symbolic link is refused rather than replaced (the program's rule for
+  // the files it writes).
+  bool refuse_link = false;
+  // Where the new file beside the target cannot be created (a directory
+  // without write permission, say), the target itself is written over in
+  // place, if it is a writable file of one link: the program's fallback.
+  bool in_place_fallback = false;
+};
+
+// Writes `bytes` as `path`; false with the reason in `error`, the target then
+// as it was. A replaced file keeps its permission bits.
+bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const WriteRules& rules,
+                std::string& error);
+// The same for `name` inside the directory open as `dir_fd`; `name` must be
+// a plain file name.
+bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> bytes, const WriteRules& rules,
+                  std::string& error);
+
+}  // namespace tools

@@ -1,0 +1,264 @@
+#include "fields.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "key_names.h"
+
+namespace setup {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out;
+  for (char c : text) out += char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string HexPort(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%Xh", value);
+  return text;
+}
+
+std::optional<unsigned long> Number(std::string_view text, int base, unsigned long max) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  for (char c : text)
+    if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+      return std::nullopt;
+  const unsigned long value = std::strtoul(std::string(text).c_str(), nullptr, base);
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+// yes/no and their spellings; nullopt for anything else.
+std::optional<bool> Flag(std::string_view text) {
+  const std::string v = Lower(text);
+  if (v == "yes" || v == "on" || v == "true" || v == "1") return true;
+  if (v == "no" || v == "off" || v == "false" || v == "0") return false;
+  return std::nullopt;
+}
+
+// The PC's own device ports in the virtual PC: a card there would hide the
+// device (the host refuses such a --sb-port for the same reason).
+struct Device {
+  unsigned first, last;
+  const char* name;
+};
+constexpr Device kDevices[] = {
+    {0x00, 0x0F, "DMA controller"},   {0x20, 0x21, "interrupt controller"}, {0x40, 0x43, "timer"},
+    {0x60, 0x64, "keyboard controller"}, {0x83, 0x83, "DMA page register"}, {0x201, 0x201, "game port"},
+    {0x3C0, 0x3DF, "VGA"},
+};
+constexpr unsigned kCardPorts = 16;
+
+std::string SoundMeaning(uint8_t v) {
+  if (v == 2) return "Sound Blaster, 16393 Hz";
+  if (v == 3) return "Sound Blaster, 8196 Hz";
+  return "none: no music";
+}
+
+std::string VideoMeaning(uint8_t v) {
+  switch (v) {
+    case 0: return "Tseng Labs ET3000/ET4000, two pages";
+    case 1: return "Trident, two pages";
+    case 2: return "any VGA, one page";
+    default: return "not supported: taken as one page";
+  }
+}
+
+struct Field {
+  const char* record_name;
+  const char* set_name;  // nullptr: shown only
+  size_t offset;
+  size_t width;
+  std::function<std::string(uint32_t)> meaning;
+  const char* choices;
+  // Parses a value; error set on failure.
+  std::function<std::optional<uint32_t>(std::string_view, std::string&)> parse;
+};
+
+using Parse = std::function<std::optional<uint32_t>(std::string_view, std::string&)>;
+
+Parse FlagParse() {
+  return [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
+    if (auto f = Flag(v)) return *f ? 1u : 0u;
+    error = "takes yes or no";
+    return std::nullopt;
+  };
+}
+
+Parse KeyParse() {
+  return [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
+    if (auto code = KeyCode(v)) return *code;
+    error = "takes a key name (a, space, lctrl, up, f1, ...) or a scan code of 10 to 127";
+    return std::nullopt;
+  };
+}
+
+std::string KeyMeaning(uint32_t v) {
+  if (v == 0) return "none: no key";
+  if (v >= 128) return "code " + std::to_string(v) + ": never pressed";
+  return KeyName(uint8_t(v));
+}
+
+const std::vector<Field>& Fields() {
+  static const std::vector<Field> fields = {
+      {"SoundDevice", "sound", 0, 1, [](uint32_t v) { return SoundMeaning(uint8_t(v)); },
+       "none, sb16 (Sound Blaster, 16393 Hz) or sb8 (8196 Hz); or 0, 2, 3",
+       [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
+         const std::string l = Lower(v);
+         if (l == "none" || l == "0") return 0u;
+         if (l == "sb16" || l == "2") return 2u;
+         if (l == "sb8" || l == "3") return 3u;
+         error = "takes none, sb16 or sb8";
+         return std::nullopt;
+       }},
+      {"JoystickOn", nullptr, 1, 1, [](uint32_t) { return std::string("set by the joystick detection at every start"); },
+       "", {}},
+      {"GreyScale", "grey-scale", 2, 1,
+       [](uint32_t v) { return std::string(v == 1 ? "yes: pictures in grey" : "no: pictures in colour"); },
+       "yes or no", FlagParse()},
+      {"MusicOff", "music-off", 3, 1,
+       [](uint32_t v) { return std::string(v != 0 ? "yes: the tune plays muted" : "no: the tune is heard"); },
+       "yes or no", FlagParse()},
+      {"SbPort", "sb-port", 6, 2, [](uint32_t v) { return "port " + HexPort(v); },
+       "the card's base port in hexadecimal (220, 0x240, 260h)",
+       [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
+         std::string text = Lower(v);
+         if (text.rfind("0x", 0) == 0) text = text.substr(2);
+         else if (!text.empty() && text.back() == 'h') text.pop_back();
+         auto port = Number(text, 16, 0x10000 - kCardPorts);
+         if (!port) {
+           error = "takes a hexadecimal port such as 220 (at most " + HexPort(0x10000 - kCardPorts) + ")";
+           return std::nullopt;
+         }
+         const unsigned last = unsigned(*port) + kCardPorts - 1;
+         for (const Device& d : kDevices) {
+           if (*port <= d.last && last >= d.first) {
+             error = "puts the card's ports " + HexPort(unsigned(*port)) + "-" + HexPort(last) + " over the " + d.name +
+                     " (" + HexPort(d.first) + (d.last != d.first ? "-" + HexPort(d.last) : "") + ")";
+             return std::nullopt;
+           }
+         }
+         return uint32_t(*port);
+       }},
+      {"SbIrq", "sb-irq", 8, 1,
+       [](uint32_t v) {
+         if (v >= 2 && v <= 7) return "interrupt line " + std::to_string(v);
+         return "line " + std::to_string(v) + ": not one the menu plays on (no music)";
+       },
+       "the card's interrupt line, 2 to 7",
+       [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
+         auto line = Number(v, 10, 7);
+         if (!line || *line < 2) {
+           error = "takes a line from 2 to 7 (0 and 1 are the timer's and the keyboard's; the menu plays on no "
+                   "line of the second controller)";
+           return std::nullopt;
+         }
+         return uint32_t(*line);
+       }},
+      {"VideoCard", "video", 9, 1, [](uint32_t v) { return VideoMeaning(uint8_t(v)); },
+       "tseng, trident or single-page; or 0, 1, 2",
+       [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
+         const std::string l = Lower(v);
+         if (l == "tseng" || l == "0") return 0u;
+         if (l == "trident" || l == "1") return 1u;
+         if (l == "single-page" || l == "vga" || l == "2") return 2u;
+         error = "takes tseng, trident or single-page";
+         return std::nullopt;
+       }},
+      {"ProgressMajor", "progress", 19, 1, [](uint32_t v) { return "position " + std::to_string(v) + ".x"; },
+       "MAJOR.MINOR, each 0 to 255 (sets both bytes)", {}},
+      {"ProgressMinor", nullptr, 20, 1, [](uint32_t v) { return "position x." + std::to_string(v); }, "", {}},
+      {"KeyCodeLeft", "keys.left", 42, 1, KeyMeaning, "a key", KeyParse()},
+      {"KeyCodeRight", "keys.right", 43, 1, KeyMeaning, "a key", KeyParse()},
+      {"KeyCodeUp", "keys.up", 44, 1, KeyMeaning, "a key", KeyParse()},
+      {"KeyCodeDown", "keys.down", 45, 1, KeyMeaning, "a key", KeyParse()},
+      {"KeyCodeFire1", "keys.fire1", 46, 1, KeyMeaning, "a key", KeyParse()},
+      {"KeyCodeFire2", "keys.fire2", 47, 1, KeyMeaning, "a key", KeyParse()},
+      {"SlowPalette", "slow-palette", 49, 1,
+       [](uint32_t v) {
+         return std::string(v != 0 ? "yes: the palette goes out one port write at a time"
+                                   : "no: the palette goes out in one string output");
+       },
+       "yes or no", FlagParse()},
+  };
+  return fields;
+}
+
+uint32_t Read(const SettingsRecord& record, const Field& f) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  return f.width == 2 ? uint32_t(bytes[f.offset] | bytes[f.offset + 1] << 8) : bytes[f.offset];
+}
+
+void Write(SettingsRecord& record, size_t offset, size_t width, uint32_t value) {
+  auto* bytes = reinterpret_cast<uint8_t*>(&record);
+  bytes[offset] = uint8_t(value);
+  if (width == 2) bytes[offset + 1] = uint8_t(value >> 8);
+}
+
+}  // namespace
+
+std::vector<Setting> Describe(const SettingsRecord& record) {
+  std::vector<Setting> out;
+  for (const Field& f : Fields()) {
+    const uint32_t value = Read(record, f);
+    out.push_back({f.record_name, f.set_name ? f.set_name : "", f.offset, value, f.meaning(value), f.choices});
+  }
+  return out;
+}
+
+bool Assign(SettingsRecord& record, std::string_view assignment, std::string& error) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos) {
+    error = "'" + std::string(assignment) + "' is not FIELD=VALUE";
+    return false;
+  }
+  const std::string name = Lower(assignment.substr(0, equals));
+  const std::string_view value = assignment.substr(equals + 1);
+  for (const Field& f : Fields()) {
+    if (f.set_name == nullptr || (name != f.set_name && name != Lower(f.record_name))) continue;
+    if (std::strcmp(f.set_name, "progress") == 0) {
+      const size_t dot = value.find('.');
+      auto major = dot == std::string_view::npos ? std::nullopt : Number(value.substr(0, dot), 10, 255);
+      auto minor = dot == std::string_view::npos ? std::nullopt : Number(value.substr(dot + 1), 10, 255);
+      if (!major || !minor) {
+        error = "progress takes MAJOR.MINOR, each 0 to 255, not '" + std::string(value) + "'";
+        return false;
+      }
+      Write(record, 19, 1, uint32_t(*major));
+      Write(record, 20, 1, uint32_t(*minor));
+      return true;
+    }
+    std::string why;
+    auto parsed = f.parse(value, why);
+    if (!parsed) {
+      error = std::string(f.set_name) + " " +
+              (why.rfind("takes", 0) == 0 ? why + ", not '" + std::string(value) + "'"
+                                          : std::string(value) + " " + why);
+      return false;
+    }
+    Write(record, f.offset, f.width, *parsed);
+    return true;
+  }
+  error = "no setting named '" + std::string(assignment.substr(0, equals)) + "'";
+  return false;
+}
+
+std::string SetHelp() {
+  std::string out;
+  for (const Field& f : Fields()) {
+    if (f.set_name == nullptr) continue;
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-13s %-13s %s\n", f.set_name, f.record_name, f.choices);
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace setup

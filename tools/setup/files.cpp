@@ -1,0 +1,96 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "tool_files.h"
+
+namespace setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out;
+  for (char c : text) out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  return out;
+}
+
+}  // namespace
+
+Place DefaultPlace() { return Place{fs::path("."), std::nullopt}; }
+
+std::optional<fs::path> FindFile(const fs::path& dir, std::string_view name) {
+  // As the program picks among names that fold to one DOS name: the
+  // upper-case one, else the first in byte order.
+  const std::string wanted = Upper(name);
+  std::error_code ec;
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (Upper(entry) == wanted) matches.push_back(entry);
+  }
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  const auto exact = std::find(matches.begin(), matches.end(), wanted);
+  return dir / (exact != matches.end() ? *exact : matches.front());
+}
+
+RecordFile ReadRecordFile(const Place& place, std::string_view name, size_t size) {
+  RecordFile file;
+  file.bytes.assign(size, 0);
+  std::optional<fs::path> path = FindFile(place.user, name);
+  if (!path && place.data) path = FindFile(*place.data, name);
+  if (!path) return file;
+  file.path = path;
+  // Read as the program opens it: a directory or a device is read no
+  // further than the record goes.
+  std::string error;
+  auto bytes = tools::ReadInput(path->string(), error, tools::kMaxInputBytes);
+  if (!bytes) {
+    file.error = error;
+    return file;
+  }
+  file.read = std::min(size, bytes->size());
+  std::copy_n(bytes->begin(), file.read, file.bytes.begin());
+  return file;
+}
+
+bool WriteSettings(const Place& place, const formats::SettingsRecord& record, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(place.user, ec)) {
+    // An install's user directory is made on its first write.
+    if (place.data && (fs::create_directories(place.user, ec), ec)) {
+      error = place.user.string() + ": " + ec.message();
+      return false;
+    }
+    if (!place.data) {
+      error = place.user.string() + ": not a directory";
+      return false;
+    }
+  }
+  const auto existing = FindFile(place.user, "VORNE.CFG");
+  const std::string name = existing ? existing->filename().string() : "VORNE.CFG";
+  const int dir_fd = ::open(place.user.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    error = place.user.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  tools::WriteRules rules;
+  rules.refuse_read_only = true;
+  rules.refuse_link = true;
+  rules.in_place_fallback = true;
+  const bool written = tools::WriteWholeAt(dir_fd, name, {bytes, sizeof record}, rules, error);
+  ::close(dir_fd);
+  if (!written) error = (place.user / name).string() + ": " + error;
+  return written;
+}
+
+}  // namespace setup

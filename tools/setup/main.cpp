@@ -1,0 +1,211 @@
+// vorne-setup: the menu's settings, scores and saved games without a hex
+// editor.
+//
+//   vorne-setup [--dir DIR] show [--json]
+//   vorne-setup [--dir DIR] set FIELD=VALUE...
+//   vorne-setup [--dir DIR] keys
+//   vorne-setup [--dir DIR] scores
+//   vorne-setup [--dir DIR] slots
+//
+// Exit 0 success; 1 a file cannot be read or written, or the keys were
+// cancelled (nothing written); 2 a usage error or a value the menu does not
+// accept (nothing written).
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fields.h"
+#include "files.h"
+#include "key_names.h"
+#include "report.h"
+#include "terminal_keys.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+std::string Usage() {
+  return "usage: vorne-setup [--dir DIR] COMMAND [ARGUMENTS...]\n"
+         "\n"
+         "  show [--json]         every setting of VORNE.CFG with its meaning, the file\n"
+         "                        read, and the unused bytes (kept as they are)\n"
+         "  set FIELD=VALUE...    change settings; all are checked before anything is\n"
+         "                        written, and VORNE.CFG is written whole or not at all\n"
+         "  keys                  set the six keys by pressing them (in a terminal;\n"
+         "                        Esc cancels)\n"
+         "  scores                the score table and which rows the menu shows\n"
+         "  slots                 the five saved games and the settings each restores\n"
+         "\n"
+         "--dir DIR is the menu's directory (default: the working directory).\n"
+         "\n"
+         "Fields for set (the record's field names are taken too):\n" +
+         setup::SetHelp() +
+         "Keys are named (a, space, enter, lctrl, lalt, lshift, up, left, f1, ...) or\n"
+         "given as scan codes (10 to 127, or 0x1D); none leaves an action without a key.\n"
+         "\n"
+         "Exit status: 0 done; 1 a file cannot be read or written, or keys cancelled;\n"
+         "2 a usage error or a value the menu does not accept (nothing written).\n";
+}
+
+int UsageError(const std::string& message) {
+  std::cerr << "vorne-setup: " << message << "\n\n" << Usage();
+  return kUsage;
+}
+
+formats::SettingsRecord AsRecord(const setup::RecordFile& file) {
+  formats::SettingsRecord record;
+  std::memcpy(&record, file.bytes.data(), sizeof record);
+  return record;
+}
+
+// The settings as the program would read them, or nullopt (after a
+// message) when a file is there that cannot be read.
+std::optional<setup::RecordFile> ReadSettings(const setup::Place& place) {
+  setup::RecordFile file = setup::ReadRecordFile(place, "VORNE.CFG", sizeof(formats::SettingsRecord));
+  if (!file.error.empty()) {
+    std::cerr << "vorne-setup: " << setup::Printable(file.path->string()) << ": " << file.error << "\n";
+    return std::nullopt;
+  }
+  return file;
+}
+
+int Save(const setup::Place& place, const formats::SettingsRecord& record) {
+  std::string error;
+  if (!setup::WriteSettings(place, record, error)) {
+    std::cerr << "vorne-setup: " << setup::Printable(error) << "; nothing written\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
+int Show(const setup::Place& place, const std::vector<std::string>& args) {
+  bool json = false;
+  for (const std::string& a : args) {
+    if (a == "--json") json = true;
+    else return UsageError("show takes only --json, not '" + setup::Printable(a) + "'");
+  }
+  setup::RecordFile file = setup::ReadRecordFile(place, "VORNE.CFG", sizeof(formats::SettingsRecord));
+  std::cout << (json ? setup::ShowJson(file) : setup::ShowText(file));
+  return file.error.empty() ? kOk : kFailed;
+}
+
+int Set(const setup::Place& place, const std::vector<std::string>& args) {
+  if (args.empty()) return UsageError("set needs at least one FIELD=VALUE");
+  auto file = ReadSettings(place);
+  if (!file) return kFailed;
+  formats::SettingsRecord record = AsRecord(*file);
+  for (const std::string& a : args) {
+    std::string error;
+    if (!setup::Assign(record, a, error)) {
+      std::cerr << "vorne-setup: " << setup::Printable(error) << "; nothing written\n";
+      return kUsage;
+    }
+  }
+  return Save(place, record);
+}
+
+int Keys(const setup::Place& place, const std::vector<std::string>& args) {
+  if (!args.empty()) return UsageError("keys takes no arguments");
+  if (!::isatty(STDIN_FILENO))
+    return UsageError("keys needs a terminal; without one use set keys.left=KEY ...");
+  auto file = ReadSettings(place);
+  if (!file) return kFailed;
+  formats::SettingsRecord record = AsRecord(*file);
+  struct Action {
+    const char* name;
+    uint8_t* code;
+  };
+  const Action actions[] = {
+      {"left", &record.KeyCodeLeft},   {"right", &record.KeyCodeRight}, {"up", &record.KeyCodeUp},
+      {"down", &record.KeyCodeDown},   {"fire 1", &record.KeyCodeFire1}, {"fire 2", &record.KeyCodeFire2},
+  };
+  std::cout << "Press the key for each action; Esc cancels, and nothing is written.\n"
+               "A terminal sends nothing for Ctrl, Alt or Shift alone: press Ctrl or Alt\n"
+               "with a letter to choose Ctrl or Alt (Shift only through set keys.NAME=lshift).\n";
+  setup::RawTerminal raw(STDIN_FILENO);
+  if (!raw.ok()) {
+    std::cerr << "vorne-setup: the terminal cannot be put into raw mode\n";
+    return kFailed;
+  }
+  for (const Action& a : actions) {
+    std::cout << "  " << a.name << " (now " << setup::KeyName(*a.code) << "): " << std::flush;
+    for (;;) {
+      const setup::KeyPress press = setup::ReadKey(STDIN_FILENO);
+      if (press.kind == setup::KeyPress::Kind::Cancel || press.kind == setup::KeyPress::Kind::End) {
+        std::cout << "\ncancelled; nothing written\n" << std::flush;
+        return kFailed;
+      }
+      if (press.kind == setup::KeyPress::Kind::Key) {
+        *a.code = press.code;
+        std::cout << setup::KeyName(press.code) << "\n" << std::flush;
+        break;
+      }
+      // A sequence no key of the menu's keyboard makes: ask again.
+      std::cout << "(that key cannot be read here; another) " << std::flush;
+    }
+  }
+  raw.Restore();
+  const int status = Save(place, record);
+  if (status == kOk) std::cout << "written\n";
+  return status;
+}
+
+int Scores(const setup::Place& place, const std::vector<std::string>& args) {
+  if (!args.empty()) return UsageError("scores takes no arguments");
+  setup::RecordFile file = setup::ReadRecordFile(place, "VORNE.TOP", sizeof(formats::ScoreRecord));
+  std::cout << setup::ScoresText(file);
+  return file.error.empty() ? kOk : kFailed;
+}
+
+int Slots(const setup::Place& place, const std::vector<std::string>& args) {
+  if (!args.empty()) return UsageError("slots takes no arguments");
+  std::cout << setup::SlotsText(place);
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  setup::Place place = setup::DefaultPlace();
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::cout << Usage();
+      return kOk;
+    }
+    if (args[i] == "--dir") {
+      if (i + 1 == args.size()) return UsageError("--dir needs a directory");
+      std::error_code ec;
+      if (!std::filesystem::is_directory(args[i + 1], ec))
+        return UsageError("--dir: " + setup::Printable(args[i + 1]) + " is not a directory");
+      place = setup::Place{args[++i], std::nullopt};
+    } else if (args[i].rfind("-", 0) == 0) {
+      return UsageError("unknown option " + setup::Printable(args[i]));
+    } else {
+      break;
+    }
+  }
+  if (i == args.size()) return UsageError("no command");
+  const std::string command = args[i];
+  const std::vector<std::string> rest(args.begin() + long(i) + 1, args.end());
+  for (const std::string& a : rest)
+    if (a == "--help" || a == "-h") {
+      std::cout << Usage();
+      return kOk;
+    }
+  if (command == "show") return Show(place, rest);
+  if (command == "set") return Set(place, rest);
+  if (command == "keys") return Keys(place, rest);
+  if (command == "scores") return Scores(place, rest);
+  if (command == "slots") return Slots(place, rest);
+  return UsageError("unknown command '" + setup::Printable(command) + "'");
+}

@@ -1,0 +1,206 @@
+#include "report.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fields.h"
+#include "key_names.h"
+
+namespace setup {
+
+namespace {
+
+std::string HexBytes(const uint8_t* bytes, size_t length) {
+  std::string out;
+  char two[3];
+  for (size_t i = 0; i < length; ++i) {
+    std::snprintf(two, sizeof two, "%02X", bytes[i]);
+    out += two;
+  }
+  return out;
+}
+
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || b >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", b);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string FileLine(const RecordFile& file, const char* name) {
+  if (!file.path) return std::string(name) + ": none; every byte reads as 0\n";
+  std::string line = std::string(name) + ": " + Printable(file.path->string());
+  if (!file.error.empty()) return line + ": " + file.error + "; every byte reads as 0\n";
+  if (file.read < file.bytes.size())
+    return line + " (" + std::to_string(file.read) + " of " + std::to_string(file.bytes.size()) +
+           " bytes; the rest reads as 0)\n";
+  return line + " (" + std::to_string(file.bytes.size()) + " bytes)\n";
+}
+
+formats::SettingsRecord AsSettings(const uint8_t* bytes) {
+  formats::SettingsRecord record;
+  std::memcpy(&record, bytes, sizeof record);
+  return record;
+}
+
+// How the high-score screen draws a text: upper-cased, only letters, digits,
+// spaces and dots.
+std::string Drawn(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.') out += c;
+  }
+  return out;
+}
+
+std::string Padded(int32_t value, size_t width) {
+  std::string text = std::to_string(value);
+  while (text.size() < width) text = "0" + text;
+  return text;
+}
+
+// The settings a slot restores, in one line.
+std::string SettingsSummary(const formats::SettingsRecord& record) {
+  std::string out;
+  for (const Setting& s : Describe(record)) {
+    if (s.set_name.empty() || s.set_name == "progress") continue;
+    if (!out.empty()) out += ", ";
+    std::string value = s.meaning;
+    if (s.record_name == "SoundDevice") value = s.value == 2 ? "sb16" : s.value == 3 ? "sb8" : "none";
+    if (s.record_name == "VideoCard") value = std::to_string(s.value);
+    if (s.record_name == "SbPort") {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%X", s.value);
+      value = hex;
+    }
+    if (s.record_name == "SbIrq") value = std::to_string(s.value);
+    if (s.record_name == "GreyScale") value = s.value == 1 ? "yes" : "no";
+    if (s.record_name == "MusicOff" || s.record_name == "SlowPalette") value = s.value != 0 ? "yes" : "no";
+    out += s.set_name + "=" + value;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && c != '\\') {
+      out += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", b);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+std::string ShowText(const RecordFile& file) {
+  std::string out = FileLine(file, "VORNE.CFG");
+  const formats::SettingsRecord record = AsSettings(file.bytes.data());
+  for (const Setting& s : Describe(record)) {
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-14s %5u  %s\n", s.record_name.c_str(), s.value, s.meaning.c_str());
+    out += line;
+  }
+  out += "  unused bytes, kept as they are:";
+  for (const ByteRange& r : kUnusedRanges)
+    out += " " + std::to_string(r.offset) + ":" + HexBytes(file.bytes.data() + r.offset, r.length);
+  return out + "\n";
+}
+
+std::string ShowJson(const RecordFile& file) {
+  std::string out = "{\n  \"file\": " + (file.path ? Json(file.path->string()) : std::string("null")) + ",\n";
+  out += "  \"bytes_read\": " + std::to_string(file.read) + ",\n";
+  if (!file.error.empty()) out += "  \"error\": " + Json(file.error) + ",\n";
+  out += "  \"settings\": [\n";
+  const formats::SettingsRecord record = AsSettings(file.bytes.data());
+  const auto settings = Describe(record);
+  for (size_t i = 0; i < settings.size(); ++i) {
+    const Setting& s = settings[i];
+    out += "    {\"field\": " + Json(s.record_name) + ", \"set\": " + (s.set_name.empty() ? "null" : Json(s.set_name)) +
+           ", \"offset\": " + std::to_string(s.offset) + ", \"value\": " + std::to_string(s.value) +
+           ", \"meaning\": " + Json(s.meaning) + "}" + (i + 1 < settings.size() ? "," : "") + "\n";
+  }
+  out += "  ],\n  \"unused\": [\n";
+  for (size_t i = 0; i < std::size(kUnusedRanges); ++i) {
+    const ByteRange& r = kUnusedRanges[i];
+    out += "    {\"offset\": " + std::to_string(r.offset) + ", \"bytes\": \"" +
+           HexBytes(file.bytes.data() + r.offset, r.length) + "\"}" + (i + 1 < std::size(kUnusedRanges) ? "," : "") +
+           "\n";
+  }
+  return out + "  ]\n}\n";
+}
+
+std::string ScoresText(const RecordFile& file) {
+  std::string out = FileLine(file, "VORNE.TOP");
+  formats::ScoreRecord table;
+  std::memcpy(&table, file.bytes.data(), sizeof table);
+  for (int n = 0; n < 5; ++n) {
+    const formats::ScoreEntry& e = table.Entries[n];
+    const size_t length = e.NameLength;
+    const std::string name(e.Name, std::min<size_t>(length, 10));
+    std::string shown;
+    if (length > 10) {
+      shown = "name length " + std::to_string(length) + " is over 10: the row may not be shown";
+    } else {
+      int32_t sum = 0;
+      for (unsigned char c : name) sum += c;
+      shown = sum == e.NameCheck ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
+                                       std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
+                                 : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
+                                       std::to_string(sum);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "  %d  %-12s %10d  %d.%d  %s\n", n + 1, ("'" + Printable(name) + "'").c_str(),
+                  e.Score, e.Progress >> 4, e.Progress & 15, shown.c_str());
+    out += line;
+  }
+  return out;
+}
+
+std::string SlotsText(const Place& place) {
+  std::string out;
+  for (int n = 1; n <= 5; ++n) {
+    const std::string name = "slot." + std::to_string(n);
+    RecordFile file = ReadRecordFile(place, name, sizeof(formats::SlotRecord));
+    out += "  " + std::to_string(n) + "  ";
+    if (!file.path || !file.error.empty()) {
+      out += "<blank>" + std::string(file.path ? " (" + file.error + ")" : "") + "\n";
+      continue;
+    }
+    // Only the bytes the file gave are unscrambled; the rest stay 0 here.
+    formats::ScrambleSlot(std::span<uint8_t>(file.bytes.data(), file.read));
+    formats::SlotRecord slot;
+    std::memcpy(&slot, file.bytes.data(), sizeof slot);
+    const std::string slot_name(slot.Name, std::min<size_t>(slot.NameLength, 20));
+    if (slot.NameLength <= 20 && slot_name == "<blank>") {
+      out += "<blank> (its name is \"<blank>\": it cannot be chosen)\n";
+      continue;
+    }
+    out += "'" + Printable(slot_name) + "'  " + std::to_string(slot.Settings.ProgressMajor) + "." +
+           std::to_string(slot.Settings.ProgressMinor);
+    if (slot.NameLength > 20) out += "  (name length " + std::to_string(slot.NameLength) + " is over 20)";
+    if (file.read < file.bytes.size())
+      out += "  (" + Printable(file.path->string()) + " holds " + std::to_string(file.read) + " of 74 bytes)";
+    out += "\n     restores: " + SettingsSummary(slot.Settings) + "\n";
+  }
+  return out;
+}
+
+}  // namespace setup
