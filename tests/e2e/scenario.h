@@ -86,6 +86,11 @@ struct RunOptions {
   double max_seconds = 600;
   int timeout_s = 120;  // wall clock
 };
+inline RunOptions WithoutTrace() {
+  RunOptions options;
+  options.trace = false;
+  return options;
+}
 
 class Scenario {
  public:
