@@ -232,6 +232,10 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     args.push_back("--trace");
     args.push_back((output_ / "run.trace").string());
   }
+  if (options.end_shot) {
+    args.push_back("--screenshot");
+    args.push_back((output_ / "end.raw").string());
+  }
   args.insert(args.end(), options.host.begin(), options.host.end());
   args.push_back("--");
   args.insert(args.end(), options.program.begin(), options.program.end());

@@ -83,6 +83,7 @@ struct RunOptions {
   std::vector<std::string> host;                   // extra host options
   std::vector<std::string> program = {"-RUN"};     // the program's command line
   bool trace = true;
+  bool end_shot = false;                           // ShotNamed("end"): the screen at the end
   double max_seconds = 600;
   int timeout_s = 120;  // wall clock
 };
