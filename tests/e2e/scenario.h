@@ -128,6 +128,8 @@ class Scenario {
   Scenario& Shot(const std::string& name, const std::string& picture = "");
 
   ScenarioRun Run(const RunOptions& options = {}) const;
+  // The input script as written so far.
+  const std::string& script() const { return script_; }
 
  private:
   ScratchDir dir_;
