@@ -129,10 +129,10 @@ TEST(MainMenuE2e, ItemsZeroTwoAndSixEndWithTheirNumber) {
 
 TEST(MainMenuE2e, TheBarBreathesMovesRoundAndLightsTheLitColours) {
   test::Scenario s;
-  s.WaitForMenu().Shot("first");
+  s.WaitForMenu().Shot("first", "menu");
   // 40 frames in a row, each in the middle of its frame.
   for (int i = 0; i < 40; ++i) s.Wait(0.014268123).Shot("f" + std::to_string(i));
-  s.Line("tap Up").Wait(0.05).Shot("lit");
+  s.Line("tap Up").Wait(0.05).Shot("lit", "menu-item-6-lit");
   s.Wait(1).Shot("dark");
   s.Tap("Down").Wait(0.5).Shot("back");
   s.Press("Up").Press("Down").Wait(0.3).Release("Up").Release("Down").Wait(0.5).Shot("both");

@@ -74,7 +74,9 @@ TEST(RobustnessE2e, AltQInEveryScreenEndsWith255AndTheMessage) {
     if (c.downs) s.Tap("Enter");
     // Q with Alt held, before the next tick could pass Alt on as a fire key.
     s.Press("LAlt").Press("Q");
-    auto run = s.Run(test::WithoutTrace());
+    auto options = test::WithoutTrace();
+    if (c.downs == 0) options.end_picture = "emergency-exit";
+    auto run = s.Run(options);
     EXPECT_EQ(run.exit_code, 255) << run.err;
     EXPECT_NE(run.out.find("Emergency exit by users request."), std::string::npos) << run.out;
   }
@@ -105,7 +107,9 @@ TEST(RobustnessE2e, AReadOnlyDirectoryOfReadOnlyFilesStopsTheStartUpWith255) {
   for (const auto& file : std::filesystem::directory_iterator(s.dir().path()))
     ASSERT_EQ(::chmod(file.path().c_str(), 0444), 0);
   ASSERT_EQ(::chmod(s.dir().path().c_str(), 0555), 0);
-  auto run = s.Run(test::WithoutTrace());
+  auto options = test::WithoutTrace();
+  options.end_picture = "aborted";
+  auto run = s.Run(options);
   EXPECT_EQ(run.exit_code, 255) << run.err;
   EXPECT_NE(run.out.find("VORNE.$$$ cannot be created"), std::string::npos) << run.out;
 }

@@ -232,9 +232,13 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     args.push_back("--trace");
     args.push_back((output_ / "run.trace").string());
   }
+  const char* screens = std::getenv("VORNE_SCREENS_DIR");
   if (options.end_shot) {
     args.push_back("--screenshot");
     args.push_back((output_ / "end.raw").string());
+  } else if (screens && *screens && !options.end_picture.empty()) {
+    args.push_back("--screenshot");
+    args.push_back((std::filesystem::path(screens) / (options.end_picture + ".png")).string());
   }
   args.insert(args.end(), options.host.begin(), options.host.end());
   args.push_back("--");

@@ -84,6 +84,9 @@ struct RunOptions {
   std::vector<std::string> program = {"-RUN"};     // the program's command line
   bool trace = true;
   bool end_shot = false;                           // ShotNamed("end"): the screen at the end
+  // Without end_shot: with VORNE_SCREENS_DIR set, the screen at the end as
+  // that directory's PICTURE.png.
+  std::string end_picture;
   double max_seconds = 600;
   int timeout_s = 120;  // wall clock
 };
