@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "e2e/scenario.h"
+#include "graphics/pcx.h"
 
 namespace {
 
@@ -18,12 +19,19 @@ std::vector<uint64_t> PaletteLoads(const test::ScenarioRun& run) { return run.Ti
 // 115..117 black again: one such write per drawn step.
 std::vector<uint64_t> LitOffWrites(const test::ScenarioRun& run) { return run.Times("out", "3c8 73"); }
 
-// The frame of the last start-up fade step: the menu breathes from the next.
-uint64_t MenuStartNs(const test::ScenarioRun& run) {
+// A fade of the menu picture takes one step per value of its brightest
+// component, and one more that changes nothing.
+uint64_t FadeSteps(const test::Scenario& s) {
+  auto palette = graphics::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
+  return *std::max_element(palette.begin(), palette.end()) + 1u;
+}
+
+// The frame of the last start-up fade step (after the picture's own load,
+// the fade-out and the fade-in): the menu breathes from the next.
+uint64_t MenuStartNs(const test::ScenarioRun& run, const test::Scenario& s) {
   auto loads = PaletteLoads(run);
-  // The picture's load, 64 fade-out and 64 fade-in steps: the placeholder
-  // pictures' brightest component is 63.
-  return loads.size() > 128 ? loads[128] : 0;
+  size_t last = 2 * FadeSteps(s);
+  return loads.size() > last ? loads[last] : 0;
 }
 
 TEST(MainMenuE2e, IdleForAHundredAndOneCyclesEndsWith100) {
@@ -32,15 +40,15 @@ TEST(MainMenuE2e, IdleForAHundredAndOneCyclesEndsWith100) {
   ASSERT_EQ(run.exit_code, 100) << run.err;
 
   // 101 cycles of 32 steps, one per displayed frame.
-  uint64_t start = MenuStartNs(run);
+  uint64_t start = MenuStartNs(run, s);
   auto lit = LitOffWrites(run);
   std::vector<uint64_t> steps;
   std::copy_if(lit.begin(), lit.end(), std::back_inserter(steps), [&](uint64_t t) { return t > start + kFrameNs / 2; });
   ASSERT_EQ(steps.size(), 3232u);
   EXPECT_NEAR(double(steps.back() - steps.front()), double(3231 * kFrameNs), 0.01 * double(kFrameNs));
 
-  // Then the closing fade, 64 steps, and the end.
-  uint64_t expected_end = start + (3232 + 64) * kFrameNs;
+  // Then the closing fade and the end.
+  uint64_t expected_end = start + (3232 + FadeSteps(s)) * kFrameNs;
   EXPECT_NEAR(double(run.EndNs()), double(expected_end), 3.0 * double(kFrameNs));
 
   // The blinking colours change every 30 steps, on first.
@@ -54,8 +62,10 @@ TEST(MainMenuE2e, IdleForAHundredAndOneCyclesEndsWith100) {
     }
 }
 
-// Idle end: the start-up fades, 3232 steps, the closing fade of 64.
-uint64_t IdleEndNs(const test::ScenarioRun& run) { return MenuStartNs(run) + (3232 + 64) * kFrameNs; }
+// Idle end: the start-up fades, 3232 steps, the closing fade.
+uint64_t IdleEndNs(const test::ScenarioRun& run, const test::Scenario& s) {
+  return MenuStartNs(run, s) + (3232 + FadeSteps(s)) * kFrameNs;
+}
 
 TEST(MainMenuE2e, OnlyAMenuKeyRestartsTheIdleCount) {
   enum Count { Restarts, Unchanged, CycleCutShort };
@@ -77,13 +87,13 @@ TEST(MainMenuE2e, OnlyAMenuKeyRestartsTheIdleCount) {
     auto run = s.Run();
     ASSERT_EQ(run.exit_code, 100) << run.err;
     double end = double(run.EndNs());
-    double idle_end = double(IdleEndNs(run));
+    double idle_end = double(IdleEndNs(run, s));
     double frame = double(kFrameNs);
     switch (c.count) {
       case Restarts: {
         // Seen at the next sweep step, released 0.05 s later, then 101
         // cycles and the closing fade.
-        double from = 40e9 + double((3232 + 64) * kFrameNs);
+        double from = 40e9 + double((3232 + FadeSteps(s)) * kFrameNs);
         EXPECT_GT(end, from);
         EXPECT_LT(end, from + 0.1e9 + 3 * frame);
         break;
