@@ -26,7 +26,7 @@ TEST(AdvertE2e, FivePicturesTurnWithArrowsAndNoRebuildAtTheEnds) {
   s.Tap("Enter").Tap("Space");  // no keys of this screen
   s.Tap("PageDown").Shot("a5", "advert-5");
   s.Tap("Down").Tap("PageDown");  // nothing after the last
-  s.Tap("Esc").Wait(0.05).Shot("menu");
+  s.Line("tap Esc").Wait(0.05).Shot("menu").Wait(0.2);
   // Opened again it starts from the first picture; Esc with Page Down held
   // closes without showing the next one.
   s.Tap("Enter").Shot("again");
@@ -55,10 +55,12 @@ TEST(AdvertE2e, FivePicturesTurnWithArrowsAndNoRebuildAtTheEnds) {
     EXPECT_TRUE(std::equal(palette.begin(), palette.end(), shot.dac.begin()));
   }
 
-  // Back in the menu at once with the menu picture's own palette, the bar
-  // on item 5.
+  // Back in the menu at once with the menu picture's own palette and the
+  // lit colours on; the bar on item 5 (the Esc that closed the screen did
+  // not move it to 6).
   auto menu = run.ShotNamed("menu");
   EXPECT_EQ(test::HighlightedItem(menu), 5);
+  EXPECT_EQ(menu.Colour(115), (std::vector<uint8_t>{52, 52, 63}));
   auto palette = graphics::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
   for (int i = 0; i < 768; ++i)
     if (i / 3 < 112 || i / 3 > 117) {
