@@ -51,10 +51,6 @@ void InterpretHelpLine(std::string_view line);
 // every pixel p other than 0 as p + ColourOffset, clipped to the screen.
 void DrawFrame(uint16_t frame, int16_t x, int16_t y);
 
-// The page arrows in colour 255 at the bottom right of the draw page.
-void DrawLeftArrow();
-void DrawRightArrow();
-
 // Zeroes the help screen's variables (part of the menu's ResetState).
 void ResetHelpState();
 

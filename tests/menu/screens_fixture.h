@@ -80,8 +80,6 @@ class ScreensTest : public ::testing::Test {
     input::ResetState();
     music::ResetState();
     menu::ResetState();
-    menu::ResetHelpState();
-    menu::ResetScoreState();
     settings::ReadSettingsFiles();
     input::ClearJoystick();
     bank::CurrentBank = "vorne.-0";

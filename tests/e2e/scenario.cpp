@@ -1,0 +1,256 @@
+#include "e2e/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "bank/bank_format.h"
+#include "dcl/explode.h"
+#include "graphics/pcx.h"
+#include "support/dataset.h"
+
+namespace test {
+
+namespace {
+
+std::vector<uint8_t> ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TraceLine ParseLine(const std::string& line) {
+  TraceLine t;
+  size_t dot = line.find('.');
+  size_t space = line.find(' ');
+  if (dot == std::string::npos || space == std::string::npos || dot > space) return t;
+  t.ns = std::stoull(line.substr(0, dot)) * 1000 + std::stoull(line.substr(dot + 1, space - dot - 1));
+  size_t space2 = line.find(' ', space + 1);
+  t.kind = line.substr(space + 1, space2 - space - 1);
+  t.fields = space2 == std::string::npos ? "" : line.substr(space2 + 1);
+  return t;
+}
+
+bool InBarColours(uint8_t p) { return p >= 96 && p <= 111; }
+
+struct Pixel {
+  int x, y;
+};
+
+bool All255(const Shot& shot, std::initializer_list<Pixel> pixels) {
+  for (auto p : pixels)
+    if (shot.At(p.x, p.y) != 255) return false;
+  return true;
+}
+
+}  // namespace
+
+const std::filesystem::path& ScenarioDataSet() {
+  // Until the demo data set is built beside the program, the scenarios run on
+  // the minimal set the other tests pack, installed once per test process.
+  static ScratchDir dir;
+  static bool installed = (MinimalDataSet().Install(dir.path()), true);
+  (void)installed;
+  return dir.path();
+}
+
+bool LeftArrowShown(const Shot& shot) {
+  return All255(shot, {{302, 190}, {301, 191}, {302, 191}, {300, 192}, {301, 192}, {302, 192}, {303, 192},
+                       {304, 192}, {301, 193}, {302, 193}, {302, 194}});
+}
+
+bool RightArrowShown(const Shot& shot) {
+  return All255(shot, {{312, 190}, {312, 191}, {313, 191}, {310, 192}, {311, 192}, {312, 192}, {313, 192},
+                       {314, 192}, {312, 193}, {313, 193}, {312, 194}});
+}
+
+bool BarShown(const Shot& shot, int item) {
+  int top = 15 * item + 41, bottom = 15 * item + 54;
+  uint8_t c = shot.At(115, top);
+  if (!InBarColours(c)) return false;
+  // One colour for the whole outline: the bar is drawn in one step.
+  for (int x = 115; x <= 235; x += 8)
+    if (shot.At(x, top) != c || shot.At(x, bottom) != c) return false;
+  for (int y = top; y <= bottom; ++y)
+    if (shot.At(115, y) != c || shot.At(235, y) != c) return false;
+  return true;
+}
+
+bool BarErased(const Shot& shot, int item) {
+  int top = 15 * item + 41, bottom = 15 * item + 54;
+  for (int x = 115; x <= 235; ++x)
+    if (shot.At(x, top) != 0 || shot.At(x, bottom) != 0) return false;
+  for (int y = top; y <= bottom; ++y)
+    if (shot.At(115, y) != 0 || shot.At(235, y) != 0) return false;
+  return true;
+}
+
+int HighlightedItem(const Shot& shot) {
+  int found = -1;
+  for (int item = 0; item < 7; ++item) {
+    if (!BarShown(shot, item)) continue;
+    if (found >= 0) return -1;
+    found = item;
+  }
+  return found;
+}
+
+bool CursorOn(const Shot& shot, int slot) {
+  int top = 10 * slot + 53, bottom = 10 * slot + 63;
+  for (int x = 47; x <= 275; ++x)
+    if (shot.At(x, top) != 255 || shot.At(x, bottom) != 255) return false;
+  for (int y = top; y <= bottom; ++y)
+    if (shot.At(47, y) != 255 || shot.At(275, y) != 255) return false;
+  return true;
+}
+
+Shot ScenarioRun::ShotNamed(const std::string& name) const {
+  auto bytes = ReadWhole(output / (name + ".raw"));
+  Shot shot;
+  if (bytes.size() != 64000 + 768) {
+    ADD_FAILURE() << "no screenshot " << name;
+    return shot;
+  }
+  shot.pixels.assign(bytes.begin(), bytes.begin() + 64000);
+  shot.dac.assign(bytes.begin() + 64000, bytes.end());
+  return shot;
+}
+
+const std::vector<TraceLine>& ScenarioRun::Trace() const {
+  if (!trace_) {
+    trace_.emplace();
+    std::ifstream in(output / "run.trace");
+    for (std::string line; std::getline(in, line);) trace_->push_back(ParseLine(line));
+  }
+  return *trace_;
+}
+
+std::vector<uint64_t> ScenarioRun::Times(std::string_view kind, std::string_view fields) const {
+  std::vector<uint64_t> times;
+  for (const auto& t : Trace())
+    if (t.kind == kind && t.fields == fields) times.push_back(t.ns);
+  return times;
+}
+
+uint64_t ScenarioRun::EndNs() const { return Trace().empty() ? 0 : Trace().back().ns; }
+
+Scenario::Scenario() {
+  for (const auto& file : std::filesystem::directory_iterator(ScenarioDataSet()))
+    if (file.is_regular_file()) std::filesystem::copy_file(file.path(), dir_ / file.path().filename().string());
+}
+
+void Scenario::RemoveFile(const std::string& name) const { std::filesystem::remove(dir_ / name); }
+
+void Scenario::WriteSlot(int n, const formats::SlotRecord& record) const {
+  std::vector<uint8_t> bytes(sizeof record);
+  std::memcpy(bytes.data(), &record, sizeof record);
+  formats::ScrambleSlot(bytes);
+  WriteFile("slot." + std::to_string(n), bytes);
+}
+
+std::vector<uint8_t> Scenario::Entry(const std::string& bank, const std::string& name) const {
+  auto bytes = ReadWhole(ScenarioDataSet() / bank);
+  auto parsed = bank::ParseBank(bytes);
+  const auto* entry = bank::FindEntry(parsed, name);
+  if (!entry) {
+    ADD_FAILURE() << "the data set has no " << name << " in " << bank;
+    return {};
+  }
+  std::vector<uint8_t> out;
+  if (dcl::Explode(entry->packed, out) != dcl::ExplodeResult::Ok) ADD_FAILURE() << name << " does not unpack";
+  return out;
+}
+
+std::vector<uint8_t> Scenario::Picture(const std::string& name) const {
+  std::vector<uint8_t> screen(64000, 0);
+  auto entry = Entry("VORNE.-0", name);
+  graphics::pcx::DecodePicture(entry, std::span<uint8_t, 64000>(screen.data(), 64000));
+  return screen;
+}
+
+std::string Scenario::ReadText(const test::Shot& shot, int x, int y, int count) const {
+  static std::vector<uint8_t> font = Entry("VORNE.-0", "FONT-D.FNT");
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char found = '?';
+    for (int g = 0; g < 256 && size_t(g + 1) * 64 <= font.size(); ++g) {
+      bool same = true;
+      for (int r = 0; r < 8 && same; ++r)
+        for (int c = 0; c < 8 && same; ++c) same = shot.At(x + 8 * i + c, y + r) == font[size_t(g) * 64 + 8 * r + c];
+      if (same) {
+        found = char(32 + g);
+        break;
+      }
+    }
+    text.push_back(found);
+  }
+  return text;
+}
+
+Scenario& Scenario::Wait(double seconds) {
+  std::ostringstream line;
+  line << "wait " << seconds;
+  return Line(line.str());
+}
+
+Scenario& Scenario::Tap(std::string_view key) {
+  Line("tap " + std::string(key));
+  return Wait(0.25);
+}
+
+Scenario& Scenario::Press(std::string_view key) { return Line("press " + std::string(key)); }
+Scenario& Scenario::Release(std::string_view key) { return Line("release " + std::string(key)); }
+
+Scenario& Scenario::Line(std::string_view line) {
+  script_ += line;
+  script_ += '\n';
+  return *this;
+}
+
+Scenario& Scenario::Shot(const std::string& name, const std::string& picture) {
+  Line("shot " + (output_ / (name + ".raw")).string());
+  if (const char* screens = std::getenv("VORNE_SCREENS_DIR"); screens && *screens && !picture.empty())
+    Line("shot " + (std::filesystem::path(screens) / (picture + ".png")).string());
+  return *this;
+}
+
+ScenarioRun Scenario::Run(const RunOptions& options) const {
+  auto script = output_ / "input.script";
+  {
+    std::ofstream out(script);
+    out << script_;
+  }
+  std::ostringstream max_seconds;
+  max_seconds << options.max_seconds;
+  std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input", script.string(),
+                                   "--max-seconds", max_seconds.str()};
+  if (options.trace) {
+    args.push_back("--trace");
+    args.push_back((output_ / "run.trace").string());
+  }
+  const char* screens = std::getenv("VORNE_SCREENS_DIR");
+  if (options.end_shot) {
+    args.push_back("--screenshot");
+    args.push_back((output_ / "end.raw").string());
+  } else if (screens && *screens && !options.end_picture.empty()) {
+    args.push_back("--screenshot");
+    args.push_back((std::filesystem::path(screens) / (options.end_picture + ".png")).string());
+  }
+  args.insert(args.end(), options.host.begin(), options.host.end());
+  args.push_back("--");
+  args.insert(args.end(), options.program.begin(), options.program.end());
+  auto r = RunMenu(args, options.timeout_s);
+  ScenarioRun run;
+  run.exit_code = r.exit_code;
+  run.out = r.out;
+  run.err = r.err;
+  run.dir = dir_.path();
+  run.output = output_.path();
+  return run;
+}
+
+}  // namespace test
