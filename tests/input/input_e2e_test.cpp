@@ -125,7 +125,7 @@ TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
                                {"--headless", "--dir", data.path().string(), "--input", "pick2.txt", "--max-seconds",
                                 "10", "--", "-RUN"},
                                60, cwd.path());
-  EXPECT_NE(r.exit_code, 64) << r.err;
+  EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_TRUE(cwd.Exists("menu.png")) << "the shot is taken from the working directory";
   EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
 }
