@@ -5,9 +5,9 @@
 #include <string>
 
 #include "bank/bank.h"
-#include "bank/bank_format.h"
 #include "bank/fatal.h"
 #include "dcl/explode.h"
+#include "formats/bank.h"
 #include "frame/frame.h"
 #include "hardware/dos.h"
 #include "hardware/memory.h"
@@ -44,21 +44,21 @@ void CloseHandle() {
 // Scans the bank from offset 0 for the first entry stored under `name`.
 // A damaged header (negative or impossible size, a name over 12 bytes, a
 // header cut short) ends the scan as the end of the bank would.
-std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::string& name) {
+std::optional<formats::EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::string& name) {
   auto end = dos::Seek(bank_file, 0, dos::SeekFrom::End);
   if (!end) return std::nullopt;
   const uint64_t size = *end;
   uint64_t at = 0;
   while (at < size) {
-    if (size - at < kEntryHeaderSize) return std::nullopt;
-    std::array<uint8_t, kEntryHeaderSize> bytes{};
+    if (size - at < formats::kEntryHeaderSize) return std::nullopt;
+    std::array<uint8_t, formats::kEntryHeaderSize> bytes{};
     if (!dos::Seek(bank_file, int32_t(at), dos::SeekFrom::Start) ||
         dos::Read(bank_file, bytes.data(), uint16_t(bytes.size())) != bytes.size())
       return std::nullopt;
-    auto header = ParseEntryHeader(bytes);
+    auto header = formats::ParseEntryHeader(bytes);
     if (!header) return std::nullopt;
-    if (header->Name() == name) return header;
-    at += kEntryHeaderSize + uint64_t(header->packed_size);
+    if (formats::NameMatches(*header, name)) return header;
+    at += formats::kEntryHeaderSize + uint64_t(header->packed_size);
   }
   return std::nullopt;
 }
@@ -66,7 +66,7 @@ std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::str
 }  // namespace
 
 void OpenBankEntry(std::string_view requested) {
-  const std::string name = UpperCaseName(requested);
+  const std::string name = formats::UpperCaseName(requested);
   CloseHandle();
   dos::TakeError();
 
