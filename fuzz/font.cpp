@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count > formats::font::kMaxFrames) std::abort();
   for (size_t i = 0; i < count; ++i) {
     const auto& f = table[i];
-    if (f.offset != end || f.stored > f.block_size || f.block_size > formats::font::kMaxFrameBlock ||
+    if (f.offset != end || f.stored > f.block_size || f.block_size > formats::font::kMaxBlockBytes ||
         f.block_size < 4)
       std::abort();
     if (f.offset + f.stored > font.size()) std::abort();

@@ -26,7 +26,7 @@ std::optional<uint16_t> FrameBlockSize(std::span<const uint8_t, kFrameHeaderByte
   uint32_t width = header[0] | header[1] << 8;
   uint32_t height = header[2] | header[3] << 8;
   uint64_t size = uint64_t(width) * height + kFrameHeaderBytes;
-  if (size > kMaxFrameBlock) return std::nullopt;
+  if (size > kMaxBlockBytes) return std::nullopt;
   return uint16_t(size);
 }
 

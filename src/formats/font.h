@@ -30,9 +30,9 @@ namespace formats::font {
 inline constexpr uint32_t kGlyphBytes = 64;
 inline constexpr size_t kMaxFrames = 256;
 inline constexpr uint32_t kFrameHeaderBytes = 4;
-// The largest block a frame can have: a heap block's 16-bit size holds its
-// 16 header bytes too.
-inline constexpr uint32_t kMaxFrameBlock = 0xFFFF - 16;
+// The largest block a frame or the font can have: a heap block's 16-bit
+// size holds its 16 header bytes too.
+inline constexpr uint32_t kMaxBlockBytes = 0xFFFF - 16;
 
 // The glyph of character c: (c - 32) mod 256.
 constexpr uint32_t GlyphIndex(char c) { return uint8_t(uint8_t(c) - 32); }
