@@ -31,15 +31,19 @@ const char* ModuleStatusText(ModuleStatus status) {
   return "?";
 }
 
+int InstrumentRecords(std::span<const uint8_t, 4> signature) {
+  for (const char* known : {"M.K.", "FLT4", "FLT8"})
+    if (std::memcmp(signature.data(), known, 4) == 0) return 31;
+  return 15;
+}
+
 ModuleStatus DecodeModuleHeader(std::span<const uint8_t> head, uint64_t entry_size, ModuleRecord& record,
                                 ModuleLayout& layout) {
   layout = ModuleLayout{};
   if (entry_size > kMaxEntryBytes) return ModuleStatus::TooLarge;
   if (head.size() < kModuleHeaderBytes || entry_size < kModuleHeaderBytes) return ModuleStatus::Truncated;
-  const uint8_t* signature = head.data() + 1080;
-  bool thirty_one = std::memcmp(signature, "M.K.", 4) == 0 || std::memcmp(signature, "FLT4", 4) == 0 ||
-                    std::memcmp(signature, "FLT8", 4) == 0;
-  int n = thirty_one ? 31 : 15;
+  const int n = InstrumentRecords(head.subspan(1080).first<4>());
+  const bool thirty_one = n == 31;
   layout.instrument_records = n;
 
   uint64_t sample_bytes = 0;
@@ -93,9 +97,23 @@ int8_t PeriodToNote(uint16_t period) {
   return kNoNote;
 }
 
+ModuleStatus CheckPatterns(std::span<const uint8_t> stored) {
+  for (size_t c = 0; c + 4 <= stored.size(); c += 4)
+    if (StoredInstrument(stored.data() + c) > kInstruments) return ModuleStatus::BadInstrument;
+  return ModuleStatus::Ok;
+}
+
+ModuleStatus CheckModule(std::span<const uint8_t> entry) {
+  ModuleRecord record{};
+  ModuleLayout layout;
+  ModuleStatus status = DecodeModuleHeader(entry, entry.size(), record, layout);
+  if (status != ModuleStatus::Ok) return status;
+  return CheckPatterns(entry.subspan(layout.pattern_offset, layout.PatternBytes()));
+}
+
 void ConvertCell(std::span<uint8_t, 4> cell) {
   uint16_t period = uint16_t((cell[0] & 0x0F) << 8 | cell[1]);
-  uint8_t instrument = uint8_t((cell[0] & 0xF0) | cell[2] >> 4);
+  uint8_t instrument = StoredInstrument(cell.data());
   cell[0] = uint8_t(PeriodToNote(period));
   cell[1] = instrument;
   cell[2] = cell[2] & 0x0F;

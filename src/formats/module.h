@@ -95,6 +95,9 @@ struct ModuleLayout {
   uint32_t PatternBytes() const { return uint32_t(pattern_count) * kPatternBytes; }
 };
 
+// The number of instrument records the four signature bytes at 1080 give.
+int InstrumentRecords(std::span<const uint8_t, 4> signature);
+
 // Decodes the first kModuleHeaderBytes of an entry of `entry_size` bytes:
 // fills the record's SampleLength, RepeatStart, RepeatLength, SampleVolume
 // (records 0..N-1; the others are left as they are), SongLength and
@@ -113,6 +116,14 @@ void ConvertCell(std::span<uint8_t, 4> cell);
 // Every cell of the pattern data converted in place; BadInstrument (and the
 // rest left as stored) at the first cell that names an instrument above 31.
 ModuleStatus ConvertPatterns(std::span<uint8_t> patterns);
+
+// The instrument of a stored cell: byte 0's high nibble, byte 2's high one.
+constexpr uint8_t StoredInstrument(const uint8_t* cell) { return uint8_t((cell[0] & 0xF0) | cell[2] >> 4); }
+// Whether the stored pattern data names only instruments 0..31.
+ModuleStatus CheckPatterns(std::span<const uint8_t> stored);
+// The whole check the loader makes, over an entry in memory (the converter
+// checks what it writes with it): Ok when the loader takes the module.
+ModuleStatus CheckModule(std::span<const uint8_t> entry);
 
 // Packed samples to signed bytes: out has 2 x packed.size() bytes. With
 // `halve`, each value is divided by 2, truncated toward zero.

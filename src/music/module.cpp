@@ -1,6 +1,6 @@
 #include "music/module.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -15,154 +15,108 @@ ModuleStatus LastLoadStatus = ModuleStatus::Ok;
 
 namespace {
 
-uint16_t BigEndianWord(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
 bool IsSoundBlaster() {
   uint8_t device = settings::ConfigRecord.SoundDevice;
   return device == 2 || device == 3;
 }
 
-}  // namespace
+// The open bank entry, through the reader.
+struct BankSource {
+  int64_t Size() const { return bank::EntrySize; }
+  void Seek(int32_t position) { bank::SeekBank(position); }
+  void Skip(int16_t distance) { bank::SkipBank(distance); }
+  uint16_t Read(void* buffer, uint16_t count) { return bank::ReadBank(buffer, count); }
+};
 
-const char* ModuleStatusText(ModuleStatus status) {
-  switch (status) {
-    case ModuleStatus::Ok: return "ok";
-    case ModuleStatus::Truncated: return "the entry is truncated";
-    case ModuleStatus::BadSongLength: return "the song length is not 1..128";
-    case ModuleStatus::TooManyPatterns: return "more than 63 patterns";
-    case ModuleStatus::SampleTooLong: return "a sample does not fit one block";
-    case ModuleStatus::LoopOutsideSample: return "a loop ends past its sample";
-    case ModuleStatus::BadInstrument: return "a cell names an instrument above 31";
+// An entry in memory, read the same way.
+struct ByteSource {
+  std::span<const uint8_t> bytes;
+  size_t position = 0;
+  int64_t Size() const { return int64_t(bytes.size()); }
+  void Seek(int32_t to) { position = size_t(to); }
+  void Skip(int16_t distance) { position = size_t(int64_t(position) + distance); }
+  uint16_t Read(void* buffer, uint16_t count) {
+    size_t n = position < bytes.size() ? std::min<size_t>(count, bytes.size() - position) : 0;
+    if (n) std::memcpy(buffer, bytes.data() + position, n);
+    position += n;
+    return uint16_t(n);
   }
-  return "?";
+};
+
+// The blocks of a module being loaded; a refused module gives them back.
+struct Blocks {
+  std::array<uint16_t, 2 + kInstruments> taken{};
+  size_t count = 0;
+  uint16_t Take(uint16_t paragraphs) { return taken[count++] = bank::AllocParagraphs(paragraphs); }
+  void GiveBack() {
+    while (count > 0) bank::FreeBlock(taken[--count]);
+  }
+};
+
+uint16_t Refuse(ModuleStatus status, Blocks& blocks) {
+  blocks.GiveBack();
+  LastLoadStatus = status;
+  return 0;
 }
 
-int8_t PeriodToNote(uint16_t period) {
-  if (period == 0) return kNoNote;
-  int low = 0, high = int(PeriodTable.size()) - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    if (period > PeriodTable[size_t(middle)]) {
-      low = middle + 1;
-    } else if (period < PeriodTable[size_t(middle)]) {
-      high = middle - 1;
-    } else {
-      return int8_t(23 - middle);
-    }
+// The program's reads, in its order: the signature at 1080, each instrument
+// record's 8 bytes behind its name, the song length, the order table, then
+// the patterns and the samples straight into their blocks. The header's
+// fields are gathered where they lie in the entry, so that the formats
+// decoder sees them as stored, and the whole header is checked before any
+// pattern or sample byte is read.
+template <typename Source>
+uint16_t Load(Source& in, bool halve) {
+  Blocks blocks;
+  // A larger entry cannot be a module the loader takes: refused before any
+  // of it is read.
+  if (in.Size() > int64_t(formats::kMaxEntryBytes)) return Refuse(ModuleStatus::TooLarge, blocks);
+
+  std::array<uint8_t, formats::kModuleHeaderBytes> head{};
+  in.Seek(1080);
+  in.Read(head.data() + 1080, 4);
+  const int records = formats::InstrumentRecords(std::span<const uint8_t>(head).subspan(1080).first<4>());
+  in.Seek(20);
+  for (int i = 0; i < records; ++i) {
+    in.Skip(22);
+    in.Read(head.data() + 20 + 30 * i + 22, 8);
   }
-  return kNoNote;
-}
+  const size_t song = size_t(20 + 30 * records);
+  in.Read(head.data() + song, 1);
+  in.Skip(1);  // the restart position
+  in.Read(head.data() + song + 2, 128);
+  if (records == 31) in.Skip(4);  // the signature
 
-void ConvertCell(uint8_t cell[4]) {
-  uint16_t period = uint16_t((cell[0] & 0x0F) << 8 | cell[1]);
-  uint8_t instrument = uint8_t((cell[0] & 0xF0) | cell[2] >> 4);
-  cell[0] = uint8_t(PeriodToNote(period));
-  cell[1] = instrument;
-  cell[2] = cell[2] & 0x0F;
-}
+  const uint16_t module = blocks.Take(formats::kModuleRecordParagraphs);
+  std::memset(hw::RealPointer(module, 0), 0, formats::kModuleRecordParagraphs * 16);
+  formats::ModuleLayout layout;
+  ModuleStatus status = formats::DecodeModuleHeader(head, uint64_t(in.Size()), Record(module), layout);
+  if (status != ModuleStatus::Ok) return Refuse(status, blocks);
 
-void ExpandSamples(std::span<const uint8_t> packed, int8_t* out, bool halve) {
-  for (size_t k = 0; k < packed.size(); ++k) {
-    uint8_t b = packed[k];
-    int8_t first = int8_t(b & 0xF0);
-    int8_t second = int8_t(uint8_t(b << 4));
-    if (halve) {
-      // Signed division truncates toward zero: -16 becomes -8, -128 becomes -64.
-      first = int8_t(first / 2);
-      second = int8_t(second / 2);
-    }
-    out[2 * k] = first;
-    out[2 * k + 1] = second;
-  }
-}
-
-ModuleStatus DecodeModule(std::span<const uint8_t> entry, bool halve, DecodedModule& out) {
-  out = DecodedModule{};
-  if (entry.size() < 1084) return ModuleStatus::Truncated;
-  const uint8_t* signature = entry.data() + 1080;
-  bool thirty_one = std::memcmp(signature, "M.K.", 4) == 0 || std::memcmp(signature, "FLT4", 4) == 0 ||
-                    std::memcmp(signature, "FLT8", 4) == 0;
-  int n = thirty_one ? 31 : 15;
-  out.instrument_records = n;
-
-  for (int i = 0; i < n; ++i) {
-    const uint8_t* rec = entry.data() + 20 + 30 * i + 22;
-    // Word counts are doubled in 16 bits, as the program does; a count of
-    // 32768 words or more no longer fits and is refused below.
-    uint32_t length = 2u * BigEndianWord(rec);
-    uint32_t repeat_start = 2u * BigEndianWord(rec + 4);
-    uint32_t repeat_length = 2u * BigEndianWord(rec + 6);
-    // A loop of under 10 words (the usual one-word marker of a sample that
-    // does not loop included) is no loop.
-    if (repeat_length < 20) repeat_length = 0;
-    if (length > kMaxSampleLength) return ModuleStatus::SampleTooLong;
-    if (repeat_length != 0 && repeat_start + repeat_length > length) return ModuleStatus::LoopOutsideSample;
-    out.sample_length[size_t(i)] = uint16_t(length);
-    out.repeat_start[size_t(i)] = uint16_t(repeat_start);
-    out.repeat_length[size_t(i)] = uint16_t(repeat_length);
-    out.sample_volume[size_t(i)] = rec[3];
-  }
-
-  size_t song = size_t(20 + 30 * n);
-  out.song_length = entry[song];
-  if (out.song_length == 0 || out.song_length > 128) return ModuleStatus::BadSongLength;
-  std::copy_n(entry.data() + song + 2, 128, out.order_table.begin());
-  int highest = 0;
-  for (int i = 0; i < out.song_length; ++i) highest = std::max<int>(highest, out.order_table[size_t(i)]);
-  if (highest >= kMaxPatterns) return ModuleStatus::TooManyPatterns;
-  out.pattern_count = highest + 1;
-
-  size_t at = song + 130 + (thirty_one ? 4 : 0);
-  size_t pattern_bytes = size_t(out.pattern_count) * kPatternBytes;
-  if (entry.size() - at < pattern_bytes) return ModuleStatus::Truncated;
-  out.patterns.assign(entry.data() + at, entry.data() + at + pattern_bytes);
-  for (size_t c = 0; c < pattern_bytes; c += 4) {
-    ConvertCell(&out.patterns[c]);
-    if (out.patterns[c + 1] > 31) return ModuleStatus::BadInstrument;
-  }
-  at += pattern_bytes;
-
-  for (int i = 0; i < kInstruments; ++i) {
-    size_t packed = out.sample_length[size_t(i)] / 2;
-    if (packed == 0) continue;
-    if (entry.size() - at < packed) return ModuleStatus::Truncated;
-    out.samples[size_t(i)].resize(packed * 2);
-    ExpandSamples(entry.subspan(at, packed), out.samples[size_t(i)].data(), halve);
-    at += packed;
-  }
-  return ModuleStatus::Ok;
-}
-
-ModuleRecord& Record(uint16_t module) { return *reinterpret_cast<ModuleRecord*>(hw::RealPointer(module, 0)); }
-
-uint16_t StoreModule(const DecodedModule& decoded) {
-  // The same blocks, in the same order, as loading straight from the entry:
-  // the record, the patterns, then one block per sample.
-  uint16_t module = bank::AllocParagraphs(kModuleRecordParagraphs);
-  std::memset(hw::RealPointer(module, 0), 0, kModuleRecordParagraphs * 16);
-  ModuleRecord& record = Record(module);
-  for (int i = 0; i < decoded.instrument_records; ++i) {
-    record.SampleLength[i] = decoded.sample_length[size_t(i)];
-    record.RepeatStart[i] = decoded.repeat_start[size_t(i)];
-    record.RepeatLength[i] = decoded.repeat_length[size_t(i)];
-    record.SampleVolume[i] = decoded.sample_volume[size_t(i)];
-  }
-  record.SongLength = decoded.song_length;
-  std::copy(decoded.order_table.begin(), decoded.order_table.end(), record.OrderTable);
-
-  uint16_t patterns = bank::AllocParagraphs(uint16_t(decoded.pattern_count * (kPatternBytes / 16)));
+  const uint16_t patterns = blocks.Take(uint16_t(layout.pattern_count * (kPatternBytes / 16)));
   Record(module).PatternBlock = patterns;
-  std::memcpy(hw::RealPointer(patterns, 0), decoded.patterns.data(), decoded.patterns.size());
+  const uint16_t pattern_bytes = uint16_t(layout.PatternBytes());
+  if (in.Read(hw::RealPointer(patterns, 0), pattern_bytes) < pattern_bytes)
+    return Refuse(ModuleStatus::Truncated, blocks);
+  status = formats::ConvertPatterns(std::span<uint8_t>(hw::RealPointer(patterns, 0), pattern_bytes));
+  if (status != ModuleStatus::Ok) return Refuse(status, blocks);
 
   for (int i = 0; i < kInstruments; ++i) {
-    uint16_t length = decoded.sample_length[size_t(i)];
+    const uint16_t length = Record(module).SampleLength[i];
     if (length == 0) continue;
-    uint16_t block = bank::AllocParagraphs(uint16_t(length / 16 + 1));
+    const uint16_t block = blocks.Take(uint16_t(length / 16 + 1));
     Record(module).SampleBlock[i] = block;
-    std::memcpy(hw::RealPointer(block, 0), decoded.samples[size_t(i)].data(), length);
+    const uint16_t packed = uint16_t(length / 2);
+    if (in.Read(hw::RealPointer(block, 0), packed) < packed) return Refuse(ModuleStatus::Truncated, blocks);
+    formats::ExpandSamplesInPlace(std::span<uint8_t>(hw::RealPointer(block, 0), length), halve);
   }
+  LastLoadStatus = ModuleStatus::Ok;
   return module;
 }
+
+}  // namespace
+
+ModuleRecord& Record(uint16_t module) { return *reinterpret_cast<ModuleRecord*>(hw::RealPointer(module, 0)); }
 
 void LoadModule(std::string_view name, uint16_t& module, bool halve) {
   if (!IsSoundBlaster()) return;
@@ -170,29 +124,14 @@ void LoadModule(std::string_view name, uint16_t& module, bool halve) {
   if (entry_name.size() >= 3) entry_name.resize(entry_name.size() - 3);
   entry_name += "4md";
   bank::OpenBankEntry(entry_name);
-
-  // The whole entry is read and checked before any memory is taken, so a
-  // damaged module is refused whole.
-  std::vector<uint8_t> bytes;
-  for (;;) {
-    size_t have = bytes.size();
-    if (have >= kMaxEntryBytes) break;
-    uint16_t want = uint16_t(std::min<size_t>(0x8000, kMaxEntryBytes - have));
-    bytes.resize(have + want);
-    uint16_t got = bank::ReadBank(bytes.data() + have, want);
-    bytes.resize(have + got);
-    if (got < want) break;
-  }
+  BankSource source;
+  module = Load(source, halve);
   bank::CloseBankEntry();
+}
 
-  DecodedModule decoded;
-  LastLoadStatus = DecodeModule(bytes, halve, decoded);
-  if (LastLoadStatus != ModuleStatus::Ok) {
-    module = 0;
-    return;
-  }
-
-  module = StoreModule(decoded);
+uint16_t LoadModuleBytes(std::span<const uint8_t> entry, bool halve) {
+  ByteSource source{entry};
+  return Load(source, halve);
 }
 
 void ResetModuleState() { LastLoadStatus = ModuleStatus::Ok; }

@@ -56,8 +56,8 @@ TEST(Mod2Bank, ModuleUsingOnlyWhatTheMenuPlaysConvertsExactly) {
     ASSERT_TRUE(Convert(test::ModuleFile(song), entry, report));
     EXPECT_EQ(entry, test::ModuleEntry(song));
     EXPECT_EQ(report.Lines().size(), 1u) << report.Lines().back();  // only the summary
-    music::DecodedModule m;
-    EXPECT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+    test::DecodedModule m;
+    EXPECT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
   }
 }
 
@@ -96,8 +96,8 @@ TEST(Mod2Bank, DropsAndReportsWhatTheMenuCannotPlay) {
   EXPECT_EQ(report.dropped_loops, 1);
   EXPECT_EQ(report.rounded_samples, 1);
 
-  music::DecodedModule m;
-  ASSERT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+  test::DecodedModule m;
+  ASSERT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
   EXPECT_EQ(m.instrument_records, 31);  // "M!K!" written as "M.K."
   EXPECT_EQ(m.pattern_count, 2);
   EXPECT_EQ(m.sample_volume[0], 64);
@@ -139,8 +139,8 @@ TEST(Mod2Bank, RefusesWhatCannotBeConverted) {
   mod2bank::Report report;
   ASSERT_TRUE(Convert(mod, entry, report));
   EXPECT_EQ(report.padded_samples, 1);
-  music::DecodedModule m;
-  EXPECT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+  test::DecodedModule m;
+  EXPECT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
 }
 
 TEST(Mod2Bank, CommandLine) {
