@@ -22,11 +22,21 @@ void DrawGlyphs(std::span<uint8_t, kScreenBytes> screen, std::span<const uint8_t
   }
 }
 
-std::optional<uint16_t> FrameBlockSize(std::span<const uint8_t, kFrameHeaderBytes> header) {
+uint32_t StoredFrameBytes(std::span<const uint8_t, kFrameHeaderBytes> header) {
   uint32_t width = header[0] | header[1] << 8;
   uint32_t height = header[2] | header[3] << 8;
-  uint64_t size = uint64_t(width) * height + kFrameHeaderBytes;
+  return width * height + kFrameHeaderBytes;
+}
+
+std::optional<uint16_t> FrameBlockSize(std::span<const uint8_t, kFrameHeaderBytes> header) {
+  uint32_t size = StoredFrameBytes(header);
   if (size > kMaxBlockBytes) return std::nullopt;
+  return uint16_t(size);
+}
+
+std::optional<uint16_t> GlyphSize(std::span<const uint8_t, kFrameHeaderBytes> header) {
+  uint32_t size = StoredFrameBytes(header);
+  if (size > 0xFFFF) return std::nullopt;
   return uint16_t(size);
 }
 

@@ -44,9 +44,15 @@ constexpr uint32_t GlyphIndex(char c) { return uint8_t(uint8_t(c) - 32); }
 void DrawGlyphs(std::span<uint8_t, kScreenBytes> screen, std::span<const uint8_t> font, uint32_t x, uint32_t y,
                 std::string_view text, bool transparent);
 
-// The block size of a frame (4 + width x height) from its 4 header bytes;
-// nullopt when the block would not fit one heap block, which ends the table.
+// The bytes of a frame as stored, 4 + width x height, from its 4 header
+// bytes (at most 4 + 65535 x 65535, which 32 bits hold).
+uint32_t StoredFrameBytes(std::span<const uint8_t, kFrameHeaderBytes> header);
+// The block size of a frame from its 4 header bytes; nullopt when the block
+// would not fit one heap block, which ends the table.
 std::optional<uint16_t> FrameBlockSize(std::span<const uint8_t, kFrameHeaderBytes> header);
+// The score table's glyph file has the frames layout, but each glyph takes
+// plain memory of its 16-bit size: nullopt above 65535, which ends the file.
+std::optional<uint16_t> GlyphSize(std::span<const uint8_t, kFrameHeaderBytes> header);
 
 struct FrameSpan {
   size_t offset = 0;       // of the frame's header in the entry

@@ -219,7 +219,8 @@ TEST_F(GraphicsTest, LoadFramesReadsEachHeaderStepsBackAndReadsTheFrameWhole) {
   graphics::LoadFrames("two.jft");
   EXPECT_NE(graphics::FrameHandles[1], 0);
   EXPECT_EQ(graphics::FrameHandles[2], 0);
-  auto reads = gfx_test::EntryReads(FinishTrace());
+  m.reset();
+  auto reads = test::EntryReads(dir / "run.trace");
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(reads[0], (std::vector<std::string>{"read 4 -> 4", "seek fffffffc 1", "read a -> a", "read 4 -> 4",
                                                 "seek fffffffc 1", "read 5 -> 5"}));

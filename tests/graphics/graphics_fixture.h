@@ -136,33 +136,4 @@ inline TraceLine ParseTrace(const std::string& line) {
   return t;
 }
 
-// The reads and seeks of each entry the trace shows opened, in order, without
-// their handle: {"seek 5fc 0", "read 300 -> 300", ...} for each entry from
-// the reader's open of "VORNE.$$$" to its delete.
-inline std::vector<std::vector<std::string>> EntryReads(const std::vector<std::string>& trace) {
-  std::vector<std::vector<std::string>> entries;
-  std::string handle;
-  for (const auto& line : trace) {
-    TraceLine t = ParseTrace(line);
-    if (t.kind != "dos") continue;
-    if (t.fields.rfind("open VORNE.$$$ ", 0) == 0) {
-      handle = t.fields.substr(t.fields.rfind(' ') + 1);
-      entries.emplace_back();
-    } else if (t.fields.rfind("delete VORNE.$$$", 0) == 0) {
-      handle.clear();
-    } else if (!handle.empty()) {
-      for (const char* kind : {"read ", "seek "}) {
-        std::string prefix = std::string(kind) + handle + " ";
-        if (t.fields.rfind(prefix, 0) == 0) {
-          std::string rest = t.fields.substr(prefix.size());
-          // A seek's result repeats its target: keep the request only.
-          if (kind[0] == 's') rest = rest.substr(0, rest.find(" ->"));
-          entries.back().push_back(std::string(kind) + rest);
-        }
-      }
-    }
-  }
-  return entries;
-}
-
 }  // namespace gfx_test

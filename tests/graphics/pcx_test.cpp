@@ -271,7 +271,8 @@ TEST_F(GraphicsTest, ShowPictureReadsThePaletteTheSizeAndThePixelsInRefillsOfThe
   EXPECT_EQ(Page(0, 13, 11), 0xC7);
   char palette_at[32];
   std::snprintf(palette_at, sizeof palette_at, "seek %zx 0", entry.size() - 768);
-  auto reads = gfx_test::EntryReads(FinishTrace());
+  m.reset();
+  auto reads = test::EntryReads(dir / "run.trace");
   ASSERT_EQ(reads.size(), 2u);
   EXPECT_EQ(reads[0], (std::vector<std::string>{palette_at, "read 300 -> 300", "seek c 0", "read 2 -> 2", "read 2 -> 2",
                                                 "seek 80 0", "read 800 -> 800", "read 800 -> 800"}));

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "bank/bank.h"
 #include "bank/fatal.h"
@@ -284,28 +282,6 @@ TEST_F(LoadModuleTest, RefusedEntryTakesNoMemoryAndGivesNoModule) {
   EXPECT_EQ(machine_->heap.TotalFree(), free_before);
 }
 
-// The dos reads and seeks on the unpacked entry, without their handle.
-std::vector<std::string> EntryReads(const std::filesystem::path& trace) {
-  std::vector<std::string> out;
-  std::ifstream in(trace);
-  std::string handle;
-  for (std::string line; std::getline(in, line);) {
-    size_t at = line.find(" dos ");
-    if (at == std::string::npos) continue;
-    std::string call = line.substr(at + 5);
-    if (call.rfind("open VORNE.$$$ ", 0) == 0) handle = call.substr(call.rfind(' ') + 1);
-    if (call.rfind("delete VORNE.$$$", 0) == 0) handle.clear();
-    if (handle.empty()) continue;
-    for (std::string kind : {"read ", "seek "}) {
-      if (call.rfind(kind + handle + " ", 0) != 0) continue;
-      std::string rest = call.substr(kind.size() + handle.size() + 1);
-      if (kind == "seek ") rest = rest.substr(0, rest.find(" ->"));
-      out.push_back(kind + rest);
-    }
-  }
-  return out;
-}
-
 TEST_F(LoadModuleTest, ReadsTheHeaderFieldByFieldThenThePatternsAndSamplesIntoTheirBlocks) {
   machine::Options options;
   options.trace_path = (dir_ / "run.trace").string();
@@ -323,7 +299,7 @@ TEST_F(LoadModuleTest, ReadsTheHeaderFieldByFieldThenThePatternsAndSamplesIntoTh
   for (int i = 0; i < 15; ++i) expected.insert(expected.end(), {"seek 16 1", "read 8 -> 8"});
   expected.insert(expected.end(), {"read 1 -> 1", "seek 1 1", "read 80 -> 80", "read 400 -> 400", "read 32 -> 32",
                                    "read 18 -> 18"});
-  EXPECT_EQ(EntryReads(dir_ / "run.trace"), expected);
+  EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{expected});
 }
 
 TEST_F(LoadModuleTest, AnEntryLargerThanAnyModuleIsRefusedBeforeItIsRead) {
@@ -344,7 +320,7 @@ TEST_F(LoadModuleTest, AnEntryLargerThanAnyModuleIsRefusedBeforeItIsRead) {
   EXPECT_EQ(machine_->heap.TotalFree(), free_before);
   EXPECT_FALSE(dir_.Exists("VORNE.$$$"));  // the entry was closed
   machine_.reset();
-  EXPECT_EQ(EntryReads(dir_ / "run.trace"), std::vector<std::string>{});
+  EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{{}});
 }
 
 TEST_F(LoadModuleTest, NothingHappensWithoutTheSoundBlaster) {
