@@ -84,12 +84,11 @@ void MusicRenderOurs(benchmark::State& state, BenchModule (*make)()) {
   machine::Machine m(machine::Options{});
   music::ResetState();
   settings::ConfigRecord.SoundDevice = 2;
-  music::DecodedModule decoded;
-  if (music::DecodeModule(make().entry, true, decoded) != music::ModuleStatus::Ok) {
+  uint16_t module = music::LoadModuleBytes(make().entry, true);
+  if (module == 0) {
     state.SkipWithError("the module does not load");
     return;
   }
-  uint16_t module = music::StoreModule(decoded);
   music::MasterVolume = 255;
   music::BuildStepTable(kRateHz);
   music::ResetChannels();

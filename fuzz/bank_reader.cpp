@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bank/bank.h"
-#include "bank/bank_format.h"
+#include "formats/bank.h"
 #include "frame/frame.h"
 #include "machine/machine.h"
 
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bank::ResetState();
   bank::CurrentBank = "vorne.-0";
 
-  auto parsed = bank::ParseBank(std::span<const uint8_t>(data, size));
   std::vector<std::string> names;
-  for (const auto& e : parsed.entries)
+  formats::ScanBank(std::span<const uint8_t>(data, size), [&](const formats::BankEntry& e) {
     if (names.size() < 8) names.push_back(e.header.Name());
+  });
   names.push_back("NOT.HERE");
   for (const auto& name : names) {
     try {

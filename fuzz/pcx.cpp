@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first four bytes place the ShowPictureAt picture; the rest is the
@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> entry(data + 4, size - 4);
 
   // Exactly sized buffers, so that a write past the screen is an overflow.
-  auto screen = std::make_unique<std::array<uint8_t, graphics::kScreenBytes>>();
-  graphics::pcx::DecodePicture(entry, *screen);
-  graphics::pcx::PaletteOf(entry);
+  auto screen = std::make_unique<std::array<uint8_t, formats::kScreenBytes>>();
+  formats::pcx::DecodePicture(entry, *screen);
+  formats::pcx::PaletteOf(entry);
 
   screen->fill(0xEE);
-  graphics::pcx::DecodePictureAt(entry, *screen, x, y);
-  for (uint32_t i = 0; i < graphics::kScreenBytes; ++i) {
+  formats::pcx::DecodePictureAt(entry, *screen, x, y);
+  for (uint32_t i = 0; i < formats::kScreenBytes; ++i) {
     uint32_t px = i % 320, py = i / 320;
     if ((px < x || py < y) && (*screen)[i] != 0xEE) std::abort();
   }

@@ -63,6 +63,12 @@ bool AllocBlock(uint16_t& handle, uint16_t size) {
   return true;
 }
 
+void FreeBlock(uint16_t handle) {
+  uint16_t header = uint16_t(handle - 1);
+  hw::FarPointer allocation{hw::PeekWord(header, 10), hw::PeekWord(header, 12)};
+  frame::FreeMem(allocation, BlockAllocationSize(handle));
+}
+
 uint16_t BlockAllocationSize(uint16_t handle) { return hw::PeekWord(uint16_t(handle - 1), 14); }
 
 }  // namespace bank

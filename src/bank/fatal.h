@@ -23,6 +23,8 @@ uint16_t AllocParagraphs(uint16_t paragraphs);
 // false (handle untouched) otherwise. A request the heap then cannot meet
 // (free memory split into smaller areas) ends with the out-of-memory stop.
 bool AllocBlock(uint16_t& handle, uint16_t size);
+// Gives a block back to the heap (a refused module's blocks).
+void FreeBlock(uint16_t handle);
 // The allocation size stored in a block's header.
 uint16_t BlockAllocationSize(uint16_t handle);
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bank/bank.h"
-#include "bank/bank_format.h"
 #include "bank/fatal.h"
 #include "dcl/explode.h"
+#include "formats/bank.h"
 #include "frame/frame.h"
 #include "hardware/dos.h"
 #include "hardware/memory.h"
@@ -44,14 +44,14 @@ void CloseHandle() {
 
 // The header fields as stored, without the checks ParseEntryHeader makes:
 // the scan compares a header before it trusts its sizes.
-EntryHeader RawEntryHeader(const std::array<uint8_t, kEntryHeaderSize>& bytes) {
+formats::EntryHeader RawEntryHeader(const std::array<uint8_t, formats::kEntryHeaderSize>& bytes) {
   auto int32_at = [&](size_t at) {
     return int32_t(uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
                    uint32_t{bytes[at + 3]} << 24);
   };
-  EntryHeader header;
+  formats::EntryHeader header;
   header.name_length = bytes[5];
-  std::copy_n(bytes.begin() + 6, kMaxEntryNameLength, header.name);
+  std::copy_n(bytes.begin() + 6, formats::kMaxEntryNameLength, header.name);
   header.packed_size = int32_at(18);
   header.unpacked_size = int32_at(22);
   return header;
@@ -64,20 +64,20 @@ EntryHeader RawEntryHeader(const std::array<uint8_t, kEntryHeaderSize>& bytes) {
 // The scan ends where the step itself would go wrong: fewer than 26 bytes
 // left for a header, or a packed size that is negative (a step backwards,
 // possibly for ever) or runs past the end of the file.
-std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::string& name) {
+std::optional<formats::EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::string& name) {
   auto end = dos::Seek(bank_file, 0, dos::SeekFrom::End);
   if (!end) return std::nullopt;
   const uint64_t size = *end;
   uint64_t at = 0;
   while (at < size) {
-    if (size - at < kEntryHeaderSize) return std::nullopt;
-    std::array<uint8_t, kEntryHeaderSize> bytes{};
+    if (size - at < formats::kEntryHeaderSize) return std::nullopt;
+    std::array<uint8_t, formats::kEntryHeaderSize> bytes{};
     if (!dos::Seek(bank_file, int32_t(at), dos::SeekFrom::Start) ||
         dos::Read(bank_file, bytes.data(), uint16_t(bytes.size())) != bytes.size())
       return std::nullopt;
-    EntryHeader header = RawEntryHeader(bytes);
-    if (header.name_length <= kMaxEntryNameLength && header.Name() == name) return header;
-    const uint64_t data_at = at + kEntryHeaderSize;
+    formats::EntryHeader header = RawEntryHeader(bytes);
+    if (header.name_length <= formats::kMaxEntryNameLength && formats::NameMatches(header, name)) return header;
+    const uint64_t data_at = at + formats::kEntryHeaderSize;
     if (header.packed_size < 0 || uint64_t(header.packed_size) > size - data_at) return std::nullopt;
     at = data_at + uint64_t(header.packed_size);
   }
@@ -87,7 +87,7 @@ std::optional<EntryHeader> FindEntryHeader(dos::Handle bank_file, const std::str
 }  // namespace
 
 void OpenBankEntry(std::string_view requested) {
-  const std::string name = UpperCaseName(requested);
+  const std::string name = formats::UpperCaseName(requested);
   CloseHandle();
   dos::TakeError();
 

@@ -1,113 +1,50 @@
-#include "graphics/pcx.h"
-
-#include <algorithm>
+// ShowPicture and ShowPictureAt: a picture entry read through the bank in
+// the program's own order and decoded by formats/pcx straight onto the
+// screen.
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "bank/bank.h"
+#include "formats/pcx.h"
+#include "graphics/graphics.h"
 #include "hardware/memory.h"
 #include "hardware/video_bios.h"
-
-namespace graphics::pcx {
-
-namespace {
-
-uint16_t Word(std::span<const uint8_t> entry, size_t offset) {
-  uint16_t lo = offset < entry.size() ? entry[offset] : 0;
-  uint16_t hi = offset + 1 < entry.size() ? entry[offset + 1] : 0;
-  return uint16_t(lo | hi << 8);
-}
-
-// Decodes `rows` rows of `columns` columns each; put(row, column, count,
-// colour) draws count pixels from (row, column) on. Returns how the data
-// lasted.
-template <typename Put>
-Status Decode(std::span<const uint8_t> entry, uint32_t rows, uint32_t columns, Put put) {
-  if (entry.size() < kPixelDataOffset) return Status::kShortHeader;
-  size_t pos = kPixelDataOffset;
-  for (uint32_t row = 0; row < rows; ++row) {
-    uint32_t column = 0;
-    while (column < columns) {
-      if (pos >= entry.size()) return Status::kTruncated;
-      uint8_t code = entry[pos++];
-      uint32_t count = 1;
-      uint8_t colour = code;
-      if ((code & 0xC0) == 0xC0) {
-        if (pos >= entry.size()) return Status::kTruncated;
-        count = code & 0x3F;
-        colour = entry[pos++];
-      }
-      put(row, column, count, colour);
-      column += count;
-    }
-  }
-  return Status::kComplete;
-}
-
-}  // namespace
-
-Palette PaletteOf(std::span<const uint8_t> entry) {
-  Palette palette{};
-  if (entry.size() < palette.size()) return palette;
-  const uint8_t* source = entry.data() + entry.size() - palette.size();
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(source[i] >> 2);
-  return palette;
-}
-
-Status DecodePicture(std::span<const uint8_t> entry, std::span<uint8_t, kScreenBytes> screen) {
-  uint32_t width = Word(entry, 12);
-  // Rows below the screen can neither be seen nor spill onto it.
-  uint32_t height = std::min<uint32_t>(Word(entry, 14), kScreenHeight);
-  uint32_t column_limit = width <= kScreenWidth ? UINT32_MAX : kScreenWidth;
-  return Decode(entry, height, width, [&](uint32_t row, uint32_t column, uint32_t count, uint8_t colour) {
-    uint32_t end = std::min(column + count, column_limit);
-    if (column >= end) return;
-    uint32_t first = row * kScreenWidth + column;
-    uint32_t last = std::min(row * kScreenWidth + end, kScreenBytes);
-    if (first < last) std::memset(screen.data() + first, colour, last - first);
-  });
-}
-
-Status DecodePictureAt(std::span<const uint8_t> entry, std::span<uint8_t, kScreenBytes> screen, uint16_t x,
-                       uint16_t y) {
-  uint32_t columns = uint32_t(Word(entry, 8)) + 1;
-  uint32_t rows = uint32_t(Word(entry, 10)) + 1;
-  if (y >= kScreenHeight) return entry.size() < kPixelDataOffset ? Status::kShortHeader : Status::kComplete;
-  rows = std::min<uint32_t>(rows, kScreenHeight - y);
-  return Decode(entry, rows, columns, [&](uint32_t row, uint32_t column, uint32_t count, uint8_t colour) {
-    uint32_t first = uint32_t(x) + column;
-    uint32_t last = std::min<uint32_t>(first + count, kScreenWidth);
-    if (first >= last) return;
-    std::memset(screen.data() + (y + row) * kScreenWidth + first, colour, last - first);
-  });
-}
-
-}  // namespace graphics::pcx
 
 namespace graphics {
 
 namespace {
 
-// The whole open entry, read the way the pictures are read: 2048 bytes at a
-// time.
-std::vector<uint8_t> ReadWholeEntry() {
-  std::vector<uint8_t> bytes;
-  int32_t size = bank::EntrySize > 0 ? bank::EntrySize : 0;
-  bytes.resize(size_t(size));
-  bank::SeekBank(0);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    uint16_t want = uint16_t(std::min<size_t>(2048, bytes.size() - done));
-    uint16_t got = bank::ReadBank(bytes.data() + done, want);
-    if (got == 0) break;
-    done += got;
-  }
-  bytes.resize(done);
-  return bytes;
-}
+namespace pcx = formats::pcx;
 
 std::span<uint8_t, kScreenBytes> Screen() {
   return std::span<uint8_t, kScreenBytes>(hw::RealPointer(hw::kGraphicsSegment, 0), kScreenBytes);
+}
+
+// Two header words read in turn from the current position; a word the entry
+// does not hold reads as 0.
+std::array<uint16_t, 2> ReadWords() {
+  std::array<uint16_t, 2> words{};
+  for (uint16_t& word : words) {
+    uint8_t bytes[2] = {0, 0};
+    bank::ReadBank(bytes, 2);
+    word = uint16_t(bytes[0] | bytes[1] << 8);
+  }
+  return words;
+}
+
+// The pixel data from offset 128 through a buffer of 2048 bytes, refilled
+// whenever it is used up, until the last row is done. A refill that brings
+// nothing means the data ended early: the picture stops there, where the
+// DOS decoder would have drawn its buffer's stale bytes again.
+void DecodePixels(const pcx::Placement& placement) {
+  bank::SeekBank(pcx::kPixelDataOffset);
+  pcx::RunLengthDecoder decoder(placement);
+  std::array<uint8_t, pcx::kRefillBytes> buffer;
+  while (!decoder.Done()) {
+    uint16_t got = bank::ReadBank(buffer.data(), uint16_t(buffer.size()));
+    if (got == 0) break;
+    decoder.Feed(std::span<const uint8_t>(buffer.data(), got), Screen());
+  }
 }
 
 }  // namespace
@@ -117,21 +54,30 @@ void ShowPicture(std::string_view name) {
   std::memset(Screen().data(), 0, kScreenBytes);
   SelectShowPage(0);
   bank::OpenBankEntry(name);
-  std::vector<uint8_t> entry = ReadWholeEntry();
-  PicturePalette = pcx::PaletteOf(entry);
+  // The palette is the entry's last 768 bytes. An entry too short to hold
+  // one gives a black palette, never bytes from its start.
+  std::array<uint8_t, pcx::kPaletteBytes> stored{};
+  if (bank::EntrySize >= int32_t(pcx::kPaletteBytes)) {
+    bank::SeekBank(bank::EntrySize - int32_t(pcx::kPaletteBytes));
+    bank::ReadBank(stored.data(), uint16_t(stored.size()));
+  }
+  PicturePalette = pcx::DacPaletteOf(stored);
   CurrentPalette = PicturePalette;
   // The DAC gets the palette (grey when grey scale is on) before any pixel
   // is drawn.
   ApplyPalette();
+  bank::SeekBank(pcx::kSizeOffset);
+  auto [width, height] = ReadWords();
   // A damaged picture is drawn as far as its bytes go; the menu goes on.
-  pcx::DecodePicture(entry, Screen());
+  DecodePixels(pcx::PicturePlacement(width, height));
   bank::CloseBankEntry();
 }
 
 void ShowPictureAt(uint16_t x, uint16_t y, std::string_view name) {
   bank::OpenBankEntry(name);
-  std::vector<uint8_t> entry = ReadWholeEntry();
-  pcx::DecodePictureAt(entry, Screen(), x, y);
+  bank::SeekBank(pcx::kWindowOffset);
+  auto [xmax, ymax] = ReadWords();
+  DecodePixels(pcx::PictureAtPlacement(xmax, ymax, x, y));
   bank::CloseBankEntry();
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "formats/bank.h"
 #include "hardware/dos.h"
 
 namespace machine {
@@ -75,22 +76,8 @@ int DosFiles::open_count() const {
   return int(std::count_if(fds_.begin(), fds_.end(), [](int fd) { return fd != 0; }));
 }
 
-bool DosFiles::ValidName(std::string_view name) {
-  if (name.empty()) return false;
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (ext.find('.') != std::string_view::npos) return false;
-  static constexpr std::string_view kRefused = "\"*+,/:;<=>?[\\]| .";
-  for (std::string_view part : {base, ext}) {
-    for (char c : part) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u == 0x7F || kRefused.find(c) != std::string_view::npos) return false;
-    }
-  }
-  return true;
-}
+// The same plain 8.3 rule the bank tool applies to the entries it writes.
+bool DosFiles::ValidName(std::string_view name) { return formats::IsEntryName(name); }
 
 std::string DosFiles::Upper(std::string_view name) {
   std::string s(name);

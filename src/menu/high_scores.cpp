@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "bank/bank.h"
+#include "formats/font.h"
 #include "frame/frame.h"
-#include "graphics/font.h"
 #include "graphics/graphics.h"
 #include "hardware/cpu.h"
 #include "hardware/dos.h"
@@ -47,18 +46,6 @@ uint16_t GlyphWidth(hw::FarPointer glyph) { return SizeOf(GlyphBytes(glyph)).wid
   frame::EndProgram(frame::kExitFatal);
 }
 
-std::vector<uint8_t> ReadWholeEntry() {
-  std::vector<uint8_t> entry(size_t(bank::EntrySize > 0 ? bank::EntrySize : 0));
-  size_t done = 0;
-  while (done < entry.size()) {
-    uint16_t got = bank::ReadBank(entry.data() + done, uint16_t(std::min<size_t>(0x8000, entry.size() - done)));
-    if (got == 0) break;
-    done += got;
-  }
-  entry.resize(done);
-  return entry;
-}
-
 bool EndingKey() {
   return input::ActionFire1 || input::ActionFire2 || input::Keys[input::kKeySpace] ||
          input::Keys[input::kKeyEnter] || input::Keys[input::kKeyEsc];
@@ -85,17 +72,21 @@ void ResetScoreState() { ClearGlyphTable(); }
 
 void LoadGlyphs(std::string_view name) {
   bank::OpenBankEntry(name);
-  std::vector<uint8_t> entry = ReadWholeEntry();
-  // The glyph file has the layout of a frames file.
-  std::vector<graphics::font::FrameSpan> glyphs = graphics::font::SplitFrames(entry);
-  size_t count = std::min(glyphs.size(), kGlyphSlots);
-  for (size_t i = 0; i < count; ++i) {
-    const graphics::font::FrameSpan& g = glyphs[i];
-    if (hw::HeapLargestFree() < g.block_size) GlyphMemoryStop(name);
-    hw::FarPointer block = frame::GetMem(g.block_size);
+  // The glyph file has the layout of a frames file: each glyph's width and
+  // height, a step back, then the glyph whole into its memory.
+  for (size_t i = 0; i < kGlyphSlots && !bank::BankEnd; ++i) {
+    uint8_t header[formats::font::kFrameHeaderBytes];
+    if (bank::ReadBank(header, sizeof header) < sizeof header) break;  // a header cut short
+    bank::SkipBank(-int16_t(sizeof header));
+    auto size = formats::font::GlyphSize(header);
+    if (!size) break;  // a glyph over 16 bits ends the file
+    if (hw::HeapLargestFree() < *size) GlyphMemoryStop(name);
+    hw::FarPointer block = frame::GetMem(*size);
     uint8_t* bytes = hw::RealPointer(block.segment, block.offset);
-    std::memcpy(bytes, entry.data() + g.offset, g.stored);
-    std::memset(bytes + g.stored, 0, g.block_size - g.stored);
+    uint16_t got = bank::ReadBank(bytes, *size);
+    // A last glyph cut short by the entry's end keeps 0 for its missing
+    // pixels, not stale heap.
+    std::memset(bytes + got, 0, size_t(*size - got));
     GlyphTable[i] = block;
   }
   bank::CloseBankEntry();

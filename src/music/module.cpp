@@ -1,6 +1,6 @@
 #include "music/module.h"
 
-#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -20,38 +20,103 @@ bool IsSoundBlaster() {
   return device == 2 || device == 3;
 }
 
+// The open bank entry, through the reader.
+struct BankSource {
+  int64_t Size() const { return bank::EntrySize; }
+  void Seek(int32_t position) { bank::SeekBank(position); }
+  void Skip(int16_t distance) { bank::SkipBank(distance); }
+  uint16_t Read(void* buffer, uint16_t count) { return bank::ReadBank(buffer, count); }
+};
+
+// An entry in memory, read the same way.
+struct ByteSource {
+  std::span<const uint8_t> bytes;
+  size_t position = 0;
+  int64_t Size() const { return int64_t(bytes.size()); }
+  void Seek(int32_t to) { position = size_t(to); }
+  void Skip(int16_t distance) { position = size_t(int64_t(position) + distance); }
+  uint16_t Read(void* buffer, uint16_t count) {
+    size_t n = position < bytes.size() ? std::min<size_t>(count, bytes.size() - position) : 0;
+    if (n) std::memcpy(buffer, bytes.data() + position, n);
+    position += n;
+    return uint16_t(n);
+  }
+};
+
+// The blocks of a module being loaded; a refused module gives them back.
+struct Blocks {
+  std::array<uint16_t, 2 + kInstruments> taken{};
+  size_t count = 0;
+  uint16_t Take(uint16_t paragraphs) { return taken[count++] = bank::AllocParagraphs(paragraphs); }
+  void GiveBack() {
+    while (count > 0) bank::FreeBlock(taken[--count]);
+  }
+};
+
+uint16_t Refuse(ModuleStatus status, Blocks& blocks) {
+  blocks.GiveBack();
+  LastLoadStatus = status;
+  return 0;
+}
+
+// The program's reads, in its order: the signature at 1080, each instrument
+// record's 8 bytes behind its name, the song length, the order table, then
+// the patterns and the samples straight into their blocks. The header's
+// fields are gathered where they lie in the entry, so that the formats
+// decoder sees them as stored, and the whole header is checked before any
+// pattern or sample byte is read.
+template <typename Source>
+uint16_t Load(Source& in, bool halve) {
+  Blocks blocks;
+  // A larger entry cannot be a module the loader takes: refused before any
+  // of it is read.
+  if (in.Size() > int64_t(formats::kMaxEntryBytes)) return Refuse(ModuleStatus::TooLarge, blocks);
+
+  std::array<uint8_t, formats::kModuleHeaderBytes> head{};
+  in.Seek(1080);
+  in.Read(head.data() + 1080, 4);
+  const int records = formats::InstrumentRecords(std::span<const uint8_t>(head).subspan(1080).first<4>());
+  in.Seek(20);
+  for (int i = 0; i < records; ++i) {
+    in.Skip(22);
+    in.Read(head.data() + 20 + 30 * i + 22, 8);
+  }
+  const size_t song = size_t(20 + 30 * records);
+  in.Read(head.data() + song, 1);
+  in.Skip(1);  // the restart position
+  in.Read(head.data() + song + 2, 128);
+  if (records == 31) in.Skip(4);  // the signature
+
+  const uint16_t module = blocks.Take(formats::kModuleRecordParagraphs);
+  std::memset(hw::RealPointer(module, 0), 0, formats::kModuleRecordParagraphs * 16);
+  formats::ModuleLayout layout;
+  ModuleStatus status = formats::DecodeModuleHeader(head, uint64_t(in.Size()), Record(module), layout);
+  if (status != ModuleStatus::Ok) return Refuse(status, blocks);
+
+  const uint16_t patterns = blocks.Take(uint16_t(layout.pattern_count * (kPatternBytes / 16)));
+  Record(module).PatternBlock = patterns;
+  const uint16_t pattern_bytes = uint16_t(layout.PatternBytes());
+  if (in.Read(hw::RealPointer(patterns, 0), pattern_bytes) < pattern_bytes)
+    return Refuse(ModuleStatus::Truncated, blocks);
+  status = formats::ConvertPatterns(std::span<uint8_t>(hw::RealPointer(patterns, 0), pattern_bytes));
+  if (status != ModuleStatus::Ok) return Refuse(status, blocks);
+
+  for (int i = 0; i < kInstruments; ++i) {
+    const uint16_t length = Record(module).SampleLength[i];
+    if (length == 0) continue;
+    const uint16_t block = blocks.Take(uint16_t(length / 16 + 1));
+    Record(module).SampleBlock[i] = block;
+    const uint16_t packed = uint16_t(length / 2);
+    if (in.Read(hw::RealPointer(block, 0), packed) < packed) return Refuse(ModuleStatus::Truncated, blocks);
+    formats::ExpandSamplesInPlace(std::span<uint8_t>(hw::RealPointer(block, 0), length), halve);
+  }
+  LastLoadStatus = ModuleStatus::Ok;
+  return module;
+}
+
 }  // namespace
 
 ModuleRecord& Record(uint16_t module) { return *reinterpret_cast<ModuleRecord*>(hw::RealPointer(module, 0)); }
-
-uint16_t StoreModule(const DecodedModule& decoded) {
-  // The same blocks, in the same order, as loading straight from the entry:
-  // the record, the patterns, then one block per sample.
-  uint16_t module = bank::AllocParagraphs(kModuleRecordParagraphs);
-  std::memset(hw::RealPointer(module, 0), 0, kModuleRecordParagraphs * 16);
-  ModuleRecord& record = Record(module);
-  for (int i = 0; i < decoded.instrument_records; ++i) {
-    record.SampleLength[i] = decoded.sample_length[size_t(i)];
-    record.RepeatStart[i] = decoded.repeat_start[size_t(i)];
-    record.RepeatLength[i] = decoded.repeat_length[size_t(i)];
-    record.SampleVolume[i] = decoded.sample_volume[size_t(i)];
-  }
-  record.SongLength = decoded.song_length;
-  std::copy(decoded.order_table.begin(), decoded.order_table.end(), record.OrderTable);
-
-  uint16_t patterns = bank::AllocParagraphs(uint16_t(decoded.pattern_count * (kPatternBytes / 16)));
-  Record(module).PatternBlock = patterns;
-  std::memcpy(hw::RealPointer(patterns, 0), decoded.patterns.data(), decoded.patterns.size());
-
-  for (int i = 0; i < kInstruments; ++i) {
-    uint16_t length = decoded.sample_length[size_t(i)];
-    if (length == 0) continue;
-    uint16_t block = bank::AllocParagraphs(uint16_t(length / 16 + 1));
-    Record(module).SampleBlock[i] = block;
-    std::memcpy(hw::RealPointer(block, 0), decoded.samples[size_t(i)].data(), length);
-  }
-  return module;
-}
 
 void LoadModule(std::string_view name, uint16_t& module, bool halve) {
   if (!IsSoundBlaster()) return;
@@ -59,29 +124,14 @@ void LoadModule(std::string_view name, uint16_t& module, bool halve) {
   if (entry_name.size() >= 3) entry_name.resize(entry_name.size() - 3);
   entry_name += "4md";
   bank::OpenBankEntry(entry_name);
-
-  // The whole entry is read and checked before any memory is taken, so a
-  // damaged module is refused whole.
-  std::vector<uint8_t> bytes;
-  for (;;) {
-    size_t have = bytes.size();
-    if (have >= kMaxEntryBytes) break;
-    uint16_t want = uint16_t(std::min<size_t>(0x8000, kMaxEntryBytes - have));
-    bytes.resize(have + want);
-    uint16_t got = bank::ReadBank(bytes.data() + have, want);
-    bytes.resize(have + got);
-    if (got < want) break;
-  }
+  BankSource source;
+  module = Load(source, halve);
   bank::CloseBankEntry();
+}
 
-  DecodedModule decoded;
-  LastLoadStatus = DecodeModule(bytes, halve, decoded);
-  if (LastLoadStatus != ModuleStatus::Ok) {
-    module = 0;
-    return;
-  }
-
-  module = StoreModule(decoded);
+uint16_t LoadModuleBytes(std::span<const uint8_t> entry, bool halve) {
+  ByteSource source{entry};
+  return Load(source, halve);
 }
 
 void ResetModuleState() { LastLoadStatus = ModuleStatus::Ok; }

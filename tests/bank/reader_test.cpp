@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "bank/bank_format.h"
 #include "dcl/explode.h"
+#include "support/bank_bytes.h"
 #include "dcl/implode.h"
 #include "frame/frame.h"
 #include "storm_reference.h"
@@ -26,7 +26,7 @@ std::vector<uint8_t> Pack(const std::vector<Entry>& entries) {
   std::vector<uint8_t> bank;
   for (const auto& e : entries) {
     auto packed = dcl::Implode(e.data, dcl::LiteralMode::Binary, 1024);
-    auto whole = bank::WriteEntry(e.name, packed, int64_t(e.data.size()));
+    auto whole = test::WriteEntry(e.name, packed, int64_t(e.data.size()));
     bank.insert(bank.end(), whole.begin(), whole.end());
   }
   return bank;
@@ -241,7 +241,7 @@ TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSa
   };
   for (const auto& c : cases) {
     SetUp();
-    dir.Write("VORNE.-0", bank::WriteEntry("CUT.DAT", c.packed, int64_t(c.unpacked.size())));
+    dir.Write("VORNE.-0", test::WriteEntry("CUT.DAT", c.packed, int64_t(c.unpacked.size())));
     EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("CUT.DAT"); }), -1) << c.what;
     EXPECT_EQ(bank::EntrySize, int32_t(c.unpacked.size())) << c.what;
     std::string all = ReadAll();
@@ -251,7 +251,7 @@ TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSa
 
   // One byte more is stated than the cut stream gives: that is damage.
   SetUp();
-  dir.Write("VORNE.-0", bank::WriteEntry("CUT.DAT", std::vector<uint8_t>(packed.begin(), packed.begin() + long(keep)),
+  dir.Write("VORNE.-0", test::WriteEntry("CUT.DAT", std::vector<uint8_t>(packed.begin(), packed.begin() + long(keep)),
                                          int64_t(data.size() + 1)));
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("CUT.DAT"); }), 255);
   EXPECT_NE(AbortText().find("Entry CUT.DAT in bank VORNE.-0 is damaged."), std::string::npos) << AbortText();
@@ -260,14 +260,14 @@ TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSa
 
 TEST_F(Reader, ADamagedStreamIsNeverServedAsWhole) {
   auto bank = Pack({{"PIC.PCX", std::vector<uint8_t>(5000, 0x41)}});
-  bank[bank::kEntryHeaderSize + 1] = 9;  // an impossible dictionary size
+  bank[formats::kEntryHeaderSize + 1] = 9;  // an impossible dictionary size
   dir.Write("VORNE.-0", bank);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
   EXPECT_EQ(AbortText().rfind("Aborted: (255) Entry PIC.PCX in bank VORNE.-0 is damaged.", 0), 0u) << AbortText();
   EXPECT_FALSE(dir.Exists("VORNE.$$$"));
 
   SetUp();
-  auto wrong_size = bank::WriteEntry("PIC.PCX", dcl::Implode(std::vector<uint8_t>(10, 1), dcl::LiteralMode::Binary, 1024), 11);
+  auto wrong_size = test::WriteEntry("PIC.PCX", dcl::Implode(std::vector<uint8_t>(10, 1), dcl::LiteralMode::Binary, 1024), 11);
   dir.Write("VORNE.-0", wrong_size);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
   EXPECT_NE(AbortText().find("is damaged"), std::string::npos);
@@ -314,7 +314,7 @@ TEST_F(Reader, EntriesPackedInEveryModeAndDictionaryAreRead) {
   for (int i = 0; i < 20000; ++i) data.push_back(uint8_t("the quick brown fox "[i % 20] + (i / 997)));
   for (auto mode : {dcl::LiteralMode::Binary, dcl::LiteralMode::Ascii}) {
     for (unsigned dict : {1024u, 2048u, 4096u}) {
-      auto entry = bank::WriteEntry("BIG.DAT", dcl::Implode(data, mode, dict), int64_t(data.size()));
+      auto entry = test::WriteEntry("BIG.DAT", dcl::Implode(data, mode, dict), int64_t(data.size()));
       dir.Write("VORNE.-0", entry);
       bank::OpenBankEntry("BIG.DAT");
       std::string all = ReadAll();
@@ -332,7 +332,7 @@ TEST_F(Reader, EntriesPackedByStormLibAreRead) {
   for (unsigned mode : {0u, 1u}) {
     for (unsigned dict : {1024u, 2048u, 4096u}) {
       auto bank = Pack({{"OURS.DAT", Bytes("ours")}});
-      auto theirs = bank::WriteEntry("THEIRS.DAT", storm::Implode(data, mode, dict, work), int64_t(data.size()));
+      auto theirs = test::WriteEntry("THEIRS.DAT", storm::Implode(data, mode, dict, work), int64_t(data.size()));
       bank.insert(bank.end(), theirs.begin(), theirs.end());
       dir.Write("VORNE.-0", bank);
       bank::OpenBankEntry("theirs.dat");

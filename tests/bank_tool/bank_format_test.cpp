@@ -1,6 +1,6 @@
 // The bank layout: header decoding, the whole-bank scan over damaged data,
 // the entry writer and the 8.3 name rule.
-#include "bank/bank_format.h"
+#include "support/bank_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using bank::BankStop;
+using formats::BankStop;
 
 std::array<uint8_t, 26> Header(uint8_t name_length, std::string_view name, int32_t packed, int32_t unpacked) {
   std::array<uint8_t, 26> h{};
@@ -60,7 +60,7 @@ TEST(EntryHeader, DecodesTheLayoutAndRejectsImpossibleValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto header = bank::ParseEntryHeader(c.bytes);
+    const auto header = formats::ParseEntryHeader(c.bytes);
     ASSERT_EQ(header.has_value(), c.valid);
     if (!c.valid) continue;
     EXPECT_EQ(header->Name(), c.name);
@@ -71,13 +71,13 @@ TEST(EntryHeader, DecodesTheLayoutAndRejectsImpossibleValues) {
 
 TEST(EntryHeader, WriteEntryLaysOutHeaderThenData) {
   const std::vector<uint8_t> packed = {0, 6, 0xAA, 0xBB};
-  const auto entry = bank::WriteEntry("FONT-D.FNT", packed, 0x12345);
+  const auto entry = test::WriteEntry("FONT-D.FNT", packed, 0x12345);
   const std::vector<uint8_t> expected = {
       0, 0, 0, 0, 0, 10, 'F', 'O', 'N', 'T', '-', 'D', '.', 'F', 'N', 'T', 0, 0,
       4, 0, 0, 0, 0x45, 0x23, 0x01, 0, 0, 6, 0xAA, 0xBB};
   EXPECT_EQ(entry, expected);
   // And it reads back as one intact entry.
-  const auto parsed = bank::ParseBank(entry);
+  const auto parsed = test::ParseBank(entry);
   ASSERT_TRUE(parsed.Intact());
   ASSERT_EQ(parsed.entries.size(), 1u);
   EXPECT_EQ(parsed.entries[0].header.Name(), "FONT-D.FNT");
@@ -86,9 +86,9 @@ TEST(EntryHeader, WriteEntryLaysOutHeaderThenData) {
 
 TEST(EntryHeader, WriteEntryRefusesWhatTheHeaderCannotHold) {
   const std::vector<uint8_t> packed = {0, 6};
-  EXPECT_THROW(bank::WriteEntry("ABCDEFGHI.JKL", packed, 1), std::invalid_argument);
-  EXPECT_THROW(bank::WriteEntry("A", packed, -1), std::invalid_argument);
-  EXPECT_THROW(bank::WriteEntry("A", packed, int64_t{1} << 31), std::invalid_argument);
+  EXPECT_THROW(test::WriteEntry("ABCDEFGHI.JKL", packed, 1), std::invalid_argument);
+  EXPECT_THROW(test::WriteEntry("A", packed, -1), std::invalid_argument);
+  EXPECT_THROW(test::WriteEntry("A", packed, int64_t{1} << 31), std::invalid_argument);
 }
 
 // Two good entries, then whatever the case appends.
@@ -119,7 +119,7 @@ TEST(ParseBank, StopsSafelyAtDamage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto bytes = Bytes({good, c.tail});
-    const auto parsed = bank::ParseBank(bytes);
+    const auto parsed = test::ParseBank(bytes);
     EXPECT_EQ(parsed.stop, c.stop);
     EXPECT_EQ(parsed.entries.size(), c.entries);
     EXPECT_EQ(parsed.stop_offset, c.stop_offset);
@@ -135,8 +135,8 @@ TEST(ParseBank, StopsSafelyAtDamage) {
 }
 
 TEST(ParseBank, EmptyBankAndZeroSizedEntriesMakeProgress) {
-  EXPECT_TRUE(bank::ParseBank({}).Intact());
-  EXPECT_TRUE(bank::ParseBank({}).entries.empty());
+  EXPECT_TRUE(test::ParseBank({}).Intact());
+  EXPECT_TRUE(test::ParseBank({}).entries.empty());
   // A thousand entries with no packed data: every header still moves the
   // scan on by its own 26 bytes.
   std::vector<uint8_t> bytes;
@@ -144,7 +144,7 @@ TEST(ParseBank, EmptyBankAndZeroSizedEntriesMakeProgress) {
     const auto h = HeaderBytes(1, "Z", 0, 0);
     bytes.insert(bytes.end(), h.begin(), h.end());
   }
-  const auto parsed = bank::ParseBank(bytes);
+  const auto parsed = test::ParseBank(bytes);
   EXPECT_TRUE(parsed.Intact());
   EXPECT_EQ(parsed.entries.size(), 1000u);
 }
@@ -153,16 +153,16 @@ TEST(FindEntry, MatchesAsTheReaderDoes) {
   const auto bytes = Bytes({HeaderBytes(9, "TWICE.DAT", 1, 1), {0x11}, HeaderBytes(9, "TWICE.DAT", 1, 1), {0x22},
                             HeaderBytes(9, "lower.dat", 0, 0), HeaderBytes(12, "TERMINAL.PCX", 0, 0),
                             HeaderBytes(3, "ABCDEF", 0, 0)});
-  const auto parsed = bank::ParseBank(bytes);
+  const auto parsed = test::ParseBank(bytes);
   ASSERT_TRUE(parsed.Intact());
-  const auto* twice = bank::FindEntry(parsed, "twice.dat");
+  const auto* twice = test::FindEntry(parsed, "twice.dat");
   ASSERT_NE(twice, nullptr);
   EXPECT_EQ(twice->packed[0], 0x11) << "the first of two same-named entries wins";
-  EXPECT_EQ(bank::FindEntry(parsed, "lower.dat"), nullptr) << "a name stored in lower case is never found";
-  EXPECT_NE(bank::FindEntry(parsed, "terminal.pcx"), nullptr);
-  EXPECT_EQ(bank::FindEntry(parsed, "terminal.pc"), nullptr) << "a prefix is not a match";
-  EXPECT_NE(bank::FindEntry(parsed, "abc"), nullptr) << "only the first L name bytes count";
-  EXPECT_EQ(bank::FindEntry(parsed, "abcdef"), nullptr);
+  EXPECT_EQ(test::FindEntry(parsed, "lower.dat"), nullptr) << "a name stored in lower case is never found";
+  EXPECT_NE(test::FindEntry(parsed, "terminal.pcx"), nullptr);
+  EXPECT_EQ(test::FindEntry(parsed, "terminal.pc"), nullptr) << "a prefix is not a match";
+  EXPECT_NE(test::FindEntry(parsed, "abc"), nullptr) << "only the first L name bytes count";
+  EXPECT_EQ(test::FindEntry(parsed, "abcdef"), nullptr);
 }
 
 TEST(EntryName, AcceptsPlainEightThreeNamesOnly) {
@@ -178,8 +178,8 @@ TEST(EntryName, AcceptsPlainEightThreeNamesOnly) {
       {"SUB\\X.TXT", false},  {"C:X", false},      {"A B", false},       {"A\tB", false},
       {"A*.TXT", false},      {"A?", false},       {"X\x7F", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(bank::IsEntryName(c.name), c.ok) << '"' << c.name << '"';
-  EXPECT_FALSE(bank::IsEntryName(std::string("A\0B", 3))) << "an embedded NUL";
+  for (const Case& c : cases) EXPECT_EQ(formats::IsEntryName(c.name), c.ok) << '"' << c.name << '"';
+  EXPECT_FALSE(formats::IsEntryName(std::string("A\0B", 3))) << "an embedded NUL";
 }
 
 }  // namespace

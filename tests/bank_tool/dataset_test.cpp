@@ -10,7 +10,7 @@
 #include <cstring>
 #include <set>
 
-#include "bank/bank_format.h"
+#include "support/bank_bytes.h"
 #include "dcl/explode.h"
 #include "support/support.h"
 
@@ -88,13 +88,13 @@ TEST(DataSet, InstallsIntactBanksAndValidSettings) {
        std::vector<std::pair<std::string, size_t>>{{"VORNE.-0", vorne_entries.size()}, {"ORDER.-0", 15}}) {
     SCOPED_TRACE(bank_name);
     const auto bytes = dir.Read(bank_name);
-    const auto parsed = bank::ParseBank(bytes);
+    const auto parsed = test::ParseBank(bytes);
     ASSERT_TRUE(parsed.Intact());
     EXPECT_EQ(parsed.entries.size(), wanted_count);
     for (const auto& entry : parsed.entries) {
       SCOPED_TRACE(entry.header.Name());
-      EXPECT_TRUE(bank::IsEntryName(entry.header.Name()));
-      EXPECT_EQ(entry.header.Name(), bank::UpperCaseName(entry.header.Name()));
+      EXPECT_TRUE(formats::IsEntryName(entry.header.Name()));
+      EXPECT_EQ(entry.header.Name(), formats::UpperCaseName(entry.header.Name()));
       std::vector<uint8_t> out;
       ASSERT_EQ(dcl::Explode(entry.packed, out), dcl::ExplodeResult::Ok);
       EXPECT_EQ(out.size(), static_cast<size_t>(entry.header.unpacked_size));
@@ -143,14 +143,14 @@ TEST(DataSet, ChangesReachTheInstalledFiles) {
   set.Install(dir.path());
 
   const auto bytes = dir.Read("VORNE.-0");
-  const auto parsed = bank::ParseBank(bytes);
+  const auto parsed = test::ParseBank(bytes);
   ASSERT_TRUE(parsed.Intact());
-  EXPECT_EQ(bank::FindEntry(parsed, "LUMATIX.PCX"), nullptr);
-  ASSERT_NE(bank::FindEntry(parsed, "FONT-D.FNT"), nullptr);
+  EXPECT_EQ(test::FindEntry(parsed, "LUMATIX.PCX"), nullptr);
+  ASSERT_NE(test::FindEntry(parsed, "FONT-D.FNT"), nullptr);
   EXPECT_EQ(parsed.entries[0].header.Name(), "FONT-D.FNT") << "a replaced entry keeps its place";
   EXPECT_EQ(parsed.entries.back().header.Name(), "EXTRA.DAT");
   std::vector<uint8_t> font;
-  ASSERT_EQ(dcl::Explode(bank::FindEntry(parsed, "FONT-D.FNT")->packed, font), dcl::ExplodeResult::Ok);
+  ASSERT_EQ(dcl::Explode(test::FindEntry(parsed, "FONT-D.FNT")->packed, font), dcl::ExplodeResult::Ok);
   EXPECT_EQ(font, (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(dir.Read("ORDER.-0"), (std::vector<uint8_t>{0xDE, 0xAD}));
   EXPECT_FALSE(dir.Exists("VORNE.TOP"));

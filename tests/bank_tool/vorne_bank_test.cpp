@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank_format.h"
+#include "support/bank_bytes.h"
 #include "support/dataset.h"
 #include "support/support.h"
 
@@ -241,10 +241,10 @@ TEST_F(BankTool, VerifyFailsAndNamesTheDamagedEntry) {
   const std::vector<uint8_t> good1 = Noise(500, 1), bad = AsBytes("this entry will be damaged, damaged, damaged"),
                              good2 = Noise(300, 2);
   const std::vector<uint8_t> bank = test::MakeBank({{"GOOD1.BIN", good1}, {"BAD.TXT", bad}, {"GOOD2.BIN", good2}});
-  const auto parsed = bank::ParseBank(bank);
+  const auto parsed = test::ParseBank(bank);
   ASSERT_TRUE(parsed.Intact());
   const size_t bad_at = parsed.entries[1].header_offset;
-  const size_t bad_data = bad_at + bank::kEntryHeaderSize;
+  const size_t bad_data = bad_at + formats::kEntryHeaderSize;
   const size_t bad_packed = parsed.entries[1].packed.size();
 
   struct Case {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/scenario.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(AdvertE2e, FivePicturesTurnWithArrowsAndNoRebuildAtTheEnds) {
     EXPECT_EQ(test::LeftArrowShown(shot), p.left);
     EXPECT_EQ(test::RightArrowShown(shot), p.right);
     // Each picture with its own palette, no fade.
-    auto palette = graphics::pcx::PaletteOf(entry);
+    auto palette = formats::pcx::PaletteOf(entry);
     EXPECT_TRUE(std::equal(palette.begin(), palette.end(), shot.dac.begin()));
   }
 
@@ -61,7 +61,7 @@ TEST(AdvertE2e, FivePicturesTurnWithArrowsAndNoRebuildAtTheEnds) {
   auto menu = run.ShotNamed("menu");
   EXPECT_EQ(test::HighlightedItem(menu), 5);
   EXPECT_EQ(menu.Colour(115), (std::vector<uint8_t>{52, 52, 63}));
-  auto palette = graphics::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
+  auto palette = formats::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
   for (int i = 0; i < 768; ++i)
     if (i / 3 < 112 || i / 3 > 117) {
       EXPECT_EQ(menu.dac[size_t(i)], palette[size_t(i)]) << i;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "e2e/scenario.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<uint64_t> LitOffWrites(const test::ScenarioRun& run) { return run.Ti
 // A fade of the menu picture takes one step per value of its brightest
 // component, and one more that changes nothing.
 uint64_t FadeSteps(const test::Scenario& s) {
-  auto palette = graphics::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
+  auto palette = formats::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
   return *std::max_element(palette.begin(), palette.end()) + 1u;
 }
 

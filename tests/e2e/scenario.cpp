@@ -9,9 +9,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "bank/bank_format.h"
+#include "formats/bank.h"
 #include "dcl/explode.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 #include "support/dataset.h"
 
 namespace test {
@@ -154,8 +154,7 @@ void Scenario::WriteSlot(int n, const formats::SlotRecord& record) const {
 
 std::vector<uint8_t> Scenario::Entry(const std::string& bank, const std::string& name) const {
   auto bytes = ReadWhole(ScenarioDataSet() / bank);
-  auto parsed = bank::ParseBank(bytes);
-  const auto* entry = bank::FindEntry(parsed, name);
+  auto entry = formats::FindEntry(bytes, name);
   if (!entry) {
     ADD_FAILURE() << "the data set has no " << name << " in " << bank;
     return {};
@@ -168,7 +167,7 @@ std::vector<uint8_t> Scenario::Entry(const std::string& bank, const std::string&
 std::vector<uint8_t> Scenario::Picture(const std::string& name) const {
   std::vector<uint8_t> screen(64000, 0);
   auto entry = Entry("VORNE.-0", name);
-  graphics::pcx::DecodePicture(entry, std::span<uint8_t, 64000>(screen.data(), 64000));
+  formats::pcx::DecodePicture(entry, std::span<uint8_t, 64000>(screen.data(), 64000));
   return screen;
 }
 

@@ -1,5 +1,5 @@
 // The 8x8 font and DrawText, and the frames files.
-#include "graphics/font.h"
+#include "formats/font.h"
 
 #include "bank/fatal.h"
 #include "graphics_fixture.h"
@@ -57,7 +57,7 @@ TEST(DrawGlyphs, CharactersSelectGlyphsEightPixelsApart) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (transparent ? ", transparent" : ", opaque"));
       Screen s;
-      graphics::font::DrawGlyphs(s.bytes, font, 50, 55, c.text, transparent);
+      formats::font::DrawGlyphs(s.bytes, font, 50, 55, c.text, transparent);
       for (size_t k = 0; k < c.glyphs.size(); ++k) EXPECT_TRUE(ShowsGlyph(s, 50 + 8 * int(k), 55, c.glyphs[k], transparent));
       int cells = int(c.glyphs.size()) * 64 - (transparent ? int(c.glyphs.size()) * 8 : 0);
       EXPECT_EQ(s.count_not_background(), cells);
@@ -87,9 +87,15 @@ TEST(DrawGlyphs, NothingOutsideTheScreenOrTheFont) {
     SCOPED_TRACE(c.what);
     auto font = DiagonalFont(c.glyphs);
     Screen s;
-    graphics::font::DrawGlyphs(s.bytes, font, c.x, c.y, c.text, false);
+    formats::font::DrawGlyphs(s.bytes, font, c.x, c.y, c.text, false);
     EXPECT_EQ(s.count_not_background(), c.drawn);
   }
+}
+
+std::vector<formats::font::FrameSpan> SplitFrames(const std::vector<uint8_t>& entry) {
+  std::vector<formats::font::FrameSpan> frames(formats::font::kMaxFrames + 1);
+  frames.resize(formats::font::SplitFrames(entry, frames));
+  return frames;
 }
 
 TEST(SplitFrames, FramesFollowEachOtherToTheEntryEnd) {
@@ -122,10 +128,13 @@ TEST(SplitFrames, FramesFollowEachOtherToTheEntryEnd) {
       {"a zero-sized frame is its header", cat({frame(0, 5, 1), frame(1, 1, 2)}), {{0, 4, 4}, {4, 5, 5}}},
       {"a frame too big for a 16-bit block ends the table", cat({frame(1, 1, 1), {0, 1, 0, 1, 7}}),
        {{0, 5, 5}}},
+      {"a 65520-byte block, over what a heap block holds, ends it too", cat({frame(1, 1, 1), {0xEC, 0xFF, 1, 0, 7}}),
+       {{0, 5, 5}}},
+      {"65519 bytes is the largest block", cat({frame(1, 1, 1), frame(65515, 1, 2)}), {{0, 5, 5}, {5, 65519, 65519}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto frames = graphics::font::SplitFrames(c.entry);
+    auto frames = SplitFrames(c.entry);
     ASSERT_EQ(frames.size(), c.frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
       EXPECT_EQ(frames[i].offset, c.frames[i][0]) << i;
@@ -133,7 +142,7 @@ TEST(SplitFrames, FramesFollowEachOtherToTheEntryEnd) {
       EXPECT_EQ(frames[i].stored, c.frames[i][2]) << i;
     }
   }
-  EXPECT_EQ(graphics::font::SplitFrames(many).size(), 256u);  // the table's size
+  EXPECT_EQ(SplitFrames(many).size(), 256u);  // the table's size
 }
 
 TEST_F(GraphicsTest, LoadedFontDrawsOnTheDrawPage) {
@@ -201,6 +210,44 @@ TEST_F(GraphicsTest, LoadFramesPutsEachFrameInABlockOfItsOwn) {
   for (int i = 3; i < 256; ++i) EXPECT_EQ(graphics::FrameHandles[i], 0) << i;
   graphics::LoadFrames("empty.jft");
   for (int i = 0; i < 256; ++i) EXPECT_EQ(graphics::FrameHandles[i], 0) << i;
+}
+
+TEST_F(GraphicsTest, LoadFramesReadsEachHeaderStepsBackAndReadsTheFrameWhole) {
+  StartInMode13(2, true);
+  std::vector<uint8_t> entry = {3, 0, 2, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 9};  // 3 x 2, then 1 x 1
+  WriteBank({{"TWO.JFT", entry}});
+  graphics::LoadFrames("two.jft");
+  EXPECT_NE(graphics::FrameHandles[1], 0);
+  EXPECT_EQ(graphics::FrameHandles[2], 0);
+  m.reset();
+  auto reads = test::EntryReads(dir / "run.trace");
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0], (std::vector<std::string>{"read 4 -> 4", "seek fffffffc 1", "read a -> a", "read 4 -> 4",
+                                                "seek fffffffc 1", "read 5 -> 5"}));
+}
+
+TEST_F(GraphicsTest, AFrameNoHeapBlockCanHoldEndsTheTable) {
+  // Width x height + 4 above 65519 cannot be one heap block with its 16
+  // header bytes: the table ends there, wherever the size falls.
+  struct Case {
+    uint16_t width, height;
+    bool loaded;
+  } cases[] = {{65515, 1, true}, {65516, 1, false}, {65531, 1, false}, {65532, 1, false}, {0xFFFF, 0xFFFF, false}};
+  for (const auto& [width, height, loaded] : cases) {
+    SCOPED_TRACE(uint32_t(width) * height + 4);
+    Start(2);
+    std::vector<uint8_t> entry = {1, 0, 1, 0, 7, uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
+    entry.resize(entry.size() + std::min<uint32_t>(uint32_t(width) * height, 70000), 3);
+    WriteBank({{"BIG.JFT", entry}});
+    EXPECT_EQ(Ends([] { graphics::LoadFrames("big.jft"); }), -1);
+    EXPECT_NE(graphics::FrameHandles[0], 0);
+    if (loaded) {
+      ASSERT_NE(graphics::FrameHandles[1], 0);
+      EXPECT_EQ(bank::BlockAllocationSize(graphics::FrameHandles[1]), 65535);
+    } else {
+      EXPECT_EQ(graphics::FrameHandles[1], 0);
+    }
+  }
 }
 
 TEST_F(GraphicsTest, AFrameThatCannotBeAllocatedStopsInTextMode) {

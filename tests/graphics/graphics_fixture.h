@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "bank/bank_format.h"
+#include "support/bank_bytes.h"
 #include "dcl/implode.h"
 #include "frame/frame.h"
 #include "graphics/graphics.h"
@@ -33,7 +33,7 @@ inline std::vector<uint8_t> PackBank(const std::vector<Entry>& entries) {
   std::vector<uint8_t> bank;
   for (const auto& e : entries) {
     auto packed = dcl::Implode(e.data, dcl::LiteralMode::Binary, 4096);
-    auto whole = bank::WriteEntry(e.name, packed, int64_t(e.data.size()));
+    auto whole = test::WriteEntry(e.name, packed, int64_t(e.data.size()));
     bank.insert(bank.end(), whole.begin(), whole.end());
   }
   return bank;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 #include "graphics_fixture.h"
 #include "machine/screenshot.h"
 
@@ -98,8 +98,8 @@ TEST(PcxCrossCheck, SmallPictureFromImageMagickDecodesAtItsPlace) {
   auto pcx = ConvertToPcx(s, dir);
   std::array<uint8_t, 64000> screen;
   screen.fill(0xEE);
-  EXPECT_EQ(graphics::pcx::DecodePictureAt(pcx, screen, 100, 50), graphics::pcx::Status::kComplete);
-  auto palette = graphics::pcx::PaletteOf(pcx);
+  EXPECT_EQ(formats::pcx::DecodePictureAt(pcx, screen, 100, 50), formats::pcx::Status::kComplete);
+  auto palette = formats::pcx::PaletteOf(pcx);
   int wrong = 0;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {

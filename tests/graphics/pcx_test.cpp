@@ -1,6 +1,6 @@
 // The PCX decoder over crafted pictures, and ShowPicture / ShowPictureAt
 // through the bank.
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 #include "graphics_fixture.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 using gfx_test::GraphicsTest;
 using gfx_test::PictureEntry;
-using graphics::pcx::Status;
+using formats::pcx::Status;
 
 constexpr uint8_t kUntouched = 0xEE;
 
@@ -88,7 +88,7 @@ TEST(PcxDecode, CodesRowsAndRuns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Screen screen;
-    EXPECT_EQ(graphics::pcx::DecodePicture(WithoutPalette(c.width, c.height, c.codes), screen.span()),
+    EXPECT_EQ(formats::pcx::DecodePicture(WithoutPalette(c.width, c.height, c.codes), screen.span()),
               Status::kComplete);
     for (const auto& p : c.expect) EXPECT_EQ(screen.at(p.x, p.y), p.colour) << p.x << "," << p.y;
   }
@@ -99,7 +99,7 @@ TEST(PcxDecode, ARunOverTheLastRowEndStopsAtTheScreenEnd) {
   // Row 199 ends with a run of 63 from column 318: 61 pixels would lie past
   // the screen's last byte.
   auto codes = Cat({RowRuns(320, 199, 2), Runs(318, 2), {0xFF, 0x06}});
-  EXPECT_EQ(graphics::pcx::DecodePicture(WithoutPalette(320, 200, codes), screen.span()), Status::kComplete);
+  EXPECT_EQ(formats::pcx::DecodePicture(WithoutPalette(320, 200, codes), screen.span()), Status::kComplete);
   EXPECT_EQ(screen.at(319, 199), 6);
 }
 
@@ -134,7 +134,7 @@ TEST(PcxDecode, DamagedEntriesAreDrawnAsFarAsTheirBytesGo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Screen screen;
-    EXPECT_EQ(graphics::pcx::DecodePicture(c.entry, screen.span()), c.status);
+    EXPECT_EQ(formats::pcx::DecodePicture(c.entry, screen.span()), c.status);
     EXPECT_EQ(std::vector<uint8_t>(screen.bytes.begin(), screen.bytes.begin() + 4), c.first_row);
   }
 }
@@ -146,13 +146,13 @@ TEST(PcxDecode, PaletteIsTheLast768BytesScaledToSixBits) {
   palette[2] = 3;
   palette[767] = 0x80;
   auto entry = PictureEntry(1, 1, {0x01}, palette);
-  auto p = graphics::pcx::PaletteOf(entry);
+  auto p = formats::pcx::PaletteOf(entry);
   EXPECT_EQ(p[0], 63);
   EXPECT_EQ(p[1], 1);
   EXPECT_EQ(p[2], 0);
   EXPECT_EQ(p[767], 0x20);
   // Too short to hold a palette: black, never bytes from before the entry.
-  EXPECT_EQ(graphics::pcx::PaletteOf(std::vector<uint8_t>(767, 0xFF)), graphics::Palette{});
+  EXPECT_EQ(formats::pcx::PaletteOf(std::vector<uint8_t>(767, 0xFF)), graphics::Palette{});
 }
 
 TEST(PcxDecode, PictureAtPlacesAndClips) {
@@ -180,8 +180,33 @@ TEST(PcxDecode, PictureAtPlacesAndClips) {
     // disagree to be sure.
     auto entry = WithoutPalette(c.width, c.height, c.codes);
     entry[12] = entry[14] = 1;
-    graphics::pcx::DecodePictureAt(entry, screen.span(), c.x, c.y);
+    formats::pcx::DecodePictureAt(entry, screen.span(), c.x, c.y);
     for (const auto& [x, y, colour] : c.expect) EXPECT_EQ(screen.at(x, y), colour) << x << "," << y;
+  }
+}
+
+TEST(PcxDecode, PiecesOfAnySizeDecodeAsTheWholeData) {
+  // Runs, single pixels and a run over a row end, cut at every piece size
+  // from 1 up: a run code whose colour byte opens the next piece included.
+  const auto codes = Cat({Runs(100, 3), {1, 2, 0xC0, 0x05, 0xC4, 9}, Runs(300, 4), RowRuns(7, 9, 0xC8)});
+  const auto entry = WithoutPalette(7, 16, codes);  // 2 + 1 + 4 + 9 rows
+  Screen whole;
+  ASSERT_EQ(formats::pcx::DecodePicture(entry, whole.span()), Status::kComplete);
+  for (size_t piece : {1, 2, 3, 5, 64, 2048}) {
+    SCOPED_TRACE(piece);
+    Screen screen;
+    formats::pcx::RunLengthDecoder decoder(formats::pcx::PicturePlacement(7, 16));
+    std::span<const uint8_t> data(entry.data() + 128, entry.size() - 128);
+    for (size_t at = 0; at < data.size() && !decoder.Done(); at += piece) {
+      auto part = data.subspan(at, std::min(piece, data.size() - at));
+      size_t taken = decoder.Feed(part, screen.span());
+      // Every byte of a piece is taken, but for those after the last row.
+      if (!decoder.Done()) {
+        EXPECT_EQ(taken, part.size());
+      }
+    }
+    EXPECT_TRUE(decoder.Done());
+    EXPECT_EQ(screen.bytes, whole.bytes);
   }
 }
 
@@ -227,6 +252,49 @@ TEST_F(GraphicsTest, ShowPictureAtDrawsOnTheDrawPageAndLeavesThePalette) {
   EXPECT_EQ(Page(1, 0, 0), 0);  // nothing wrapped round
   EXPECT_EQ(Page(0, 318, 199), 0);
   EXPECT_EQ(m->vga->dac(), dac);
+}
+
+TEST_F(GraphicsTest, ShowPictureReadsThePaletteTheSizeAndThePixelsInRefillsOfTheEntry) {
+  // A complete 320 x 200 picture (2400 bytes of codes) followed by 200000
+  // bytes the format gives no meaning to, then the palette: the program
+  // reads the palette, the two size words and the pixels only as far as
+  // the last row needs, whatever the entry's size.
+  auto codes = RowRuns(320, 200, 3);
+  ASSERT_EQ(codes.size(), 2400u);
+  codes.resize(codes.size() + 200000, 0x11);
+  auto entry = PictureEntry(320, 200, codes);
+  StartInMode13(2, true);
+  WriteBank({{"BIG.PCX", entry}, {"ICON.PCX", PictureEntry(4, 2, RowRuns(4, 2, 0xC7))}});
+  graphics::ShowPicture("big.pcx");
+  graphics::ShowPictureAt(10, 10, "icon.pcx");
+  EXPECT_EQ(Page(0, 319, 199), 3);
+  EXPECT_EQ(Page(0, 13, 11), 0xC7);
+  char palette_at[32];
+  std::snprintf(palette_at, sizeof palette_at, "seek %zx 0", entry.size() - 768);
+  m.reset();
+  auto reads = test::EntryReads(dir / "run.trace");
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[0], (std::vector<std::string>{palette_at, "read 300 -> 300", "seek c 0", "read 2 -> 2", "read 2 -> 2",
+                                                "seek 80 0", "read 800 -> 800", "read 800 -> 800"}));
+  // The small picture's whole entry (128 + 4 + 769 bytes) comes in one
+  // refill.
+  EXPECT_EQ(reads[1], (std::vector<std::string>{"seek 8 0", "read 2 -> 2", "read 2 -> 2", "seek 80 0",
+                                                "read 800 -> 305"}));
+}
+
+TEST_F(GraphicsTest, ARunCodeAtTheEndOfARefillTakesItsColourFromTheNext) {
+  // 2047 single pixels, so that the run code is the refill's last byte.
+  std::vector<uint8_t> codes(2047, 0x21);
+  codes.insert(codes.end(), {0xC5, 0x07});
+  auto more = RowRuns(320, 200, 0x22);
+  codes.insert(codes.end(), more.begin(), more.end());
+  StartInMode13(2);
+  WriteBank({{"EDGE.PCX", PictureEntry(320, 200, codes)}});
+  graphics::ShowPicture("edge.pcx");
+  // 2047 pixels are rows 0..5 and 127 pixels of row 6.
+  EXPECT_EQ(Page(0, 126, 6), 0x21);
+  for (int x = 127; x < 132; ++x) EXPECT_EQ(Page(0, x, 6), 7) << x;
+  EXPECT_EQ(Page(0, 132, 6), 0x22);
 }
 
 TEST_F(GraphicsTest, AMissingPictureEndsTheProgramThroughTheBankReader) {

@@ -88,6 +88,19 @@ TEST_F(HighScores, DrawsTheRowsWhoseNameMatchesItsCheck) {
   for (const auto& p : probes) EXPECT_EQ(s.at(p.x, p.y), p.colour) << "(" << p.x << ", " << p.y << ")";
 }
 
+TEST_F(HighScores, TheGlyphLoaderReadsEachHeaderStepsBackAndReadsTheGlyphWhole) {
+  data.SetEntry(kVorne, "TOP5.BBK", Sprites({{3, 2, 1}, {1, 1, 2}}));
+  machine::Options options;
+  options.trace_path = (dir / "run.trace").string();
+  Start(options);
+  menu::LoadGlyphs("top5.bbk");
+  m.reset();
+  auto reads = test::EntryReads(dir / "run.trace");
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.back(), (std::vector<std::string>{"read 4 -> 4", "seek fffffffc 1", "read a -> a", "read 4 -> 4",
+                                                    "seek fffffffc 1", "read 5 -> 5"}));
+}
+
 TEST_F(HighScores, WithoutAScoreFileEveryRowShowsZeros) {
   data.RemoveFile("VORNE.TOP");
   Start();

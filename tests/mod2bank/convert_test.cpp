@@ -62,8 +62,8 @@ TEST(Mod2Bank, ModuleUsingOnlyWhatTheMenuPlaysConvertsExactly) {
     const auto lines = report.Lines();
     ASSERT_EQ(lines.size(), 2u) << lines.back();
     EXPECT_THAT(lines[1], testing::HasSubstr("3xx with a note and an instrument"));
-    music::DecodedModule m;
-    EXPECT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+    test::DecodedModule m;
+    EXPECT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
   }
 }
 
@@ -102,8 +102,8 @@ TEST(Mod2Bank, DropsAndReportsWhatTheMenuCannotPlay) {
   EXPECT_EQ(report.dropped_loops, 1);
   EXPECT_EQ(report.rounded_samples, 1);
 
-  music::DecodedModule m;
-  ASSERT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+  test::DecodedModule m;
+  ASSERT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
   EXPECT_EQ(m.instrument_records, 31);  // "M!K!" written as "M.K."
   EXPECT_EQ(m.pattern_count, 2);
   EXPECT_EQ(m.sample_volume[0], 64);
@@ -145,8 +145,8 @@ TEST(Mod2Bank, RefusesWhatCannotBeConverted) {
   mod2bank::Report report;
   ASSERT_TRUE(Convert(mod, entry, report));
   EXPECT_EQ(report.padded_samples, 1);
-  music::DecodedModule m;
-  EXPECT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+  test::DecodedModule m;
+  EXPECT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
 }
 
 // One or two cells on top of a module that is otherwise clean: what the
@@ -239,8 +239,8 @@ TEST(Mod2Bank, RefusesWhatTheMenusLoaderWouldRefuse) {
   std::vector<uint8_t> entry;
   mod2bank::Report report;
   ASSERT_TRUE(Convert(test::ModuleFile(song), entry, report));
-  music::DecodedModule m;
-  EXPECT_EQ(music::DecodeModule(entry, false, m), music::ModuleStatus::Ok);
+  test::DecodedModule m;
+  EXPECT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
 }
 
 test::RunResult RunTool(const std::string& tool, const std::vector<std::string>& args) {

@@ -16,8 +16,8 @@
 
 namespace {
 
-using music::DecodedModule;
-using music::DecodeModule;
+using test::DecodedModule;
+using test::DecodeModule;
 using music::ModuleStatus;
 
 test::ModuleInstrument Instrument(size_t bytes, uint8_t volume = 64) {
@@ -109,10 +109,10 @@ TEST(ModuleLayout, CellConversion) {
   for (const auto& c : cases) {
     uint8_t cell[4];
     std::memcpy(cell, c.stored, 4);
-    music::ConvertCell(cell);
+    formats::ConvertCell(cell);
     EXPECT_EQ(std::vector<uint8_t>(cell, cell + 4), std::vector<uint8_t>(c.loaded, c.loaded + 4));
   }
-  for (int n = -12; n <= 23; ++n) EXPECT_EQ(music::PeriodToNote(music::NotePeriod(n)), n);
+  for (int n = -12; n <= 23; ++n) EXPECT_EQ(formats::PeriodToNote(formats::NotePeriod(n)), n);
 }
 
 TEST(ModuleLayout, SampleExpansionAndHalving) {
@@ -123,10 +123,10 @@ TEST(ModuleLayout, SampleExpansionAndHalving) {
   } cases[] = {{0x7F, {112, -16}, {56, -8}}, {0x80, {-128, 0}, {-64, 0}}, {0x19, {16, -112}, {8, -56}}};
   for (const auto& c : cases) {
     int8_t out[2];
-    music::ExpandSamples(std::span<const uint8_t>(&c.packed, 1), out, false);
+    formats::ExpandSamples(std::span<const uint8_t>(&c.packed, 1), out, false);
     EXPECT_EQ(out[0], c.plain[0]);
     EXPECT_EQ(out[1], c.plain[1]);
-    music::ExpandSamples(std::span<const uint8_t>(&c.packed, 1), out, true);
+    formats::ExpandSamples(std::span<const uint8_t>(&c.packed, 1), out, true);
     EXPECT_EQ(out[0], c.halved[0]);
     EXPECT_EQ(out[1], c.halved[1]);
   }
@@ -175,7 +175,15 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
        ModuleStatus::Truncated},
       {"bytes behind the samples", nullptr, [](std::vector<uint8_t>& e) { e.resize(e.size() + 7, 0xEE); },
        ModuleStatus::Ok},
+      {"as large as the largest module", nullptr,
+       [](std::vector<uint8_t>& e) { e.resize(formats::kMaxEntryBytes, 0xEE); }, ModuleStatus::Ok},
+      {"larger than any module can be", nullptr,
+       [](std::vector<uint8_t>& e) { e.resize(formats::kMaxEntryBytes + 1, 0xEE); }, ModuleStatus::TooLarge},
   };
+  // The program's loader on a machine, and the pure check the converter
+  // uses: both refuse the same entries, and a refused entry keeps no memory.
+  test::ScratchDir dir;
+  auto machine = test::FreshMachine(dir.path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestModule song;
@@ -186,8 +194,16 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
     if (c.song) c.song(song);
     auto entry = test::ModuleEntry(song);
     if (c.entry) c.entry(entry);
-    DecodedModule m;
-    EXPECT_EQ(DecodeModule(entry, true, m), c.status) << music::ModuleStatusText(DecodeModule(entry, true, m));
+    const uint32_t free_before = machine->heap.TotalFree();
+    const hw::FarPointer mark = hw::HeapMark();
+    const uint16_t module = music::LoadModuleBytes(entry, true);
+    EXPECT_EQ(music::LastLoadStatus, c.status) << music::ModuleStatusText(music::LastLoadStatus);
+    EXPECT_EQ(formats::CheckModule(entry), c.status);
+    EXPECT_EQ(module != 0, c.status == ModuleStatus::Ok);
+    if (module == 0) {
+      EXPECT_EQ(machine->heap.TotalFree(), free_before);
+    }
+    hw::HeapRelease(mark);
   }
 }
 
@@ -264,6 +280,47 @@ TEST_F(LoadModuleTest, RefusedEntryTakesNoMemoryAndGivesNoModule) {
   EXPECT_EQ(module, 0);
   EXPECT_EQ(music::LastLoadStatus, ModuleStatus::BadInstrument);
   EXPECT_EQ(machine_->heap.TotalFree(), free_before);
+}
+
+TEST_F(LoadModuleTest, ReadsTheHeaderFieldByFieldThenThePatternsAndSamplesIntoTheirBlocks) {
+  machine::Options options;
+  options.trace_path = (dir_ / "run.trace").string();
+  machine_ = test::FreshMachine(dir_.path(), {}, options);
+  test::TestModule song;
+  song.signature = "XXXX";  // 15 records
+  song.instruments = {Instrument(100), {}, Instrument(48)};
+  song.Cell(0, 0, 0) = {428, 1, 0, 0};
+  Install(test::ModuleEntry(song));
+  uint16_t module = 0;
+  music::LoadModule("ins.mod", module, false);
+  ASSERT_NE(module, 0);
+  machine_.reset();
+  std::vector<std::string> expected = {"seek 438 0", "read 4 -> 4", "seek 14 0"};
+  for (int i = 0; i < 15; ++i) expected.insert(expected.end(), {"seek 16 1", "read 8 -> 8"});
+  expected.insert(expected.end(), {"read 1 -> 1", "seek 1 1", "read 80 -> 80", "read 400 -> 400", "read 32 -> 32",
+                                   "read 18 -> 18"});
+  EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{expected});
+}
+
+TEST_F(LoadModuleTest, AnEntryLargerThanAnyModuleIsRefusedBeforeItIsRead) {
+  machine::Options options;
+  options.trace_path = (dir_ / "run.trace").string();
+  machine_ = test::FreshMachine(dir_.path(), {}, options);
+  test::TestModule song;
+  song.instruments = {Instrument(64)};
+  song.Cell(0, 0, 0) = {428, 1, 0, 0};
+  auto entry = test::ModuleEntry(song);
+  entry.resize(formats::kMaxEntryBytes + 1, 0);  // a valid module with bytes behind it
+  Install(entry);
+  const uint32_t free_before = machine_->heap.TotalFree();
+  uint16_t module = 0xBEEF;
+  music::LoadModule("ins.mod", module, true);
+  EXPECT_EQ(module, 0);
+  EXPECT_EQ(music::LastLoadStatus, ModuleStatus::TooLarge);
+  EXPECT_EQ(machine_->heap.TotalFree(), free_before);
+  EXPECT_FALSE(dir_.Exists("VORNE.$$$"));  // the entry was closed
+  machine_.reset();
+  EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{{}});
 }
 
 TEST_F(LoadModuleTest, NothingHappensWithoutTheSoundBlaster) {

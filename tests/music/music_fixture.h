@@ -28,9 +28,8 @@ class MusicTest : public ::testing::Test {
   // Stores the module and starts it; the channels are reset as StartOutput
   // leaves them.
   uint16_t Start(const TestModule& song) {
-    music::DecodedModule decoded;
-    EXPECT_EQ(music::DecodeModule(ModuleEntry(song), false, decoded), music::ModuleStatus::Ok);
-    uint16_t module = music::StoreModule(decoded);
+    uint16_t module = music::LoadModuleBytes(ModuleEntry(song), false);
+    EXPECT_NE(module, 0);
     music::ResetChannels();
     music::StartMusic(module);
     return module;

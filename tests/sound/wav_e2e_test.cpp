@@ -50,9 +50,8 @@ std::vector<uint8_t> RenderAlone(const std::vector<uint8_t>& entry, uint8_t devi
   settings::ConfigRecord.MusicOff = music_off;
   const uint16_t rate = device == 2 ? 16393 : 8196;
   const uint16_t block = device == 2 ? 328 : 164;
-  music::DecodedModule decoded;
-  EXPECT_EQ(music::DecodeModule(entry, true, decoded), music::ModuleStatus::Ok);
-  uint16_t module = music::StoreModule(decoded);
+  uint16_t module = music::LoadModuleBytes(entry, true);
+  EXPECT_NE(module, 0);
   music::MasterVolume = 255;
   music::BuildStepTable(rate);
   music::ResetChannels();

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "bank/bank_format.h"
+#include "support/bank_bytes.h"
 #include "dcl/implode.h"
 #include "support/module_fixture.h"
 
@@ -53,7 +53,7 @@ std::vector<uint8_t> Text(std::string_view text) { return {text.begin(), text.en
 std::vector<uint8_t> MakeBank(const std::vector<BankFile>& entries) {
   std::vector<uint8_t> bank;
   for (const BankFile& file : entries) {
-    const auto entry = bank::WriteEntry(file.name, Packed(file), static_cast<int64_t>(file.data.size()));
+    const auto entry = test::WriteEntry(file.name, Packed(file), static_cast<int64_t>(file.data.size()));
     bank.insert(bank.end(), entry.begin(), entry.end());
   }
   return bank;

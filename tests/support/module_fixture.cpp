@@ -99,4 +99,34 @@ TestModule TinyModule() {
 
 std::vector<uint8_t> TinyModuleEntry() { return ModuleEntry(TinyModule()); }
 
+formats::ModuleStatus DecodeModule(std::span<const uint8_t> entry, bool halve, DecodedModule& out) {
+  out = DecodedModule{};
+  formats::ModuleRecord record{};
+  formats::ModuleLayout layout;
+  formats::ModuleStatus status = formats::DecodeModuleHeader(entry, entry.size(), record, layout);
+  if (status != formats::ModuleStatus::Ok) return status;
+  out.instrument_records = layout.instrument_records;
+  for (int i = 0; i < formats::kInstruments; ++i) {
+    out.sample_length[size_t(i)] = record.SampleLength[i];
+    out.repeat_start[size_t(i)] = record.RepeatStart[i];
+    out.repeat_length[size_t(i)] = record.RepeatLength[i];
+    out.sample_volume[size_t(i)] = record.SampleVolume[i];
+  }
+  out.song_length = record.SongLength;
+  std::copy(std::begin(record.OrderTable), std::end(record.OrderTable), out.order_table.begin());
+  out.pattern_count = layout.pattern_count;
+  auto patterns = entry.subspan(layout.pattern_offset, layout.PatternBytes());
+  out.patterns.assign(patterns.begin(), patterns.end());
+  status = formats::ConvertPatterns(out.patterns);
+  if (status != formats::ModuleStatus::Ok) return status;
+  size_t at = layout.sample_offset;
+  for (size_t i = 0; i < out.samples.size(); ++i) {
+    const size_t packed = out.sample_length[i] / 2;
+    out.samples[i].resize(packed * 2);
+    formats::ExpandSamples(entry.subspan(at, packed), out.samples[i], halve);
+    at += packed;
+  }
+  return status;
+}
+
 }  // namespace test

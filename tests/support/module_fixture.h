@@ -4,8 +4,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "formats/module.h"
 
 namespace test {
 
@@ -57,5 +60,22 @@ std::vector<uint8_t> ModuleFile(const TestModule& song);
 TestModule TinyModule();
 // The minimal data set's "INS.4MD": ModuleEntry(TinyModule()).
 std::vector<uint8_t> TinyModuleEntry();
+
+// An entry decoded into plain vectors with the formats library's module
+// functions, the way the loader decodes it into its blocks: for looking at
+// a module without a machine.
+struct DecodedModule {
+  int instrument_records = 0;  // 15 or 31
+  std::array<uint16_t, formats::kInstruments> sample_length{};
+  std::array<uint16_t, formats::kInstruments> repeat_start{};
+  std::array<uint16_t, formats::kInstruments> repeat_length{};
+  std::array<uint8_t, formats::kInstruments> sample_volume{};
+  uint8_t song_length = 0;
+  std::array<uint8_t, 128> order_table{};
+  int pattern_count = 0;
+  std::vector<uint8_t> patterns;  // pattern_count x 1024 converted cells
+  std::array<std::vector<int8_t>, formats::kInstruments> samples;  // expanded (and halved)
+};
+formats::ModuleStatus DecodeModule(std::span<const uint8_t> entry, bool halve, DecodedModule& out);
 
 }  // namespace test

@@ -134,4 +134,31 @@ std::vector<std::string> EndCheckLines(const std::string& err) {
   return lines;
 }
 
+std::vector<std::vector<std::string>> EntryReads(const std::filesystem::path& trace) {
+  std::vector<std::vector<std::string>> entries;
+  std::ifstream in(trace);
+  std::string handle;
+  for (std::string line; std::getline(in, line);) {
+    // "1850.001 dos read 5 800 -> 800"
+    const size_t at = line.find(" dos ");
+    if (at == std::string::npos) continue;
+    const std::string call = line.substr(at + 5);
+    if (call.rfind("open VORNE.$$$ ", 0) == 0) {
+      handle = call.substr(call.rfind(' ') + 1);
+      entries.emplace_back();
+      continue;
+    }
+    if (call.rfind("delete VORNE.$$$", 0) == 0) handle.clear();
+    if (handle.empty()) continue;
+    for (const std::string kind : {"read ", "seek "}) {
+      if (call.rfind(kind + handle + " ", 0) != 0) continue;
+      std::string rest = call.substr(kind.size() + handle.size() + 1);
+      // A seek's result repeats its target: keep the request only.
+      if (kind == "seek ") rest = rest.substr(0, rest.find(" ->"));
+      entries.back().push_back(kind + rest);
+    }
+  }
+  return entries;
+}
+
 }  // namespace test

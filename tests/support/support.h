@@ -64,6 +64,11 @@ int ExitCodeOf(F&& body) {
   return -1;
 }
 
+// The reads and seeks of each bank entry a trace file shows opened, in
+// order and without their handle: {"seek 5fc 0", "read 300 -> 300", ...}
+// for each entry, from the reader's open of "VORNE.$$$" to its delete.
+std::vector<std::vector<std::string>> EntryReads(const std::filesystem::path& trace);
+
 // Lines of `text` that begin with "end-check:".
 std::vector<std::string> EndCheckLines(const std::string& err);
 

@@ -28,12 +28,11 @@ long OurPassTicks(const std::vector<uint8_t>& entry) {
   settings::ResetState();
   settings::ConfigRecord.SoundDevice = 2;
   music::BuildStepTable(16393);
-  music::DecodedModule decoded;
-  EXPECT_EQ(music::DecodeModule(entry, true, decoded), music::ModuleStatus::Ok);
-  uint16_t module = music::StoreModule(decoded);
+  uint16_t module = music::LoadModuleBytes(entry, true);
+  EXPECT_NE(module, 0);
   music::ResetChannels();
   music::StartMusic(module);
-  const uint16_t start = uint16_t(decoded.order_table[0] * 1024);
+  const uint16_t start = uint16_t(music::Record(module).OrderTable[0] * 1024);
   for (long ticks = 0; ticks < 10'000'000; ++ticks) {
     if (ticks > 0 && music::TickCounter == 1 && music::OrderPosition == 0 && music::RowOffset == start) return ticks;
     music::SequencerTick();

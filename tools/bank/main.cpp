@@ -36,9 +36,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/bank_format.h"
 #include "dcl/explode.h"
 #include "dcl/implode.h"
+#include "formats/bank.h"
 #include "tool_files.h"
 
 namespace {
@@ -131,6 +131,33 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   return bytes;
 }
 
+// A bank's scan: its complete entries in order, then why the scan stopped.
+struct ParsedBank {
+  std::vector<formats::BankEntry> entries;
+  formats::BankStop stop = formats::BankStop::End;
+  size_t stop_offset = 0;
+  std::optional<formats::EntryHeader> damaged_header;
+  bool Intact() const { return stop == formats::BankStop::End; }
+};
+
+ParsedBank ParseBank(std::span<const uint8_t> bytes) {
+  ParsedBank parsed;
+  const formats::ScanEnd end =
+      formats::ScanBank(bytes, [&](const formats::BankEntry& entry) { parsed.entries.push_back(entry); });
+  parsed.stop = end.stop;
+  parsed.stop_offset = end.offset;
+  parsed.damaged_header = end.damaged_header;
+  return parsed;
+}
+
+// The first entry stored under `name` upper-cased, as the program finds it.
+const formats::BankEntry* FindEntry(const ParsedBank& parsed, std::string_view name) {
+  const std::string wanted = formats::UpperCaseName(name);
+  for (const formats::BankEntry& entry : parsed.entries)
+    if (formats::NameMatches(entry.header, wanted)) return &entry;
+  return nullptr;
+}
+
 // An entry name made printable for messages: bytes outside 21h..7Eh as \xNN.
 std::string Printable(std::string_view name) {
   std::string out;
@@ -147,16 +174,16 @@ std::string Printable(std::string_view name) {
   return out.empty() ? "(empty name)" : out;
 }
 
-std::string DescribeStop(const bank::ParsedBank& parsed) {
+std::string DescribeStop(const ParsedBank& parsed) {
   const std::string at = "at offset " + std::to_string(parsed.stop_offset) + ": ";
   switch (parsed.stop) {
-    case bank::BankStop::End:
+    case formats::BankStop::End:
       return "intact";
-    case bank::BankStop::TruncatedHeader:
+    case formats::BankStop::TruncatedHeader:
       return at + "truncated entry header";
-    case bank::BankStop::BadHeader:
+    case formats::BankStop::BadHeader:
       return at + "damaged entry header (name length over 12 or a negative size)";
-    case bank::BankStop::TruncatedData:
+    case formats::BankStop::TruncatedData:
       return at + "entry '" + Printable(parsed.damaged_header->Name()) + "' claims " +
              std::to_string(parsed.damaged_header->packed_size) +
              " packed bytes, more than the bank holds";
@@ -171,7 +198,7 @@ struct Unpacked {
 
 // Output beyond the header's unpacked size is refused as it arrives, so a
 // stream that expands far past its stated size cannot take all the memory.
-Unpacked Unpack(const bank::BankEntry& entry) {
+Unpacked Unpack(const formats::BankEntry& entry) {
   Unpacked result;
   const auto limit = static_cast<size_t>(entry.header.unpacked_size);
   size_t read_at = 0;
@@ -203,7 +230,7 @@ Unpacked Unpack(const bank::BankEntry& entry) {
   return result;
 }
 
-std::string ModeName(const bank::BankEntry& entry) {
+std::string ModeName(const formats::BankEntry& entry) {
   if (entry.packed.empty()) return "?";
   switch (entry.packed[0]) {
     case 0: return "binary";
@@ -212,7 +239,7 @@ std::string ModeName(const bank::BankEntry& entry) {
   }
 }
 
-std::string DictionaryName(const bank::BankEntry& entry) {
+std::string DictionaryName(const formats::BankEntry& entry) {
   if (entry.packed.size() < 2) return "?";
   const unsigned bits = entry.packed[1];
   if (bits < dcl::format::kMinDictionaryBits || bits > dcl::format::kMaxDictionaryBits) return "?";
@@ -222,14 +249,14 @@ std::string DictionaryName(const bank::BankEntry& entry) {
 // The bank and its scan, or nullopt (after a message) when it cannot be read.
 struct LoadedBank {
   std::vector<uint8_t> bytes;
-  bank::ParsedBank parsed;
+  ParsedBank parsed;
 };
 
 std::optional<LoadedBank> LoadBank(const std::string& path) {
   auto bytes = ReadFile(path);
   if (!bytes) return std::nullopt;
   LoadedBank loaded{std::move(*bytes), {}};
-  loaded.parsed = bank::ParseBank(loaded.bytes);
+  loaded.parsed = ParseBank(loaded.bytes);
   return loaded;
 }
 
@@ -280,9 +307,9 @@ int Cat(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError("cat takes a bank and one entry name", kCatHelp);
   auto bank = LoadBank(args[0]);
   if (!bank) return kFailed;
-  const bank::BankEntry* entry = bank::FindEntry(bank->parsed, args[1]);
+  const formats::BankEntry* entry = FindEntry(bank->parsed, args[1]);
   if (entry == nullptr) {
-    Complain(args[0] + ": no entry '" + Printable(bank::UpperCaseName(args[1])) + "'" +
+    Complain(args[0] + ": no entry '" + Printable(formats::UpperCaseName(args[1])) + "'" +
              (bank->parsed.Intact() ? "" : " before the damage " + DescribeStop(bank->parsed)));
     return kFailed;
   }
@@ -349,7 +376,7 @@ int Extract(const std::vector<std::string>& args) {
   }
 
   int status = kOk;
-  std::vector<const bank::BankEntry*> chosen;
+  std::vector<const formats::BankEntry*> chosen;
   if (wanted.empty()) {
     std::set<std::string> seen;
     for (const auto& entry : bank->parsed.entries) {
@@ -359,9 +386,9 @@ int Extract(const std::vector<std::string>& args) {
     }
   } else {
     for (const std::string& name : wanted) {
-      const bank::BankEntry* entry = bank::FindEntry(bank->parsed, name);
+      const formats::BankEntry* entry = FindEntry(bank->parsed, name);
       if (entry == nullptr) {
-        Complain(bank_path + ": no entry '" + Printable(bank::UpperCaseName(name)) + "'");
+        Complain(bank_path + ": no entry '" + Printable(formats::UpperCaseName(name)) + "'");
         status = kFailed;
       } else {
         chosen.push_back(entry);
@@ -369,9 +396,9 @@ int Extract(const std::vector<std::string>& args) {
     }
   }
 
-  for (const bank::BankEntry* entry : chosen) {
+  for (const formats::BankEntry* entry : chosen) {
     const std::string name = entry->header.Name();
-    if (!bank::IsEntryName(name)) {
+    if (!formats::IsEntryName(name)) {
       Complain(bank_path + ": entry '" + Printable(name) + "' at offset " +
                std::to_string(entry->header_offset) + " has no plain 8.3 name; not extracted");
       status = kFailed;
@@ -429,8 +456,8 @@ int Pack(const std::vector<std::string>& args) {
   std::vector<std::string> names;
   std::set<std::string> seen;
   for (size_t i = 1; i < positional.size(); ++i) {
-    const std::string name = bank::UpperCaseName(std::filesystem::path(positional[i]).filename().string());
-    if (!bank::IsEntryName(name)) {
+    const std::string name = formats::UpperCaseName(std::filesystem::path(positional[i]).filename().string());
+    if (!formats::IsEntryName(name)) {
       return UsageError(positional[i] + ": '" + name + "' is not an 8.3 name", kPackHelp);
     }
     if (!seen.insert(name).second) {
@@ -454,8 +481,11 @@ int Pack(const std::vector<std::string>& args) {
       Complain(positional[i + 1] + ": packs too large for a bank entry");
       return kFailed;
     }
-    const std::vector<uint8_t> entry = bank::WriteEntry(names[i], packed, static_cast<int64_t>(data->size()));
-    out.insert(out.end(), entry.begin(), entry.end());
+    // Both sizes were checked against the header's fields above.
+    const auto header = formats::MakeEntryHeader(names[i], packed.size(), static_cast<int64_t>(data->size()));
+    const auto head = formats::EncodeEntryHeader(*header);
+    out.insert(out.end(), head.begin(), head.end());
+    out.insert(out.end(), packed.begin(), packed.end());
   }
 
   // The new bank goes beside the target and replaces it in one rename; a

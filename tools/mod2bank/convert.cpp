@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "formats/module.h"
 #include "menu_check.h"
 
 namespace mod2bank {
@@ -12,13 +13,11 @@ namespace mod2bank {
 namespace {
 
 // The loader's period table, note 23 down to note -12.
-constexpr std::array<uint16_t, 36> kPeriods = {
-    113, 120, 127, 135, 143, 151, 160, 170, 180, 190, 202, 214, 226, 240, 254, 269, 285, 302,
-    320, 339, 360, 381, 404, 428, 453, 480, 508, 538, 570, 604, 640, 678, 720, 762, 808, 856};
+constexpr const auto& kPeriods = formats::PeriodTable;
 
 // A sample and its loop must fit one block of under 64 KB.
 constexpr uint32_t kMaxSampleBytes = 65502;
-constexpr int kMaxPatterns = 63;
+constexpr int kMaxPatterns = formats::kMaxPatterns;
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 void PutWord(uint8_t* p, uint32_t v) {

@@ -6,15 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "formats/module.h"
+
 namespace mod2bank {
 
 namespace {
 
-// Periods of notes -12..23 (note 0 is 428); a note number is a semitone.
-constexpr std::array<uint16_t, 36> kPeriods = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
-    302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
-uint16_t Period(int note) { return kPeriods[size_t(note + 12)]; }
+// The period of notes -12..23 (note 0 is 428); a note number is a semitone.
+uint16_t Period(int note) { return formats::NotePeriod(note); }
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -1,6 +1,6 @@
-// The bank file format: pure code over bytes, shared by the program's entry
-// reader, the bank tool and the tests. No hardware calls, standard library
-// only.
+// The bank file layout: entry headers, the scan over a whole bank, and the
+// rule for the names entries are stored under. Pure code over bytes, shared
+// by the program's entry reader, the bank tool, the fuzzers and the tests.
 //
 // Format notes.
 //
@@ -18,6 +18,10 @@
 //   Names are compared byte for byte with an upper-cased request, so only
 //   entries stored in upper case can be found; writers store names upper-
 //   cased. The first entry of a name wins; later ones are never reached.
+//
+// Contract. Nothing here allocates but the short name strings; the scan
+// never reads outside the span it is given and visits every byte at most
+// once, whatever the bytes are.
 #pragma once
 
 #include <array>
@@ -27,9 +31,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
-namespace bank {
+namespace formats {
 
 inline constexpr size_t kEntryHeaderSize = 26;
 inline constexpr size_t kMaxEntryNameLength = 12;
@@ -41,7 +45,8 @@ struct EntryHeader {
   int32_t unpacked_size = 0;
 
   // The first name_length bytes of the name (at most 12).
-  std::string Name() const;
+  std::string_view NameView() const;
+  std::string Name() const { return std::string(NameView()); }
 };
 
 // Decodes one header. nullopt when the name length is over 12 or either size
@@ -51,7 +56,12 @@ std::optional<EntryHeader> ParseEntryHeader(std::span<const uint8_t, kEntryHeade
 // The 26 bytes of a header, bytes 0..4 and the name's unused tail zero.
 std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& header);
 
-// One complete entry of a parsed bank. `packed` points into the parsed span.
+// The header of an entry stored under `name` (as given) with these sizes;
+// nullopt when the name is over 12 bytes or a size does not fit the
+// header's signed 32-bit fields.
+std::optional<EntryHeader> MakeEntryHeader(std::string_view name, uint64_t packed_size, int64_t unpacked_size);
+
+// One complete entry of a scanned bank. `packed` points into the scanned span.
 struct BankEntry {
   EntryHeader header;
   size_t header_offset = 0;
@@ -66,35 +76,53 @@ enum class BankStop {
   TruncatedData,    // the packed size runs past the end of the data
 };
 
-struct ParsedBank {
-  std::vector<BankEntry> entries;  // the complete entries before the stop
+struct ScanEnd {
   BankStop stop = BankStop::End;
-  size_t stop_offset = 0;  // where the damaged header starts (or the size)
-  // The header at stop_offset when it could be decoded (TruncatedData).
+  size_t offset = 0;  // where the damaged header starts (or the data's size)
+  // The header at `offset` when it could be decoded (TruncatedData).
   std::optional<EntryHeader> damaged_header;
-
-  bool Intact() const { return stop == BankStop::End; }
 };
 
-// Scans a whole bank. Anything damaged is treated as the end of the bank:
-// the scan never reads past the data and visits each byte at most once.
-ParsedBank ParseBank(std::span<const uint8_t> bank);
+// One step of the scan: the entry at `offset`, or why there is none.
+struct ScanStep {
+  std::optional<BankEntry> entry;
+  ScanEnd end;  // meaningful when `entry` is empty
+};
+ScanStep ScanAt(std::span<const uint8_t> bank, size_t offset);
 
-// The first entry whose stored name equals `name` upper-cased, if any.
-const BankEntry* FindEntry(const ParsedBank& bank, std::string_view name);
+// Scans a whole bank, calling visit(const BankEntry&) for each complete
+// entry in order; visit may return false to stop early (the result is then
+// End at the next entry's offset). Anything damaged is treated as the end
+// of the bank.
+template <typename Visit>
+ScanEnd ScanBank(std::span<const uint8_t> bank, Visit&& visit) {
+  size_t at = 0;
+  for (;;) {
+    ScanStep step = ScanAt(bank, at);
+    if (!step.entry) return step.end;
+    at = step.entry->header_offset + kEntryHeaderSize + step.entry->packed.size();
+    if constexpr (std::is_same_v<decltype(visit(*step.entry)), bool>) {
+      if (!visit(*step.entry)) return ScanEnd{BankStop::End, at, std::nullopt};
+    } else {
+      visit(*step.entry);
+    }
+  }
+}
 
 // A..Z for a..z, every other byte unchanged (the reader's own conversion).
+char UpperCase(char c);
 std::string UpperCaseName(std::string_view name);
+
+// Whether a stored header names the entry asked for (`upper_name` already
+// upper-cased): its first L bytes equal the request.
+bool NameMatches(const EntryHeader& header, std::string_view upper_name);
+
+// The first complete entry whose stored name equals `name` upper-cased.
+std::optional<BankEntry> FindEntry(std::span<const uint8_t> bank, std::string_view name);
 
 // True for a DOS 8.3 name: 1..8 name characters, optionally a dot and 0..3
 // extension characters, at most 12 in all, no path separator, no second
 // dot, no control or space character and none of  " * + , / : ; < = > ? [ \ ] |
 bool IsEntryName(std::string_view name);
 
-// One whole entry (header and packed data) ready to be appended to a bank.
-// The name is stored as given; throws std::invalid_argument when it is over
-// 12 bytes, or a size does not fit the header's signed 32-bit fields.
-std::vector<uint8_t> WriteEntry(std::string_view name, std::span<const uint8_t> packed,
-                                int64_t unpacked_size);
-
-}  // namespace bank
+}  // namespace formats
