@@ -36,6 +36,10 @@ using Cleanup = void (*)();
 // first when the program ends.
 void AddCleanup(Cleanup cleanup);
 
+// The runtime start-up's part: every program variable of every module is
+// zero, as before anything runs.
+void ResetProgramVariables();
+
 // The program's entry: start-up, the main menu, then the clean-up chain.
 // Returns the exit code.
 int RunProgram();

@@ -16,9 +16,6 @@
 
 namespace frame {
 
-namespace {
-
-// The runtime start-up: every program variable is zero before anything runs.
 void ResetProgramVariables() {
   frame::ResetState();
   settings::ResetState();
@@ -28,6 +25,8 @@ void ResetProgramVariables() {
   music::ResetState();
   menu::ResetState();
 }
+
+namespace {
 
 void Startup() {
   // 1. Runtime start-up.

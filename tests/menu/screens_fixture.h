@@ -73,13 +73,7 @@ class ScreensTest : public ::testing::Test {
     data.Install(dir.path());
     if (options.time_limit_ns == machine::Options{}.time_limit_ns) options.time_limit_ns = 600 * kSecond;
     m = test::FreshMachine(dir.path(), {"-RUN"}, options);
-    frame::ResetState();
-    settings::ResetState();
-    bank::ResetState();
-    graphics::ResetState();
-    input::ResetState();
-    music::ResetState();
-    menu::ResetState();
+    frame::ResetProgramVariables();
     settings::ReadSettingsFiles();
     input::ClearJoystick();
     bank::CurrentBank = "vorne.-0";

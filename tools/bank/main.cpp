@@ -327,26 +327,6 @@ int Cat(const std::vector<std::string>& args) {
   return kOk;
 }
 
-// Closes the descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 int Extract(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::string dir = ".";
@@ -369,7 +349,7 @@ int Extract(const std::vector<std::string>& args) {
 
   auto bank = LoadBank(bank_path);
   if (!bank) return kFailed;
-  Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  tools::Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.get() < 0) {
     Complain(dir + ": " + std::strerror(errno));
     return kFailed;

@@ -18,7 +18,29 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace tools {
+
+// Closes the descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
 
 // The largest input the tools read: far above any module or bank entry.
 constexpr size_t kMaxInputBytes = size_t(16) << 20;
