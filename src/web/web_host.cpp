@@ -1,0 +1,219 @@
+// The web host: the program and the virtual PC in a browser page.
+//
+// The program runs as it does everywhere, on the main thread, its waits
+// being the machine's contact points. The host schedules one event on the
+// machine at each vertical retrace; there it takes the page's keys and
+// gamepad, shows the frame, hands the sound card's new samples to Web Audio
+// and then yields to the browser (Asyncify unwinds the whole stack into the
+// browser's event loop and winds it back when the sleep is over). Paced, it
+// sleeps until the wall clock has caught up with virtual time; unpaced it
+// yields only every few milliseconds, so virtual time runs as fast as the
+// CPU allows and the page stays alive.
+//
+// The page's side is src/web/library.js (the calls below) and
+// src/web/index.html (the canvas, the audio, the keys, the result panel).
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "host/host.h"
+#include "machine/machine.h"
+#include "machine/vga.h"
+#include "machine/vga_timing.h"
+#include "web/keys.h"
+
+extern "C" {
+// library.js
+int vorne_web_arguments(char* buffer, int size);
+double vorne_web_setting(const char* name);
+void vorne_web_present(int width, int height, const uint8_t* rgb);
+void vorne_web_frozen(double virtual_seconds);
+void vorne_web_audio(const uint8_t* samples, int count, int rate_hz);
+int vorne_web_next_key(char* code, int size);
+int vorne_web_gamepad(int* state);
+void vorne_web_standard_error(const char* text);
+void vorne_web_run_ended(int code, const char* report, double virtual_seconds, double wall_ms);
+int vorne_web_sync_done();
+int vorne_web_another_run();
+}
+
+namespace {
+
+// The DOS current directory: the page's data set, kept in the browser's
+// storage (the page mounts and fills it before the program starts).
+constexpr const char* kDosDirectory = "/dos";
+// Unpaced, the machine yields to the browser this often (wall time).
+constexpr double kUnpacedYieldMs = 50;
+// Paced, a run that falls further behind the wall clock than this (a busy
+// tab, a long computation) starts counting from now instead of racing.
+constexpr double kMaxLagMs = 250;
+
+std::vector<std::string> PageArguments() {
+  std::vector<char> buffer(4096);
+  int length = vorne_web_arguments(buffer.data(), int(buffer.size()));
+  std::vector<std::string> args;
+  std::string current;
+  bool any = false;
+  for (int i = 0; i < length; ++i) {
+    if (buffer[size_t(i)] == '\n') {
+      args.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current.push_back(buffer[size_t(i)]);
+      any = true;
+    }
+  }
+  if (any) args.push_back(current);
+  return args;
+}
+
+void Present(const machine::Machine& m) {
+  machine::DisplayedFrame frame = machine::DisplayFrame(m);
+  if (frame.width == 0) {
+    // A mode the display does not show: black at the mode 13h size.
+    frame.width = 320;
+    frame.height = 200;
+    frame.rgb.assign(320 * 200 * 3, 0);
+  }
+  vorne_web_present(frame.width, frame.height, frame.rgb.data());
+}
+
+class Pacer {
+ public:
+  Pacer(machine::Machine& m, bool paced, int64_t freeze_ns)
+      : m_(m), paced_(paced), start_wall_ms_(emscripten_get_now()), last_yield_ms_(start_wall_ms_) {
+    if (freeze_ns >= 0)
+      m_.scheduler.Schedule(uint64_t(freeze_ns), "host freeze", [this] {
+        Present(m_);
+        frozen_ = true;
+        vorne_web_frozen(double(m_.now_ns()) / 1e9);
+      });
+    ScheduleFrame();
+  }
+
+  bool frozen() const { return frozen_; }
+  double wall_ms() const { return emscripten_get_now() - start_wall_ms_; }
+
+ private:
+  void ScheduleFrame() {
+    m_.scheduler.Schedule(machine::vga_timing::RetraceStartNs(frame_), "host frame", [this] { Frame(); });
+  }
+
+  void Frame() {
+    TakeInput();
+    if (paced_ && !frozen_) Present(m_);
+    if (m_.sound_blaster) {
+      std::vector<uint8_t> samples = m_.sound_blaster->TakeOutput();
+      if (paced_ && !samples.empty())
+        vorne_web_audio(samples.data(), int(samples.size()), int(m_.sound_blaster->rate_hz()));
+    }
+    Yield();
+    ++frame_;
+    ScheduleFrame();
+  }
+
+  void TakeInput() {
+    char code[64];
+    while (int kind = vorne_web_next_key(code, sizeof code)) {
+      auto key = web::KeyByCode(code);
+      if (!key) continue;
+      if (kind == 1)
+        m_.keyboard.Press(key->make, key->extended);
+      else
+        m_.keyboard.Release(key->make, key->extended);
+    }
+    if (m_.game_port.attached()) {
+      int state[4];
+      if (vorne_web_gamepad(state)) {
+        m_.game_port.SetPosition(state[0], state[1]);
+        m_.game_port.SetButton(1, state[2] != 0);
+        m_.game_port.SetButton(2, state[3] != 0);
+      }
+    }
+  }
+
+  void Yield() {
+    double now_ms = emscripten_get_now();
+    if (!paced_) {
+      if (now_ms - last_yield_ms_ < kUnpacedYieldMs) return;
+      if (!frozen_) Present(m_);
+      emscripten_sleep(0);
+      last_yield_ms_ = emscripten_get_now();
+      return;
+    }
+    double virtual_ms = double(m_.now_ns()) / 1e6;
+    double due_ms = start_wall_ms_ + virtual_ms;
+    if (now_ms - due_ms > kMaxLagMs) start_wall_ms_ = now_ms - virtual_ms;
+    // Always give the browser its turn, even when late: it draws the canvas
+    // and delivers the keys only between tasks.
+    emscripten_sleep(due_ms > now_ms ? unsigned(std::ceil(due_ms - now_ms)) : 0);
+  }
+
+  machine::Machine& m_;
+  bool paced_;
+  bool frozen_ = false;
+  uint64_t frame_ = 0;
+  double start_wall_ms_;
+  double last_yield_ms_;
+};
+
+int Run(host::HostOptions options, std::string& report, double& virtual_seconds, double& wall_ms) {
+  options.machine.dir = kDosDirectory;
+  int gamepad[4];
+  if (vorne_web_gamepad(gamepad)) options.machine.joystick = true;
+  const bool paced = vorne_web_setting("paced") != 0;
+  const double freeze_s = vorne_web_setting("freeze");
+  const int64_t freeze_ns = freeze_s >= 0 ? int64_t(std::llround(freeze_s * 1e9)) : -1;
+
+  machine::Machine m(options.machine);
+  m.standard_error_sink = [&report](std::string_view text) {
+    std::string line(text);
+    report += line;
+    vorne_web_standard_error(line.c_str());
+  };
+  Pacer pacer(m, paced, freeze_ns);
+  int code;
+  bool stopped = false;
+  try {
+    code = frame::RunProgram();
+  } catch (const machine::TimeLimitReached&) {
+    stopped = true;
+    code = host::kTimeLimit;
+    report += "vorne-menu: the run reached its bound of " +
+              std::to_string(double(options.machine.time_limit_ns) / 1e9) + " virtual seconds\n";
+  }
+  virtual_seconds = double(m.now_ns()) / 1e9;
+  wall_ms = pacer.wall_ms();
+  if (!stopped)
+    for (const auto& line : m.EndCheck()) report += "end-check: " + line + "\n";
+  if (!pacer.frozen()) Present(m);
+  if (m.video.mode() == 3)
+    for (const auto& line : host::TextScreenLines(m)) report += "screen: " + line + "\n";
+  return code;
+}
+
+}  // namespace
+
+int main() {
+  for (;;) {
+    host::HostOptions options;
+    std::string report;
+    double virtual_seconds = 0;
+    double wall_ms = 0;
+    int code;
+    if (auto error = host::ParseOptions(PageArguments(), options)) {
+      report = "vorne-menu: " + *error + "\n";
+      code = host::kHostError;
+    } else {
+      code = Run(options, report, virtual_seconds, wall_ms);
+    }
+    vorne_web_run_ended(code, report.c_str(), virtual_seconds, wall_ms);
+    while (!vorne_web_sync_done()) emscripten_sleep(20);
+    while (!vorne_web_another_run()) emscripten_sleep(100);
+  }
+}
