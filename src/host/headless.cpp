@@ -72,10 +72,8 @@ int RunHeadless(const HostOptions& options) {
   } catch (const machine::TimeLimitReached&) {
     stopped = true;
     code = kTimeLimit;
-    std::string fraction = std::to_string(1000000000 + options.machine.time_limit_ns % 1000000000).substr(1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    std::cerr << "vorne-menu: the run reached its bound of " << options.machine.time_limit_ns / 1000000000
-              << (fraction.empty() ? "" : "." + fraction) << " virtual seconds\n";
+    std::cerr << "vorne-menu: the run reached its bound of " << VirtualSecondsText(options.machine.time_limit_ns)
+              << " virtual seconds\n";
   }
   if (!stopped)
     for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";

@@ -17,9 +17,10 @@ mergeInto(LibraryManager.library, {
     return Module.vorne.setting(UTF8ToString(name));
   },
 
-  // The displayed frame, width x height x 3 bytes of red, green, blue.
-  vorne_web_present: function (width, height, rgb) {
-    Module.vorne.present(width, height, HEAPU8.subarray(rgb, rgb + width * height * 3));
+  // The displayed frame, width x height x 3 bytes of red, green, blue, at
+  // that virtual time.
+  vorne_web_present: function (width, height, rgb, virtual_seconds) {
+    Module.vorne.present(width, height, HEAPU8.subarray(rgb, rgb + width * height * 3), virtual_seconds);
   },
 
   vorne_web_frozen: function (virtual_seconds) {

@@ -172,7 +172,8 @@
         if (name === 'freeze') return numberSetting('freeze');
         return -1;
       },
-      present: function (width, height, rgb) {
+      present: function (width, height, rgb, virtualSeconds) {
+        root.dataset.virtualSeconds = String(virtualSeconds);
         if (canvas.width !== width || canvas.height !== height || !image) {
           canvas.width = width;
           canvas.height = height;

@@ -30,7 +30,7 @@ extern "C" {
 // library.js
 int vorne_web_arguments(char* buffer, int size);
 double vorne_web_setting(const char* name);
-void vorne_web_present(int width, int height, const uint8_t* rgb);
+void vorne_web_present(int width, int height, const uint8_t* rgb, double virtual_seconds);
 void vorne_web_frozen(double virtual_seconds);
 void vorne_web_audio(const uint8_t* samples, int count, int rate_hz);
 int vorne_web_next_key(char* code, int size);
@@ -80,7 +80,7 @@ void Present(const machine::Machine& m) {
     frame.height = 200;
     frame.rgb.assign(320 * 200 * 3, 0);
   }
-  vorne_web_present(frame.width, frame.height, frame.rgb.data());
+  vorne_web_present(frame.width, frame.height, frame.rgb.data(), double(m.now_ns()) / 1e9);
 }
 
 class Pacer {
@@ -184,8 +184,8 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
   } catch (const machine::TimeLimitReached&) {
     stopped = true;
     code = host::kTimeLimit;
-    report += "vorne-menu: the run reached its bound of " +
-              std::to_string(double(options.machine.time_limit_ns) / 1e9) + " virtual seconds\n";
+    report += "vorne-menu: the run reached its bound of " + host::VirtualSecondsText(options.machine.time_limit_ns) +
+              " virtual seconds\n";
   }
   virtual_seconds = double(m.now_ns()) / 1e9;
   wall_ms = pacer.wall_ms();
