@@ -19,7 +19,6 @@
   var hint = document.getElementById('hint');
   var panel = document.getElementById('result');
   var root = document.documentElement;
-  var startMs = performance.now();
 
   function numberSetting(name) {
     if (!params.has(name)) return -1;
@@ -190,7 +189,8 @@
         }
         context.putImageData(image, 0, 0);
         if (frames++ === 0) {
-          root.dataset.firstFrameMs = String(performance.now() - startMs);
+          // From the start of the page's navigation.
+          root.dataset.firstFrameMs = String(performance.now());
         }
       },
       frozen: function (virtualSeconds) {
