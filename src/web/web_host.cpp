@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,11 @@ namespace {
 constexpr const char* kDosDirectory = "/dos";
 // Unpaced, the machine yields to the browser this often (wall time).
 constexpr double kUnpacedYieldMs = 50;
+// A key is held down for at least this long in virtual time: a press and a
+// release that reach the page together (a busy tab, a scripted tap) would
+// otherwise fall between two of the timer's 18.2 ms copies of the key table
+// and never be seen.
+constexpr uint64_t kMinKeyDownNs = 60'000'000;
 // Paced, a run that falls further behind the wall clock than this (a busy
 // tab, a long computation) starts counting from now instead of racing.
 constexpr double kMaxLagMs = 250;
@@ -118,14 +125,35 @@ class Pacer {
   }
 
   void TakeInput() {
-    char code[64];
-    while (int kind = vorne_web_next_key(code, sizeof code)) {
-      auto key = web::KeyByCode(code);
+    for (;;) {
+      KeyEvent event;
+      if (held_back_) {
+        event = *held_back_;
+        held_back_.reset();
+      } else {
+        char code[64];
+        int kind = vorne_web_next_key(code, sizeof code);
+        if (kind == 0) break;
+        event = {code, kind == 1};
+      }
+      auto key = web::KeyByCode(event.code);
       if (!key) continue;
-      if (kind == 1)
+      if (event.down) {
         m_.keyboard.Press(key->make, key->extended);
-      else
-        m_.keyboard.Release(key->make, key->extended);
+        pressed_at_ns_[event.code] = m_.now_ns();
+        continue;
+      }
+      auto pressed = pressed_at_ns_.find(event.code);
+      if (pressed != pressed_at_ns_.end()) {
+        if (m_.now_ns() - pressed->second < kMinKeyDownNs) {
+          // Too short for the program to see: the release, and every event
+          // after it, waits for a later frame.
+          held_back_ = event;
+          break;
+        }
+        pressed_at_ns_.erase(pressed);
+      }
+      m_.keyboard.Release(key->make, key->extended);
     }
     if (m_.game_port.attached()) {
       int state[4];
@@ -154,7 +182,14 @@ class Pacer {
     emscripten_sleep(due_ms > now_ms ? unsigned(std::ceil(due_ms - now_ms)) : 0);
   }
 
+  struct KeyEvent {
+    std::string code;
+    bool down = false;
+  };
+
   machine::Machine& m_;
+  std::optional<KeyEvent> held_back_;
+  std::map<std::string, uint64_t> pressed_at_ns_;
   bool paced_;
   bool frozen_ = false;
   uint64_t frame_ = 0;
