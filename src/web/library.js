@@ -27,7 +27,7 @@ mergeInto(LibraryManager.library, {
     Module.vorne.frozen(virtual_seconds);
   },
 
-  // 8-bit unsigned mono samples at rate_hz.
+  // 8-bit unsigned mono samples at rate_hz (not a whole number in general).
   vorne_web_audio: function (samples, count, rate_hz) {
     Module.vorne.audio(HEAPU8.subarray(samples, samples + count), rate_hz);
   },

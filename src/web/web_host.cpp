@@ -34,7 +34,7 @@ int vorne_web_arguments(char* buffer, int size);
 double vorne_web_setting(const char* name);
 void vorne_web_present(int width, int height, const uint8_t* rgb, double virtual_seconds);
 void vorne_web_frozen(double virtual_seconds);
-void vorne_web_audio(const uint8_t* samples, int count, int rate_hz);
+void vorne_web_audio(const uint8_t* samples, int count, double rate_hz);
 int vorne_web_next_key(char* code, int size);
 int vorne_web_gamepad(int* state);
 void vorne_web_standard_error(const char* text);
@@ -117,7 +117,9 @@ class Pacer {
     if (m_.sound_blaster) {
       std::vector<uint8_t> samples = m_.sound_blaster->TakeOutput();
       if (paced_ && !samples.empty())
-        vorne_web_audio(samples.data(), int(samples.size()), int(m_.sound_blaster->rate_hz()));
+        // The DSP's exact rate (1 MHz over 256 - the time constant), which
+        // Web Audio resamples to the device's.
+        vorne_web_audio(samples.data(), int(samples.size()), 1e9 / double(m_.sound_blaster->sample_period_ns()));
     }
     Yield();
     ++frame_;

@@ -17,6 +17,7 @@ import {
   requirePage,
   runNative,
   runResult,
+  scratchDir,
   servePage,
   Skip,
   skip,
@@ -130,6 +131,44 @@ const cases = {
     await page.keyboard.up('q');
     await page.keyboard.up('Alt');
     assert.equal((await runResult(page)).code, 255, 'the second run ends by Alt+Q too');
+  },
+
+  // The sound card's stream reaches Web Audio at the DSP's exact rate, its
+  // bytes as the headless host writes them to a WAV file, once a click has
+  // started the sound.
+  async sound(page, url) {
+    const wavFile = path.join(scratchDir(), 'out.wav');
+    assert.equal(runNative('', ['--max-seconds', '6', '--wav', wavFile, '--', '-RUN']).code, 124);
+    const wav = fs.readFileSync(wavFile);
+    const wavRate = wav.readUInt32LE(24);
+    const stream = wav.subarray(44);
+
+    await page.addInitScript(() => {
+      window.heardBlocks = [];
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        const data = this.buffer.getChannelData(0);
+        window.heardBlocks.push({ rate: this.buffer.sampleRate, bytes: Array.from(data, (f) => Math.round(f * 128 + 128)) });
+        return start.apply(this, args);
+      };
+    });
+    await page.goto(`${url}?max-seconds=6`);
+    await waitVirtualSeconds(page, 1);
+    assert.equal(await page.evaluate(() => window.heardBlocks.length), 0, 'no sound before a key or a click');
+    await page.click('#screen');
+    await waitVirtualSeconds(page, 3);
+    const blocks = await page.evaluate(() => window.heardBlocks);
+    assert.ok(blocks.length > 10, `only ${blocks.length} blocks of sound`);
+    let from = 0;
+    for (const [n, block] of blocks.entries()) {
+      // The DSP's rate is 1 MHz over a whole number; the WAV file rounds it down.
+      assert.equal(Math.floor(block.rate), wavRate);
+      assert.ok(Math.abs(1e6 / Math.round(1e6 / block.rate) - block.rate) < 0.01, `block ${n} at ${block.rate} Hz`);
+      const at = stream.indexOf(Buffer.from(block.bytes), from);
+      assert.ok(at >= 0, `block ${n} (${block.bytes.length} samples) is not in the headless stream after byte ${from}`);
+      from = at + block.bytes.length;
+    }
+    assert.ok(new Set(blocks.flatMap((b) => b.bytes)).size > 2, 'the stream is silent');
   },
 
   // The files the player's runs write are kept across a reload; the data
