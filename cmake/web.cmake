@@ -54,6 +54,7 @@ set_target_properties(vorne-menu PROPERTIES
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/src/web/library.js;${web_data}")
 target_link_options(vorne-menu PRIVATE
   -sASYNCIFY
+  -sASYNCIFY_IMPORTS=vorne_web_yield
   # The deepest wait (inside an interrupt handler inside a port access of a
   # screen) keeps a few dozen frames on the stack.
   -sASYNCIFY_STACK_SIZE=262144

@@ -12,6 +12,22 @@ mergeInto(LibraryManager.library, {
     return length;
   },
 
+  // Gives the browser its turn and comes back as soon as it has had it: a
+  // message to ourselves, which (unlike a timer of 0 ms) is not held back by
+  // the browser's clamping of nested timers. The machine's stack is unwound
+  // meanwhile (an Asyncify import).
+  vorne_web_yield__deps: ['$Asyncify'],
+  vorne_web_yield: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function () {
+        channel.port1.close();
+        wakeUp();
+      };
+      channel.port2.postMessage(0);
+    });
+  },
+
   // A number the page was opened with (pacing, a freeze time); -1 when unset.
   vorne_web_setting: function (name) {
     return Module.vorne.setting(UTF8ToString(name));

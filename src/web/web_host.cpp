@@ -41,6 +41,7 @@ void vorne_web_standard_error(const char* text);
 void vorne_web_run_ended(int code, const char* report, double virtual_seconds, double wall_ms);
 int vorne_web_sync_done();
 int vorne_web_another_run();
+void vorne_web_yield();
 }
 
 namespace {
@@ -50,6 +51,8 @@ namespace {
 constexpr const char* kDosDirectory = "/dos";
 // Unpaced, the machine yields to the browser this often (wall time).
 constexpr double kUnpacedYieldMs = 50;
+// ... and looks at the clock every this many frames.
+constexpr uint64_t kUnpacedClockFrames = 16;
 // A key is held down for at least this long in virtual time: a press and a
 // release that reach the page together (a busy tab, a scripted tap) would
 // otherwise fall between two of the timer's 18.2 ms copies of the key table
@@ -112,16 +115,28 @@ class Pacer {
   }
 
   void Frame() {
-    TakeInput();
-    if (paced_ && !frozen_) Present(m_);
-    if (m_.sound_blaster) {
-      std::vector<uint8_t> samples = m_.sound_blaster->TakeOutput();
-      if (paced_ && !samples.empty())
-        // The DSP's exact rate (1 MHz over 256 - the time constant), which
-        // Web Audio resamples to the device's.
-        vorne_web_audio(samples.data(), int(samples.size()), 1e9 / double(m_.sound_blaster->sample_period_ns()));
+    if (paced_) {
+      TakeInput();
+      if (!frozen_) Present(m_);
+      if (m_.sound_blaster) {
+        std::vector<uint8_t> samples = m_.sound_blaster->TakeOutput();
+        if (!samples.empty())
+          // The DSP's exact rate (1 MHz over 256 - the time constant), which
+          // Web Audio resamples to the device's.
+          vorne_web_audio(samples.data(), int(samples.size()), 1e9 / double(m_.sound_blaster->sample_period_ns()));
+      }
+      YieldPaced();
+    } else {
+      // Unpaced there is no sound to play; the page is reached only when it
+      // is its turn, so the run costs no call out of the machine per frame.
+      if (m_.sound_blaster) m_.sound_blaster->TakeOutput();
+      if (frame_ % kUnpacedClockFrames == 0 && emscripten_get_now() - last_yield_ms_ >= kUnpacedYieldMs) {
+        TakeInput();
+        if (!frozen_) Present(m_);
+        vorne_web_yield();
+        last_yield_ms_ = emscripten_get_now();
+      }
     }
-    Yield();
     ++frame_;
     ScheduleFrame();
   }
@@ -167,21 +182,17 @@ class Pacer {
     }
   }
 
-  void Yield() {
+  void YieldPaced() {
     double now_ms = emscripten_get_now();
-    if (!paced_) {
-      if (now_ms - last_yield_ms_ < kUnpacedYieldMs) return;
-      if (!frozen_) Present(m_);
-      emscripten_sleep(0);
-      last_yield_ms_ = emscripten_get_now();
-      return;
-    }
     double virtual_ms = double(m_.now_ns()) / 1e6;
     double due_ms = start_wall_ms_ + virtual_ms;
     if (now_ms - due_ms > kMaxLagMs) start_wall_ms_ = now_ms - virtual_ms;
     // Always give the browser its turn, even when late: it draws the canvas
     // and delivers the keys only between tasks.
-    emscripten_sleep(due_ms > now_ms ? unsigned(std::ceil(due_ms - now_ms)) : 0);
+    if (due_ms > now_ms)
+      emscripten_sleep(unsigned(std::ceil(due_ms - now_ms)));
+    else
+      vorne_web_yield();
   }
 
   struct KeyEvent {
