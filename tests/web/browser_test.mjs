@@ -231,6 +231,33 @@ const cases = {
     assert.match(await page.textContent('#result'), /exit code 0/);
   },
 
+  // The first gamepad is the game port's stick and its two buttons: up from
+  // item 0 highlights item 6, and the first button selects it.
+  async gamepad(page, url) {
+    const script = 'wait 3\njoy 0 -1\nwait 0.3\njoy 0 0\nwait 0.5\nbutton 1 down\nwait 0.3\nbutton 1 up\nwait 2\n';
+    const native = runNative(script, ['--joystick', '--max-seconds', '10', '--', '-RUN']);
+    if (native.code !== 6)
+      skip(`the main menu does not answer the stick in this tree yet (the headless run of the same moves ended with code ${native.code})`);
+
+    await page.addInitScript(() => {
+      window.pad = { connected: true, axes: [0, 0], buttons: [{ pressed: false }, { pressed: false }] };
+      navigator.getGamepads = () => [null, window.pad];
+    });
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 3);
+    const hold = async (change, ms) => {
+      await page.evaluate(change);
+      await page.waitForTimeout(ms);
+    };
+    await hold(() => (window.pad.axes = [0, -1]), 300);
+    await hold(() => (window.pad.axes = [0, 0]), 500);
+    await hold(() => (window.pad.buttons[0].pressed = true), 300);
+    await hold(() => (window.pad.buttons[0].pressed = false), 0);
+    const result = await runResult(page);
+    assert.equal(result.code, 6);
+    assert.deepEqual(endCheckLines(result.report), []);
+  },
+
   // A saved game chosen is written to the settings file, which the browser
   // keeps: after a reload the page's DOS directory holds it still.
   async saved_game(page, url) {

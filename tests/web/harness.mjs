@@ -103,7 +103,7 @@ export async function openBrowser() {
 
 // Waits for the run to end (the page has kept its files by then) and
 // returns what the page reported.
-export async function runResult(page, timeoutMs = 60000) {
+export async function runResult(page, timeoutMs = 30000) {
   await page.waitForFunction(() => document.documentElement.dataset.exitCode !== undefined, null, {
     timeout: timeoutMs,
   });
