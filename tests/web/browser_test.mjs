@@ -214,8 +214,10 @@ const cases = {
     await page.goto(`${url}?max-seconds=60`);
     await waitVirtualSeconds(page, 3);
     const before = await canvasRgb(page);
-    await tap(page, 'ArrowDown');
-    await page.waitForTimeout(200);
+    // A press and release in one go, quicker than the timer's copy of the
+    // keys: the host keeps the key down long enough to be seen.
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(350);
     const moved = await canvasRgb(page);
     assert.ok(uniform(barTop(moved, 1)), 'the bar is drawn on item 1');
     assert.notDeepEqual(barTop(moved, 1), barTop(before, 1), 'item 1 was not lit before');
