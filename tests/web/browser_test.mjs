@@ -173,8 +173,16 @@ const cases = {
 
   // The files the player's runs write are kept across a reload; the data
   // set's own files come from the page each time, so a damaged copy does
-  // not outlive the run that damaged it.
+  // not outlive the page it was damaged in (the next run in the same page
+  // meets it: a fatal stop, shown on its text screen).
   async kept_files(page, url) {
+    const damaged = runNative('', ['--max-seconds', '10', '--', '-RUN'], (dir) =>
+      fs.writeFileSync(path.join(dir, 'VORNE.-0'), Buffer.from([1, 2, 3])),
+    );
+    assert.equal(damaged.code, 255);
+    const fatalScreen = damaged.stdout.split('\n').filter((l) => l);
+    assert.ok(fatalScreen.length > 0, 'the fatal stop shows a text screen');
+
     await page.goto(`${url}?max-seconds=60`);
     await waitVirtualSeconds(page, 1);
     const changed = await page.evaluate(() => {
@@ -191,6 +199,15 @@ const cases = {
     await page.keyboard.up('q');
     await page.keyboard.up('Alt');
     assert.equal((await runResult(page)).code, 255);
+
+    await page.click('#again');
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === undefined);
+    const fatal = await runResult(page);
+    assert.equal(fatal.code, 255);
+    assert.deepEqual(screenLines(fatal.report), fatalScreen);
+    assert.deepEqual(endCheckLines(fatal.report), []);
+    const shown = await canvasRgb(page);
+    assert.equal(`${shown.width}x${shown.height}`, '720x400', 'the text screen is shown');
 
     await page.reload();
     await waitVirtualSeconds(page, 2);

@@ -134,9 +134,11 @@ export async function waitVirtualSeconds(page, seconds) {
 // ---- the native headless host on a fresh copy of the same data ----
 // `script` is the input script's text, or a function of the run's directory
 // that gives it (for screenshots written there).
-export function runNative(script, extraArgs = []) {
+// `prepare(dir)`, when given, changes the data copy first.
+export function runNative(script, extraArgs = [], prepare = null) {
   const dir = scratchDir();
   fs.cpSync(env.data, dir, { recursive: true });
+  if (prepare) prepare(dir);
   const input = path.join(dir, 'script.txt');
   fs.writeFileSync(input, typeof script === 'function' ? script(dir) : script);
   const result = spawnSync(env.menu, ['--headless', '--dir', dir, '--input', input, ...extraArgs], {
