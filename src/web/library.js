@@ -3,12 +3,13 @@
 // index.html makes before it loads the program: this file only moves bytes
 // and strings across the boundary.
 mergeInto(LibraryManager.library, {
-  // The host's command line, one argument a line; returns its length.
+  // The host's command line, one argument a line, into a buffer of `size`
+  // bytes; returns its length in bytes, which when not below `size` means
+  // that nothing was written and a buffer of length + 1 is needed.
   vorne_web_arguments: function (buffer, size) {
     var text = Module.vorne.arguments().join('\n');
     var length = lengthBytesUTF8(text);
-    if (length + 1 > size) return 0;
-    stringToUTF8(text, buffer, size);
+    if (length < size) stringToUTF8(text, buffer, size);
     return length;
   },
 

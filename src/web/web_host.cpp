@@ -7,11 +7,11 @@
 // and then yields to the browser (Asyncify unwinds the whole stack into the
 // browser's event loop and winds it back when the sleep is over). Paced, it
 // sleeps until the wall clock has caught up with virtual time; unpaced it
-// yields only every few milliseconds, so virtual time runs as fast as the
-// CPU allows and the page stays alive.
+// reaches the page only every 50 ms, so virtual time runs as fast as the CPU
+// allows and the page stays alive.
 //
 // The page's side is src/web/library.js (the calls below) and
-// src/web/index.html (the canvas, the audio, the keys, the result panel).
+// src/web/page.js (the canvas, the audio, the keys, the result panel).
 #include <emscripten.h>
 
 #include <cmath>
@@ -63,22 +63,22 @@ constexpr uint64_t kMinKeyDownNs = 60'000'000;
 constexpr double kMaxLagMs = 250;
 
 std::vector<std::string> PageArguments() {
-  std::vector<char> buffer(4096);
-  int length = vorne_web_arguments(buffer.data(), int(buffer.size()));
-  std::vector<std::string> args;
-  std::string current;
-  bool any = false;
-  for (int i = 0; i < length; ++i) {
-    if (buffer[size_t(i)] == '\n') {
-      args.push_back(current);
-      current.clear();
-      any = false;
-    } else {
-      current.push_back(buffer[size_t(i)]);
-      any = true;
-    }
+  // The page says how long its text is; a second call gets a long one whole.
+  std::string text(256, '\0');
+  int length = vorne_web_arguments(text.data(), int(text.size()));
+  if (length >= int(text.size())) {
+    text.assign(size_t(length) + 1, '\0');
+    length = vorne_web_arguments(text.data(), int(text.size()));
   }
-  if (any) args.push_back(current);
+  text.resize(size_t(length));
+  std::vector<std::string> args;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    args.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
   return args;
 }
 

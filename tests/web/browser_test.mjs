@@ -86,6 +86,24 @@ const cases = {
     assert.equal(differing, 0, `${differing} bytes differ, the first at pixel ${Math.floor(first / 3)}`);
   },
 
+  // The address's args= is the program's command line and never the host's:
+  // a host option there is one more word for the program, which looks only
+  // for -RUN (in any case) and ends at once without it.
+  async command_line(page, url) {
+    await page.goto(`${url}?max-seconds=2&args=${encodeURIComponent('--max-seconds 0.5 -run')}`);
+    const ran = await runResult(page);
+    assert.equal(ran.code, 124);
+    assert.equal(ran.virtualSeconds, 2);
+    assert.match(ran.report, /bound of 2 virtual seconds/);
+
+    const native = runNative('', ['--']);
+    await page.goto(`${url}?args=`);
+    const refused = await runResult(page);
+    assert.equal(refused.code, native.code);
+    assert.equal(refused.code, 255);
+    assert.deepEqual(endCheckLines(refused.report), []);
+  },
+
   // Alt+Q reaches the program through the page; the emergency stop's text
   // screen is shown and reported, the machine is left as it must be, and
   // the page can run the menu again. The keys the program needs are kept
