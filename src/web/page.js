@@ -94,6 +94,11 @@
   window.addEventListener('keydown', function (event) {
     startAudio();
     if (keepFromBrowser(event)) event.preventDefault();
+    // Between runs Enter or Space is the panel's button.
+    if (!panel.hidden) {
+      if (!event.repeat && /^(Enter|NumpadEnter|Space)$/.test(event.code)) runAgain();
+      return;
+    }
     // The keyboard repeats a held key itself, as the PC's controller does.
     if (event.repeat || held.has(event.code)) return;
     held.add(event.code);
@@ -261,14 +266,15 @@
     },
   };
 
-  document.getElementById('again').addEventListener('click', function () {
+  function runAgain() {
     panel.hidden = true;
     delete root.dataset.exitCode;
     keyQueue.length = 0;
     held.clear();
     anotherRun = true;
     canvas.focus();
-  });
+  }
+  document.getElementById('again').addEventListener('click', runAgain);
   document.getElementById('fullscreen').addEventListener('click', function () {
     var box = document.getElementById('screen-box');
     if (box.requestFullscreen) box.requestFullscreen();

@@ -139,7 +139,7 @@ const cases = {
     const shown = await canvasRgb(page);
     assert.equal(`${shown.width}x${shown.height}`, '720x400', 'the text screen is shown');
 
-    await page.click('#again');
+    await page.keyboard.press('Enter');  // the panel's button, from the keyboard
     await page.waitForFunction(() => document.documentElement.dataset.exitCode === undefined);
     await page.waitForFunction(() => document.getElementById('screen').width === 320, null, { timeout: 20000 });
     await page.waitForTimeout(1500);
