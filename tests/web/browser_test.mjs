@@ -22,6 +22,7 @@ import {
   Skip,
   skip,
   kSkip,
+  waitVirtualFor,
   waitVirtualSeconds,
 } from './harness.mjs';
 
@@ -308,11 +309,11 @@ const cases = {
     await page.goto(`${url}?max-seconds=60`);
     await waitVirtualSeconds(page, 3);
     await tap(page, 'ArrowDown');
-    await page.waitForTimeout(300);
+    await waitVirtualFor(page, 0.3);
     await tap(page, 'Enter');
-    await page.waitForTimeout(2000);
+    await waitVirtualFor(page, 2);  // the saved-games screen is open
     await tap(page, 'ArrowDown');
-    await page.waitForTimeout(300);
+    await waitVirtualFor(page, 0.3);
     await tap(page, 'Enter');
     const result = await runResult(page);
     assert.equal(result.code, 1);

@@ -131,6 +131,12 @@ export async function waitVirtualSeconds(page, seconds) {
   });
 }
 
+// Lets `seconds` of the page's virtual time pass from now.
+export async function waitVirtualFor(page, seconds) {
+  const now = await page.evaluate(() => Number(document.documentElement.dataset.virtualSeconds || 0));
+  await waitVirtualSeconds(page, now + seconds);
+}
+
 // ---- the native headless host on a fresh copy of the same data ----
 // `script` is the input script's text, or a function of the run's directory
 // that gives it (for screenshots written there).
