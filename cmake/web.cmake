@@ -16,7 +16,8 @@ set(VORNE_SLOT_KEY "0x3D" CACHE STRING "The byte every saved-game slot file is s
 
 # The program ends by a C++ exception (EndProgram), from interrupt handlers
 # too, so exceptions are on everywhere. The machine's waits yield to the
-# browser through Asyncify, which needs the optimiser to stay small.
+# browser through Asyncify, which instruments every function that may reach
+# one; the optimiser keeps that code small and quick.
 add_compile_options(-fexceptions -O2)
 add_link_options(-fexceptions -O2)
 
