@@ -3,8 +3,9 @@ JOBS ?= $(shell nproc)
 TEST_DIR  := build/test
 RUN_DIR   := build/run
 BENCH_DIR := build/bench
+WEB_DIR   := build/web
 
-.PHONY: deps run test bench fuzz clean build
+.PHONY: deps run test bench fuzz clean build web
 
 deps:
 	@scripts/install-deps
@@ -27,6 +28,14 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@scripts/run-bench $(BENCH_DIR)
+
+# The browser page, in $(WEB_DIR)/page/ (index.html, page.js, vorne-menu.js,
+# vorne-menu.wasm); serve that folder and open it, e.g.
+# `python3 -m http.server -d build/web/page 8000`, then http://localhost:8000/
+web: deps
+	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WEB_DIR) -j $(JOBS) --target web
+	@[ ! -f $(WEB_DIR)/page/vorne-menu.wasm ] || echo "make web: the page is in $(WEB_DIR)/page/"
 
 # The libFuzzer targets (clang), in build/fuzz/fuzz/fuzz_NAME; run one with
 # e.g. build/fuzz/fuzz/fuzz_explode -max_total_time=600 fuzz/corpus/explode

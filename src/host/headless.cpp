@@ -9,20 +9,6 @@
 
 namespace host {
 
-std::vector<std::string> TextScreenLines(const machine::Machine& m) {
-  std::vector<std::string> lines;
-  for (int row = 0; row < machine::VideoBios::kRows; ++row) {
-    std::string line;
-    for (int column = 0; column < machine::VideoBios::kColumns; ++column) {
-      uint8_t ch = m.video.TextChar(row, column);
-      line.push_back(ch == 0 ? ' ' : char(ch));
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
-
 namespace {
 
 void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
@@ -91,10 +77,8 @@ int RunHeadless(const HostOptions& options) {
   } catch (const machine::TimeLimitReached&) {
     stopped = true;
     code = kTimeLimit;
-    std::string fraction = std::to_string(1000000000 + options.machine.time_limit_ns % 1000000000).substr(1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    std::cerr << "vorne-menu: the run reached its bound of " << options.machine.time_limit_ns / 1000000000
-              << (fraction.empty() ? "" : "." + fraction) << " virtual seconds\n";
+    std::cerr << "vorne-menu: the run reached its bound of " << VirtualSecondsText(options.machine.time_limit_ns)
+              << " virtual seconds\n";
   }
   if (!stopped)
     for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";

@@ -41,6 +41,10 @@ bool WriteWav(machine::Machine& m, const std::string& path);
 // The window host; returns -1 if it is not in this build.
 int RunWindow(const HostOptions& options);
 
+// A virtual time in seconds as the messages give it: no trailing zeros
+// (8, 2.5, 0.001).
+std::string VirtualSecondsText(uint64_t ns);
+
 // The non-blank lines of the text screen, trailing blanks cut.
 std::vector<std::string> TextScreenLines(const machine::Machine& m);
 

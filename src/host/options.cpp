@@ -145,4 +145,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
   return std::nullopt;
 }
 
+std::string VirtualSecondsText(uint64_t ns) {
+  std::string fraction = std::to_string(1000000000 + ns % 1000000000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return std::to_string(ns / 1000000000) + (fraction.empty() ? "" : "." + fraction);
+}
+
 }  // namespace host

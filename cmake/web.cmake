@@ -1,0 +1,80 @@
+# The browser build: the program, the machine, the codec and the stored
+# formats with the web host, compiled by Emscripten into one .wasm, its .js
+# and a page, all in VORNE_WEB_PAGE. scripts/build-web configures it with
+# emcmake; VORNE_WEB_DATA is packed into the page as the DOS current
+# directory.
+#
+# No Emscripten port is used (they come from the network): the host talks to
+# the page through Emscripten's own runtime and src/web/library.js.
+
+set(VORNE_WEB_DATA "" CACHE PATH "The data set packed into the page as the DOS current directory")
+if(NOT VORNE_WEB_DATA OR NOT IS_DIRECTORY "${VORNE_WEB_DATA}")
+  message(FATAL_ERROR "VORNE_WEB_DATA must name the directory of the data set to pack (got '${VORNE_WEB_DATA}')")
+endif()
+set(VORNE_WEB_PAGE "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the page is written")
+set(VORNE_SLOT_KEY "0x3D" CACHE STRING "The byte every saved-game slot file is scrambled with")
+
+# The program ends by a C++ exception (EndProgram), from interrupt handlers
+# too, so exceptions are on everywhere. The machine's waits yield to the
+# browser through Asyncify, which instruments every function that may reach
+# one; the optimiser keeps that code small and quick.
+add_compile_options(-fexceptions -O2)
+add_link_options(-fexceptions -O2)
+
+function(vorne_web_area name)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  # Screenshots are written with libpng, which the browser build has not:
+  # the page shows the frame itself.
+  list(FILTER sources EXCLUDE REGEX "/machine/screenshot\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+endfunction()
+
+vorne_web_area(vorne_dcl dcl)
+vorne_web_area(vorne_formats formats)
+target_compile_definitions(vorne_formats PUBLIC VORNE_SLOT_KEY=${VORNE_SLOT_KEY})
+vorne_web_area(vorne_machine machine)
+vorne_web_area(vorne_program frame settings bank graphics input music menu)
+target_link_libraries(vorne_program PUBLIC vorne_machine vorne_dcl vorne_formats)
+
+set(web_dir ${VORNE_WEB_PAGE})
+file(GLOB web_data CONFIGURE_DEPENDS ${VORNE_WEB_DATA}/*)
+add_executable(vorne-menu
+  ${CMAKE_SOURCE_DIR}/src/web/web_host.cpp
+  ${CMAKE_SOURCE_DIR}/src/web/keys.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/options.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
+target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine)
+set_target_properties(vorne-menu PROPERTIES
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${web_dir}
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/src/web/library.js;${web_data}")
+target_link_options(vorne-menu PRIVATE
+  -sASYNCIFY
+  -sASYNCIFY_IMPORTS=vorne_web_yield
+  # The deepest wait (inside an interrupt handler inside a port access of a
+  # screen) keeps a few dozen frames on the stack.
+  -sASYNCIFY_STACK_SIZE=262144
+  -sALLOW_MEMORY_GROWTH
+  -sINITIAL_MEMORY=33554432
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM
+  -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  -lidbfs.js
+  --js-library ${CMAKE_SOURCE_DIR}/src/web/library.js
+  --embed-file ${VORNE_WEB_DATA}@/pack)
+
+# The page's own files beside the program.
+set(page_files)
+foreach(file index.html page.js)
+  add_custom_command(OUTPUT ${web_dir}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/${file} ${web_dir}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/src/web/${file})
+  list(APPEND page_files ${web_dir}/${file})
+endforeach()
+add_custom_target(page ALL DEPENDS ${page_files})

@@ -1,0 +1,267 @@
+// The web host: the program and the virtual PC in a browser page.
+//
+// The program runs as it does everywhere, on the main thread, its waits
+// being the machine's contact points. The host schedules one event on the
+// machine at each vertical retrace; there it takes the page's keys and
+// gamepad, shows the frame, hands the sound card's new samples to Web Audio
+// and then yields to the browser (Asyncify unwinds the whole stack into the
+// browser's event loop and winds it back when the sleep is over). Paced, it
+// sleeps until the wall clock has caught up with virtual time; unpaced it
+// reaches the page only every 50 ms, so virtual time runs as fast as the CPU
+// allows and the page stays alive.
+//
+// The page's side is src/web/library.js (the calls below) and
+// src/web/page.js (the canvas, the audio, the keys, the result panel).
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "host/host.h"
+#include "machine/machine.h"
+#include "machine/vga.h"
+#include "machine/vga_timing.h"
+#include "web/keys.h"
+
+extern "C" {
+// library.js
+int vorne_web_arguments(char* buffer, int size);
+double vorne_web_setting(const char* name);
+void vorne_web_present(int width, int height, const uint8_t* rgb, double virtual_seconds);
+void vorne_web_frozen(double virtual_seconds);
+void vorne_web_audio(const uint8_t* samples, int count, double rate_hz);
+int vorne_web_next_key(char* code, int size);
+int vorne_web_gamepad(int* state);
+void vorne_web_standard_error(const char* text);
+void vorne_web_run_ended(int code, const char* report, double virtual_seconds, double wall_ms);
+int vorne_web_sync_done();
+int vorne_web_another_run();
+void vorne_web_yield();
+}
+
+namespace {
+
+// The DOS current directory: the page's data set, kept in the browser's
+// storage (the page mounts and fills it before the program starts).
+constexpr const char* kDosDirectory = "/dos";
+// Unpaced, the machine yields to the browser this often (wall time).
+constexpr double kUnpacedYieldMs = 50;
+// ... and looks at the clock every this many frames.
+constexpr uint64_t kUnpacedClockFrames = 16;
+// A key is held down for at least this long in virtual time: a press and a
+// release that reach the page together (a busy tab, a scripted tap) would
+// otherwise fall between two of the timer's 18.2 ms copies of the key table
+// and never be seen.
+constexpr uint64_t kMinKeyDownNs = 60'000'000;
+// Paced, a run that falls further behind the wall clock than this (a busy
+// tab, a long computation) starts counting from now instead of racing.
+constexpr double kMaxLagMs = 250;
+
+std::vector<std::string> PageArguments() {
+  // The page says how long its text is; a second call gets a long one whole.
+  std::string text(256, '\0');
+  int length = vorne_web_arguments(text.data(), int(text.size()));
+  if (length >= int(text.size())) {
+    text.assign(size_t(length) + 1, '\0');
+    length = vorne_web_arguments(text.data(), int(text.size()));
+  }
+  text.resize(size_t(length));
+  std::vector<std::string> args;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    args.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return args;
+}
+
+void Present(const machine::Machine& m) {
+  machine::DisplayedFrame frame = machine::DisplayFrame(m);
+  if (frame.width == 0) {
+    // A mode the display does not show: black at the mode 13h size.
+    frame.width = 320;
+    frame.height = 200;
+    frame.rgb.assign(320 * 200 * 3, 0);
+  }
+  vorne_web_present(frame.width, frame.height, frame.rgb.data(), double(m.now_ns()) / 1e9);
+}
+
+class Pacer {
+ public:
+  Pacer(machine::Machine& m, bool paced, int64_t freeze_ns)
+      : m_(m), paced_(paced), start_wall_ms_(emscripten_get_now()), last_yield_ms_(start_wall_ms_) {
+    if (freeze_ns >= 0)
+      m_.scheduler.Schedule(uint64_t(freeze_ns), "host freeze", [this] {
+        Present(m_);
+        frozen_ = true;
+        vorne_web_frozen(double(m_.now_ns()) / 1e9);
+      });
+    ScheduleFrame();
+  }
+
+  bool frozen() const { return frozen_; }
+  double wall_ms() const { return emscripten_get_now() - start_wall_ms_; }
+
+ private:
+  void ScheduleFrame() {
+    m_.scheduler.Schedule(machine::vga_timing::RetraceStartNs(frame_), "host frame", [this] { Frame(); });
+  }
+
+  void Frame() {
+    if (paced_) {
+      TakeInput();
+      if (!frozen_) Present(m_);
+      if (m_.sound_blaster) {
+        std::vector<uint8_t> samples = m_.sound_blaster->TakeOutput();
+        if (!samples.empty())
+          // The DSP's exact rate (1 MHz over 256 - the time constant), which
+          // Web Audio resamples to the device's.
+          vorne_web_audio(samples.data(), int(samples.size()), 1e9 / double(m_.sound_blaster->sample_period_ns()));
+      }
+      YieldPaced();
+    } else {
+      // Unpaced there is no sound to play; the page is reached only when it
+      // is its turn, so the run costs no call out of the machine per frame.
+      if (m_.sound_blaster) m_.sound_blaster->TakeOutput();
+      if (frame_ % kUnpacedClockFrames == 0 && emscripten_get_now() - last_yield_ms_ >= kUnpacedYieldMs) {
+        TakeInput();
+        if (!frozen_) Present(m_);
+        vorne_web_yield();
+        last_yield_ms_ = emscripten_get_now();
+      }
+    }
+    ++frame_;
+    ScheduleFrame();
+  }
+
+  void TakeInput() {
+    for (;;) {
+      KeyEvent event;
+      if (held_back_) {
+        event = *held_back_;
+        held_back_.reset();
+      } else {
+        char code[64];
+        int kind = vorne_web_next_key(code, sizeof code);
+        if (kind == 0) break;
+        event = {code, kind == 1};
+      }
+      auto key = web::KeyByCode(event.code);
+      if (!key) continue;
+      if (event.down) {
+        m_.keyboard.Press(key->make, key->extended);
+        pressed_at_ns_[event.code] = m_.now_ns();
+        continue;
+      }
+      auto pressed = pressed_at_ns_.find(event.code);
+      if (pressed != pressed_at_ns_.end()) {
+        if (m_.now_ns() - pressed->second < kMinKeyDownNs) {
+          // Too short for the program to see: the release, and every event
+          // after it, waits for a later frame.
+          held_back_ = event;
+          break;
+        }
+        pressed_at_ns_.erase(pressed);
+      }
+      m_.keyboard.Release(key->make, key->extended);
+    }
+    if (m_.game_port.attached()) {
+      int state[4];
+      if (vorne_web_gamepad(state)) {
+        m_.game_port.SetPosition(state[0], state[1]);
+        m_.game_port.SetButton(1, state[2] != 0);
+        m_.game_port.SetButton(2, state[3] != 0);
+      }
+    }
+  }
+
+  void YieldPaced() {
+    double now_ms = emscripten_get_now();
+    double virtual_ms = double(m_.now_ns()) / 1e6;
+    double due_ms = start_wall_ms_ + virtual_ms;
+    if (now_ms - due_ms > kMaxLagMs) start_wall_ms_ = now_ms - virtual_ms;
+    // Always give the browser its turn, even when late: it draws the canvas
+    // and delivers the keys only between tasks.
+    if (due_ms > now_ms)
+      emscripten_sleep(unsigned(std::ceil(due_ms - now_ms)));
+    else
+      vorne_web_yield();
+  }
+
+  struct KeyEvent {
+    std::string code;
+    bool down = false;
+  };
+
+  machine::Machine& m_;
+  std::optional<KeyEvent> held_back_;
+  std::map<std::string, uint64_t> pressed_at_ns_;
+  bool paced_;
+  bool frozen_ = false;
+  uint64_t frame_ = 0;
+  double start_wall_ms_;
+  double last_yield_ms_;
+};
+
+int Run(host::HostOptions options, std::string& report, double& virtual_seconds, double& wall_ms) {
+  options.machine.dir = kDosDirectory;
+  int gamepad[4];
+  if (vorne_web_gamepad(gamepad)) options.machine.joystick = true;
+  const bool paced = vorne_web_setting("paced") != 0;
+  const double freeze_s = vorne_web_setting("freeze");
+  const int64_t freeze_ns = freeze_s >= 0 ? int64_t(std::llround(freeze_s * 1e9)) : -1;
+
+  machine::Machine m(options.machine);
+  m.standard_error_sink = [&report](std::string_view text) {
+    std::string line(text);
+    report += line;
+    vorne_web_standard_error(line.c_str());
+  };
+  Pacer pacer(m, paced, freeze_ns);
+  int code;
+  bool stopped = false;
+  try {
+    code = frame::RunProgram();
+  } catch (const machine::TimeLimitReached&) {
+    stopped = true;
+    code = host::kTimeLimit;
+    report += "vorne-menu: the run reached its bound of " + host::VirtualSecondsText(options.machine.time_limit_ns) +
+              " virtual seconds\n";
+  }
+  virtual_seconds = double(m.now_ns()) / 1e9;
+  wall_ms = pacer.wall_ms();
+  if (!stopped)
+    for (const auto& line : m.EndCheck()) report += "end-check: " + line + "\n";
+  if (!pacer.frozen()) Present(m);
+  if (m.video.mode() == 3)
+    for (const auto& line : host::TextScreenLines(m)) report += "screen: " + line + "\n";
+  return code;
+}
+
+}  // namespace
+
+int main() {
+  for (;;) {
+    host::HostOptions options;
+    std::string report;
+    double virtual_seconds = 0;
+    double wall_ms = 0;
+    int code;
+    if (auto error = host::ParseOptions(PageArguments(), options)) {
+      report = "vorne-menu: " + *error + "\n";
+      code = host::kHostError;
+    } else {
+      code = Run(options, report, virtual_seconds, wall_ms);
+    }
+    vorne_web_run_ended(code, report.c_str(), virtual_seconds, wall_ms);
+    while (!vorne_web_sync_done()) emscripten_sleep(20);
+    while (!vorne_web_another_run()) emscripten_sleep(100);
+  }
+}

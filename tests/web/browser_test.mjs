@@ -1,0 +1,357 @@
+// The page in a headless Chromium, against the native headless host.
+//
+//   node browser_test.mjs CASE
+//
+// Exit code 0 when the case passes, 1 when it fails, 77 when it cannot run
+// here (with the reason on standard output). The paths come from the
+// environment that tests/web/CMakeLists.txt gives (see harness.mjs).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {
+  canvasRgb,
+  env,
+  openBrowser,
+  readPng,
+  requirePage,
+  runNative,
+  runResult,
+  scratchDir,
+  servePage,
+  Skip,
+  skip,
+  kSkip,
+  waitVirtualFor,
+  waitVirtualSeconds,
+} from './harness.mjs';
+
+// The page is paced by the wall clock: keys are held long enough for the
+// 54 Hz timer to see them, as a person's are.
+async function tap(page, key, holdMs = 80) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(holdMs);
+  await page.keyboard.up(key);
+  await page.waitForTimeout(150);
+}
+
+function endCheckLines(report) {
+  return report.split('\n').filter((line) => line.startsWith('end-check:'));
+}
+
+function screenLines(report) {
+  return report
+    .split('\n')
+    .filter((line) => line.startsWith('screen: '))
+    .map((line) => line.slice('screen: '.length));
+}
+
+// One row of the canvas from x0 to x1, as colour strings.
+function row(frame, y, x0, x1) {
+  const colours = [];
+  for (let x = x0; x <= x1; ++x) {
+    const i = (y * frame.width + x) * 3;
+    colours.push(`${frame.rgb[i]},${frame.rgb[i + 1]},${frame.rgb[i + 2]}`);
+  }
+  return colours;
+}
+
+// The top edge of the menu's highlight bar for item i.
+const barTop = (frame, item) => row(frame, 15 * item + 41, 115, 235);
+const uniform = (colours) => colours.every((c) => c === colours[0]);
+
+const cases = {
+  // The frame the page shows at a moment of the start-up is the headless
+  // host's screenshot of that moment, pixel for pixel.
+  async first_frame(page, url) {
+    const moment = 3.0005;
+    const dir = runNative((dir) => `wait ${moment}\nshot ${path.join(dir, 'shot.png')}\n`, ['--max-seconds', '3.1', '--', '-RUN']).dir;
+    const expected = readPng(path.join(dir, 'shot.png'));
+    assert.ok(new Set(barTop(expected, 0).concat(row(expected, 100, 0, 319))).size > 1 ||
+              new Set(row(expected, 199, 0, 319)).size > 1, 'the screenshot shows nothing to compare');
+
+    await page.goto(`${url}?freeze=${moment}&max-seconds=3.1`);
+    const result = await runResult(page);
+    assert.equal(result.code, 124);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.frozenAt), String(moment));
+    const shown = await canvasRgb(page);
+    assert.equal(`${shown.width}x${shown.height}`, `${expected.width}x${expected.height}`);
+    let differing = 0;
+    let first = -1;
+    for (let i = 0; i < expected.rgb.length; ++i) {
+      if (shown.rgb[i] !== expected.rgb[i]) {
+        if (first < 0) first = i;
+        ++differing;
+      }
+    }
+    assert.equal(differing, 0, `${differing} bytes differ, the first at pixel ${Math.floor(first / 3)}`);
+  },
+
+  // The address's args= is the program's command line and never the host's:
+  // a host option there is one more word for the program, which looks only
+  // for -RUN (in any case) and ends at once without it.
+  async command_line(page, url) {
+    await page.goto(`${url}?max-seconds=2&args=${encodeURIComponent('--max-seconds 0.5 -run')}`);
+    const ran = await runResult(page);
+    assert.equal(ran.code, 124);
+    assert.equal(ran.virtualSeconds, 2);
+    assert.match(ran.report, /bound of 2 virtual seconds/);
+
+    const native = runNative('', ['--']);
+    await page.goto(`${url}?args=`);
+    const refused = await runResult(page);
+    assert.equal(refused.code, native.code);
+    assert.equal(refused.code, 255);
+    assert.deepEqual(endCheckLines(refused.report), []);
+  },
+
+  // Alt+Q reaches the program through the page; the emergency stop's text
+  // screen is shown and reported, the machine is left as it must be, and
+  // the page can run the menu again. The keys the program needs are kept
+  // from the browser, the ones that are the browser's are not.
+  async emergency_exit(page, url) {
+    const native = runNative('wait 2\npress LAlt\npress Q\nwait 0.1\nrelease Q\nrelease LAlt\nwait 1\n', ['--', '-RUN']);
+    assert.equal(native.code, 255);
+
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 2);
+    assert.equal(await page.isVisible('#hint'), true, 'the sound hint shows until a key or a click');
+    const prevented = await page.evaluate(() =>
+      ['ArrowDown', 'ArrowUp', 'Space', 'Escape', 'Tab', 'F5'].map((code) => {
+        const event = new KeyboardEvent('keydown', { code, cancelable: true, repeat: true });
+        window.dispatchEvent(event);
+        return `${code}:${event.defaultPrevented}`;
+      }),
+    );
+    assert.deepEqual(prevented, ['ArrowDown:true', 'ArrowUp:true', 'Space:true', 'Escape:true', 'Tab:true', 'F5:false']);
+
+    await page.keyboard.down('Alt');
+    await page.keyboard.down('q');
+    await page.waitForTimeout(100);
+    await page.keyboard.up('q');
+    await page.keyboard.up('Alt');
+    const result = await runResult(page);
+    assert.equal(result.code, 255);
+    assert.deepEqual(endCheckLines(result.report), []);
+    assert.deepEqual(screenLines(result.report), native.stdout.split('\n').filter((l) => l));
+    assert.equal(await page.isVisible('#hint'), false);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.audio), 'started');
+    assert.match(await page.textContent('#result'), /exit code 255/);
+    const shown = await canvasRgb(page);
+    assert.equal(`${shown.width}x${shown.height}`, '720x400', 'the text screen is shown');
+
+    await page.keyboard.press('Enter');  // the panel's button, from the keyboard
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === undefined);
+    await page.waitForFunction(() => document.getElementById('screen').width === 320, null, { timeout: 20000 });
+    await page.waitForTimeout(1500);
+    await page.keyboard.down('Alt');
+    await page.keyboard.down('q');
+    await page.waitForTimeout(100);
+    await page.keyboard.up('q');
+    await page.keyboard.up('Alt');
+    assert.equal((await runResult(page)).code, 255, 'the second run ends by Alt+Q too');
+  },
+
+  // The sound card's stream reaches Web Audio at the DSP's exact rate, its
+  // bytes as the headless host writes them to a WAV file, once a click has
+  // started the sound.
+  async sound(page, url) {
+    const wavFile = path.join(scratchDir(), 'out.wav');
+    assert.equal(runNative('', ['--max-seconds', '6', '--wav', wavFile, '--', '-RUN']).code, 124);
+    const wav = fs.readFileSync(wavFile);
+    const wavRate = wav.readUInt32LE(24);
+    const stream = wav.subarray(44);
+
+    await page.addInitScript(() => {
+      window.heardBlocks = [];
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        const data = this.buffer.getChannelData(0);
+        window.heardBlocks.push({ rate: this.buffer.sampleRate, bytes: Array.from(data, (f) => Math.round(f * 128 + 128)) });
+        return start.apply(this, args);
+      };
+    });
+    await page.goto(`${url}?max-seconds=6`);
+    await waitVirtualSeconds(page, 1);
+    assert.equal(await page.evaluate(() => window.heardBlocks.length), 0, 'no sound before a key or a click');
+    await page.click('#screen');
+    await waitVirtualSeconds(page, 3);
+    const blocks = await page.evaluate(() => window.heardBlocks);
+    assert.ok(blocks.length > 10, `only ${blocks.length} blocks of sound`);
+    let from = 0;
+    for (const [n, block] of blocks.entries()) {
+      // The DSP's rate is 1 MHz over a whole number; the WAV file rounds it down.
+      assert.equal(Math.floor(block.rate), wavRate);
+      assert.ok(Math.abs(1e6 / Math.round(1e6 / block.rate) - block.rate) < 0.01, `block ${n} at ${block.rate} Hz`);
+      const at = stream.indexOf(Buffer.from(block.bytes), from);
+      assert.ok(at >= 0, `block ${n} (${block.bytes.length} samples) is not in the headless stream after byte ${from}`);
+      from = at + block.bytes.length;
+    }
+    assert.ok(new Set(blocks.flatMap((b) => b.bytes)).size > 2, 'the stream is silent');
+  },
+
+  // The files the player's runs write are kept across a reload; the data
+  // set's own files come from the page each time, so a damaged copy does
+  // not outlive the page it was damaged in (the next run in the same page
+  // meets it: a fatal stop, shown on its text screen).
+  async kept_files(page, url) {
+    const damaged = runNative('', ['--max-seconds', '10', '--', '-RUN'], (dir) =>
+      fs.writeFileSync(path.join(dir, 'VORNE.-0'), Buffer.from([1, 2, 3])),
+    );
+    assert.equal(damaged.code, 255);
+    const fatalScreen = damaged.stdout.split('\n').filter((l) => l);
+    assert.ok(fatalScreen.length > 0, 'the fatal stop shows a text screen');
+
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 1);
+    const changed = await page.evaluate(() => {
+      const FS = Module.FS;
+      const config = FS.readFile('/dos/VORNE.CFG');
+      config[52] ^= 0x5a;  // a byte the program leaves alone
+      FS.writeFile('/dos/VORNE.CFG', config);
+      FS.writeFile('/dos/VORNE.-0', new Uint8Array([1, 2, 3]));
+      return Array.from(config);
+    });
+    await page.keyboard.down('Alt');
+    await page.keyboard.down('q');
+    await page.waitForTimeout(100);
+    await page.keyboard.up('q');
+    await page.keyboard.up('Alt');
+    assert.equal((await runResult(page)).code, 255);
+
+    await page.click('#again');
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === undefined);
+    const fatal = await runResult(page);
+    assert.equal(fatal.code, 255);
+    assert.deepEqual(screenLines(fatal.report), fatalScreen);
+    assert.deepEqual(endCheckLines(fatal.report), []);
+    const shown = await canvasRgb(page);
+    assert.equal(`${shown.width}x${shown.height}`, '720x400', 'the text screen is shown');
+
+    await page.reload();
+    await waitVirtualSeconds(page, 2);
+    const after = await page.evaluate(() => ({
+      config: Array.from(Module.FS.readFile('/dos/VORNE.CFG')),
+      bankSize: Module.FS.stat('/dos/VORNE.-0').size,
+    }));
+    assert.deepEqual(after.config, changed);
+    assert.equal(after.bankSize, fs.statSync(path.join(env.data, 'VORNE.-0')).size);
+    // The bank is whole again, so the menu is up and no fatal stop came.
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+  },
+
+  // Keys move the highlight bar, and Enter on item 0 ends the program with
+  // exit code 0, the machine left as it must be.
+  async menu_keys(page, url) {
+    const native = runNative('wait 3\ntap Down\nwait 0.5\ntap Up\nwait 0.5\ntap Enter\nwait 2\n', ['--max-seconds', '10', '--', '-RUN']);
+    if (native.code !== 0)
+      skip(`the main menu does not answer keys in this tree yet (the headless run of the same keys ended with code ${native.code})`);
+
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 3);
+    const before = await canvasRgb(page);
+    // A press and release in one go, quicker than the timer's copy of the
+    // keys: the host keeps the key down long enough to be seen.
+    await page.keyboard.press('ArrowDown');
+    await page.waitForTimeout(350);
+    const moved = await canvasRgb(page);
+    assert.ok(uniform(barTop(moved, 1)), 'the bar is drawn on item 1');
+    assert.notDeepEqual(barTop(moved, 1), barTop(before, 1), 'item 1 was not lit before');
+    assert.ok(uniform(barTop(moved, 0)), 'the bar of item 0 is erased');
+    assert.notDeepEqual(barTop(moved, 0), barTop(moved, 1));
+
+    await tap(page, 'ArrowUp');
+    await page.waitForTimeout(200);
+    await tap(page, 'Enter');
+    const result = await runResult(page);
+    assert.equal(result.code, 0);
+    assert.deepEqual(endCheckLines(result.report), []);
+    assert.match(await page.textContent('#result'), /exit code 0/);
+  },
+
+  // The first gamepad is the game port's stick and its two buttons: up from
+  // item 0 highlights item 6, and the first button selects it.
+  async gamepad(page, url) {
+    const script = 'wait 3\njoy 0 -1\nwait 0.3\njoy 0 0\nwait 0.5\nbutton 1 down\nwait 0.3\nbutton 1 up\nwait 2\n';
+    const native = runNative(script, ['--joystick', '--max-seconds', '10', '--', '-RUN']);
+    if (native.code !== 6)
+      skip(`the main menu does not answer the stick in this tree yet (the headless run of the same moves ended with code ${native.code})`);
+
+    await page.addInitScript(() => {
+      window.pad = { connected: true, axes: [0, 0], buttons: [{ pressed: false }, { pressed: false }] };
+      navigator.getGamepads = () => [null, window.pad];
+    });
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 3);
+    const hold = async (change, ms) => {
+      await page.evaluate(change);
+      await page.waitForTimeout(ms);
+    };
+    await hold(() => (window.pad.axes = [0, -1]), 300);
+    await hold(() => (window.pad.axes = [0, 0]), 500);
+    await hold(() => (window.pad.buttons[0].pressed = true), 300);
+    await hold(() => (window.pad.buttons[0].pressed = false), 0);
+    const result = await runResult(page);
+    assert.equal(result.code, 6);
+    assert.deepEqual(endCheckLines(result.report), []);
+  },
+
+  // A saved game chosen is written to the settings file, which the browser
+  // keeps: after a reload the page's DOS directory holds it still.
+  async saved_game(page, url) {
+    const keys = 'wait 3\ntap Down\nwait 0.5\ntap Enter\nwait 2\ntap Down\nwait 0.5\ntap Enter\nwait 3\n';
+    const native = runNative(keys, ['--max-seconds', '15', '--', '-RUN']);
+    if (native.code !== 1)
+      skip(`choosing a saved game does not end the program in this tree yet (the headless run of the same keys ended with code ${native.code})`);
+    const written = Array.from(fs.readFileSync(path.join(native.dir, 'VORNE.CFG')));
+    assert.notDeepEqual(written, Array.from(fs.readFileSync(path.join(env.data, 'VORNE.CFG'))));
+
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 3);
+    await tap(page, 'ArrowDown');
+    await waitVirtualFor(page, 0.3);
+    await tap(page, 'Enter');
+    await waitVirtualFor(page, 2);  // the saved-games screen is open
+    await tap(page, 'ArrowDown');
+    await waitVirtualFor(page, 0.3);
+    await tap(page, 'Enter');
+    const result = await runResult(page);
+    assert.equal(result.code, 1);
+    assert.deepEqual(endCheckLines(result.report), []);
+
+    await page.reload();
+    await waitVirtualSeconds(page, 0.5);
+    const kept = await page.evaluate(() => Array.from(Module.FS.readFile('/dos/VORNE.CFG')));
+    assert.deepEqual(kept, written);
+  },
+};
+
+const name = process.argv[2];
+if (!cases[name]) {
+  console.error(`usage: node browser_test.mjs ${Object.keys(cases).join('|')}`);
+  process.exit(2);
+}
+let status = 0;
+let server = null;
+let browser = null;
+try {
+  requirePage();
+  let url;
+  ({ server, url } = await servePage());
+  let page;
+  ({ browser, page } = await openBrowser());
+  await cases[name](page, url);
+  console.log(`${name}: passed`);
+} catch (error) {
+  if (error instanceof Skip) {
+    status = kSkip;
+    console.log(`${name}: SKIPPED: ${error.message}`);
+  } else {
+    status = 1;
+    console.log(`${name}: FAILED\n${error.stack || error}`);
+  }
+} finally {
+  if (browser) await browser.close();
+  if (server) server.close();
+}
+process.exit(status);
