@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -62,8 +63,9 @@ class Visit {
       if (line.empty()) continue;
       std::string rest = line.substr(1);
       switch (line[0]) {
-        case '*':
+        case '*':  // bank names are stored in capitals
           current_ = rest;
+          for (char& ch : current_) ch = char(std::toupper(uint8_t(ch)));
           break;
         case '#':
           offset = frame::TextToInt(rest);
@@ -79,7 +81,8 @@ class Visit {
               continue;
             }
             const test::Sprite* sprite = Frame(current_, c);
-            bool shows = sprite && std::count_if(sprite->pixels.begin(), sprite->pixels.end(), [](uint8_t p) { return p; });
+            bool shows = sprite && std::any_of(sprite->pixels.begin(), sprite->pixels.end(),
+                                               [](uint8_t p) { return p != 0; });
             if (shows && !first.found) first = {true, current_, c, x, y, offset};
             x += sprite ? sprite->width + 1 : 1;
           }
@@ -116,7 +119,9 @@ TEST(HelpE2e, ThirteenPagesTurnForwardAndBackAndEscReturnsToTheMenu) {
   test::Scenario s;
   OpenHelp(s);
   s.Shot("fwd1", "help-1");
-  for (int n = 2; n <= 13; ++n) s.Tap(n % 2 ? "Down" : "PageDown").Shot("fwd" + std::to_string(n), "help-" + std::to_string(n));
+  for (int n = 2; n <= 13; ++n) {
+    s.Tap(n % 2 ? "Down" : "PageDown").Shot("fwd" + std::to_string(n), "help-" + std::to_string(n));
+  }
   s.Tap("PageDown").Tap("Right").Shot("past13");  // nothing after the last page
   for (int n = 12; n >= 1; --n) s.Tap(n % 2 ? "Up" : "PageUp").Shot("back" + std::to_string(n));
   s.Tap("PageUp").Tap("Left").Shot("before1");  // nothing before the first
