@@ -198,9 +198,20 @@ TEST(HelpE2e, APlacedPictureStandsWhereItsLineSays) {
   OpenHelp(s);
   for (int n = 2; n <= page; ++n) s.Tap("PageDown");
   s.Shot("page").Tap("PageDown").Shot("next");
+  // Opened at 4.2 s, closed with Esc 0.3 s a tap later.
+  const double open_s = 4.2, close_s = 4.8 + 0.3 * page;
   s.Tap("Esc").Tap("Esc").Tap("Space");
-  auto run = s.Run(test::WithoutTrace());
+  auto run = s.Run();
   ASSERT_EQ(run.exit_code, 6) << run.err;
+  // The pages are drawn while on view: the display is never turned off
+  // while the screen is open, only for the menu's picture after it.
+  auto display_off = run.Times("int", "10 ax=1201 bl=36");
+  EXPECT_EQ(std::count_if(display_off.begin(), display_off.end(),
+                          [&](uint64_t t) { return t > open_s * 1e9 && t < close_s * 1e9; }),
+            0);
+  EXPECT_EQ(std::count_if(display_off.begin(), display_off.end(),
+                          [&](uint64_t t) { return t > close_s * 1e9 && t < close_s * 1e9 + 0.1e9; }),
+            1);
   EXPECT_TRUE(s.PictureShownAt(run.ShotNamed("page"), kOrder, name, x, y)) << name << " at (" << x << ", " << y << ")";
   // The next page clears it away (unless that page places it again).
   bool placed_again = false;
