@@ -85,7 +85,7 @@ TEST(DataSet, InstallsIntactBanksAndValidSettings) {
                                                "RESUME1.PCX", "ADVERT.1",   "ADVERT.2",  "ADVERT.3",
                                                "ADVERT.4",    "ADVERT.5",   "TOP5.BBK",  "INS.4MD"};
   for (const auto& [bank_name, wanted_count] :
-       std::vector<std::pair<std::string, size_t>>{{"VORNE.-0", vorne_entries.size()}, {"ORDER.-0", 15}}) {
+       std::vector<std::pair<std::string, size_t>>{{"VORNE.-0", vorne_entries.size()}, {"ORDER.-0", 17}}) {
     SCOPED_TRACE(bank_name);
     const auto bytes = dir.Read(bank_name);
     const auto parsed = test::ParseBank(bytes);

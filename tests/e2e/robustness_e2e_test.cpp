@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "e2e/scenario.h"
+#include "support/dataset.h"
 
 namespace {
 
@@ -97,6 +99,41 @@ TEST(RobustnessE2e, WriteProtectedSettingsFilesStayAsTheyWereAndTheExitCodeIs1) 
   auto run = s.Run(test::WithoutTrace());
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_EQ(s.ReadFile("VORNE.CFG"), config);
+  EXPECT_EQ(s.ReadFile("VORNE.TOP"), scores);
+  EXPECT_FALSE(s.dir().Exists("VORNE.CF$"));
+  EXPECT_FALSE(s.dir().Exists("VORNE.TO$"));
+}
+
+TEST(RobustnessE2e, InADirectoryWithoutWritePermissionWritableSettingsFilesAreWrittenInPlace) {
+  // The directory is the tests' own and the program runs as another user,
+  // or, without root, the directory itself is made read-only. The files the
+  // program writes are that user's: the settings, the score table and the
+  // entry reader's temporary file, which cannot be made anew there.
+  const bool root = ::geteuid() == 0;
+  if (root && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
+  test::Scenario s;
+  formats::SlotRecord slot{};
+  slot.NameLength = 4;
+  std::memcpy(slot.Name, "SAVE", 4);
+  slot.Settings = test::MinimalConfig();
+  slot.Settings.SoundDevice = 3;
+  slot.Settings.ProgressMajor = 2;
+  slot.Settings.ProgressMinor = 7;
+  s.WriteSlot(1, slot);
+  auto scores = s.ReadFile("VORNE.TOP");
+  s.WriteFile("VORNE.$$$", {});
+  s.WaitForMenu().Tap("Down").Tap("Enter").Tap("Enter");
+  test::RunOptions options = test::WithoutTrace();
+  options.unprivileged = true;
+  options.unprivileged_files = {"VORNE.CFG", "VORNE.TOP", "VORNE.$$$"};
+  if (!root) {
+    ASSERT_EQ(::chmod(s.dir().path().c_str(), 0555), 0);
+  }
+  auto run = s.Run(options);
+  ::chmod(s.dir().path().c_str(), 0755);
+  ASSERT_EQ(run.exit_code, 1) << run.out << run.err;
+  const auto* settings = reinterpret_cast<const uint8_t*>(&slot.Settings);
+  EXPECT_EQ(s.ReadFile("VORNE.CFG"), std::vector<uint8_t>(settings, settings + sizeof slot.Settings));
   EXPECT_EQ(s.ReadFile("VORNE.TOP"), scores);
   EXPECT_FALSE(s.dir().Exists("VORNE.CF$"));
   EXPECT_FALSE(s.dir().Exists("VORNE.TO$"));

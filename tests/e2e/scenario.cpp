@@ -1,7 +1,10 @@
 #include "e2e/scenario.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +111,51 @@ bool CursorOn(const Shot& shot, int slot) {
   return true;
 }
 
+std::vector<Sprite> ParseSprites(const std::vector<uint8_t>& bytes) {
+  std::vector<Sprite> sprites;
+  size_t at = 0;
+  while (at + 4 <= bytes.size()) {
+    Sprite sprite;
+    sprite.width = bytes[at] | bytes[at + 1] << 8;
+    sprite.height = bytes[at + 2] | bytes[at + 3] << 8;
+    size_t size = size_t(sprite.width) * size_t(sprite.height);
+    if (at + 4 + size > bytes.size()) break;
+    sprite.pixels.assign(bytes.begin() + long(at + 4), bytes.begin() + long(at + 4 + size));
+    sprites.push_back(std::move(sprite));
+    at += 4 + size;
+  }
+  return sprites;
+}
+
+bool SpriteDrawn(const Shot& shot, const Sprite& sprite, int x, int y, int offset) {
+  bool any = false;
+  for (int r = 0; r < sprite.height; ++r)
+    for (int c = 0; c < sprite.width; ++c) {
+      uint8_t p = sprite.pixels[size_t(r) * size_t(sprite.width) + size_t(c)];
+      if (p == 0 || x + c < 0 || x + c >= 320 || y + r < 0 || y + r >= 200) continue;
+      if (shot.At(x + c, y + r) != uint8_t(p + offset)) return false;
+      any = true;
+    }
+  return any;
+}
+
+Wav ScenarioRun::Sound() const {
+  auto b = ReadWhole(output / "run.wav");
+  Wav w;
+  if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ") {
+    ADD_FAILURE() << "no WAV file";
+    return w;
+  }
+  auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+  w.channels = uint16_t(b[22] | b[23] << 8);
+  w.rate_hz = u32(24);
+  w.bits = uint16_t(b[34] | b[35] << 8);
+  uint32_t size = u32(40);
+  if (44 + size <= b.size()) w.samples.assign(b.begin() + 44, b.begin() + 44 + size);
+  return w;
+}
+
 Shot ScenarioRun::ShotNamed(const std::string& name) const {
   auto bytes = ReadWhole(output / (name + ".raw"));
   Shot shot;
@@ -171,6 +219,20 @@ std::vector<uint8_t> Scenario::Picture(const std::string& name) const {
   return screen;
 }
 
+bool Scenario::PictureShownAt(const test::Shot& shot, const std::string& bank, const std::string& name, int x,
+                              int y) const {
+  auto entry = Entry(bank, name);
+  if (entry.size() < 128) return false;
+  // The placed picture's size: Xmax + 1 columns, Ymax + 1 rows.
+  int width = (entry[8] | entry[9] << 8) + 1, height = (entry[10] | entry[11] << 8) + 1;
+  std::vector<uint8_t> screen(64000, 0);
+  graphics::pcx::DecodePictureAt(entry, std::span<uint8_t, 64000>(screen.data(), 64000), uint16_t(x), uint16_t(y));
+  for (int r = y; r < std::min(y + height, 200); ++r)
+    for (int c = x; c < std::min(x + width, 320); ++c)
+      if (shot.At(c, r) != screen[size_t(r) * 320 + size_t(c)]) return false;
+  return true;
+}
+
 std::string Scenario::ReadText(const test::Shot& shot, int x, int y, int count) const {
   static std::vector<uint8_t> font = Entry("VORNE.-0", "FONT-D.FNT");
   std::string text;
@@ -227,6 +289,10 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
   max_seconds << options.max_seconds;
   std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input", script.string(),
                                    "--max-seconds", max_seconds.str()};
+  if (options.wav) {
+    args.push_back("--wav");
+    args.push_back((output_ / "run.wav").string());
+  }
   if (options.trace) {
     args.push_back("--trace");
     args.push_back((output_ / "run.trace").string());
@@ -242,7 +308,21 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
   args.insert(args.end(), options.host.begin(), options.host.end());
   args.push_back("--");
   args.insert(args.end(), options.program.begin(), options.program.end());
-  auto r = RunMenu(args, options.timeout_s);
+  RunResult r;
+  if (options.unprivileged && ::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    for (const auto& name : options.unprivileged_files)
+      if (::chown((dir_ / name).c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "cannot give " << name << " away";
+    // The user must reach the script and write the output.
+    ::chmod(output_.path().c_str(), 0777);
+    ::chmod(script.c_str(), 0644);
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", VORNE_MENU_PATH});
+    r = RunExecutable("/usr/bin/setpriv", args, options.timeout_s);
+    if (r.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << options.timeout_s << " s of wall-clock time";
+    for (const auto& line : EndCheckLines(r.err)) ADD_FAILURE() << line;
+  } else {
+    r = RunMenu(args, options.timeout_s);
+  }
   ScenarioRun run;
   run.exit_code = r.exit_code;
   run.out = r.out;

@@ -61,6 +61,28 @@ int HighlightedItem(const Shot& shot);
 // The saved-games cursor of slot n (1..5): its outline in colour 255.
 bool CursorOn(const Shot& shot, int slot);
 
+// One sprite of a frames file (the help pages' font) or of the score
+// table's glyph file: width x height pixels, 0 transparent.
+struct Sprite {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+// The sprites of such a file, back to back; one cut short ends the list.
+std::vector<Sprite> ParseSprites(const std::vector<uint8_t>& bytes);
+// The sprite drawn with its top left at (x, y): each opaque pixel p is there
+// as (p + offset) mod 256. False for a sprite with no opaque pixel on the
+// screen, which shows nothing either way.
+bool SpriteDrawn(const Shot& shot, const Sprite& sprite, int x, int y, int offset = 0);
+
+// A WAV file the host wrote: 8-bit samples.
+struct Wav {
+  uint32_t rate_hz = 0;
+  uint16_t channels = 0;
+  uint16_t bits = 0;
+  std::vector<uint8_t> samples;
+};
+
 struct ScenarioRun {
   int exit_code = -1;
   std::string out;  // the text screen at the end, when in text mode
@@ -69,6 +91,8 @@ struct ScenarioRun {
   std::filesystem::path output;  // shots and trace
 
   Shot ShotNamed(const std::string& name) const;
+  // The sound card's output (RunOptions::wav); fails the test without it.
+  Wav Sound() const;
   const std::vector<TraceLine>& Trace() const;
   // The times of the trace lines of `kind` whose fields are exactly `fields`.
   std::vector<uint64_t> Times(std::string_view kind, std::string_view fields) const;
@@ -84,6 +108,12 @@ struct RunOptions {
   std::vector<std::string> program = {"-RUN"};     // the program's command line
   bool trace = true;
   bool end_shot = false;                           // ShotNamed("end"): the screen at the end
+  bool wav = false;                                // ScenarioRun::Sound: the card's output
+  // Run as an unprivileged user (uid and gid 65534) when the tests run as
+  // root, whom file permissions do not bind; `unprivileged_files` are given
+  // to that user first. Without root the program runs as the tests' user.
+  bool unprivileged = false;
+  std::vector<std::string> unprivileged_files;
   // Without end_shot: with VORNE_SCREENS_DIR set, the screen at the end as
   // that directory's PICTURE.png.
   std::string end_picture;
@@ -113,6 +143,9 @@ class Scenario {
   std::vector<uint8_t> Entry(const std::string& bank, const std::string& name) const;
   // A whole-screen picture of the data set as ShowPicture draws it.
   std::vector<uint8_t> Picture(const std::string& name) const;
+  // Whether the screen shows picture `name` of `bank` placed with its top
+  // left at (x, y), as a help page places it, as far as it is on the screen.
+  bool PictureShownAt(const Shot& shot, const std::string& bank, const std::string& name, int x, int y) const;
   // The text the 8x8 font shows in opaque cells from (x, y): one character a
   // cell, '?' for a cell that is no glyph of the font.
   std::string ReadText(const Shot& shot, int x, int y, int count) const;

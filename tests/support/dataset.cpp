@@ -268,12 +268,24 @@ DataSet MinimalDataSet() {
   const std::string order = "ORDER.-0";
   set.SetEntry(order, "HELP.PCX", EncodePcx(PlaceholderPicture(5)));
   set.SetEntry(order, "CHAR12.JFT", PlaceholderFrames(256, 6, 12));
+  // Frames as wide as CHAR12.JFT's and in the same colours, but 8 rows high.
+  set.SetEntry(order, "CHAR8.JFT", PlaceholderFrames(256, 6, 8));
+  // A 24 x 10 picture in colours 200..207, none of them 0.
+  Picture badge;
+  badge.width = 24;
+  badge.height = 10;
+  for (unsigned y = 0; y < badge.height; ++y) {
+    for (unsigned x = 0; x < badge.width; ++x) badge.pixels.push_back(static_cast<uint8_t>(200 + (x + y) % 8));
+  }
+  badge.palette.assign(768, 0);
+  set.SetEntry(order, "BADGE.PCX", EncodePcx(badge));
   for (int page = 1; page <= 13; ++page) {
     // Every line ends with a lone line feed: the help screen drops the last
     // character of each line as read.
-    set.SetEntry(order, "HELP" + std::to_string(page) + ".INS",
-                 Text("!placeholder page\n-PAGE " + std::to_string(page) + "\n-\n-TEXT\n"),
-                 dcl::LiteralMode::Ascii);
+    std::string text = "!placeholder page\n-PAGE " + std::to_string(page) + "\n-\n-TEXT\n";
+    if (page == 2) text += "^160 080 BADGE.PCX\n";  // a placed picture
+    if (page == 7) text += "*CHAR8.JFT\n";          // the pages after it in 8-row frames
+    set.SetEntry(order, "HELP" + std::to_string(page) + ".INS", Text(text), dcl::LiteralMode::Ascii);
   }
 
   set.SetConfig(MinimalConfig());

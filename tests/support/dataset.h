@@ -96,8 +96,10 @@ class DataSet {
 
 // Bank "VORNE.-0": LUMATIX.PCX, FONT-D.FNT, GOVER.PCX, TERMINAL.PCX,
 // RESUME1.PCX, ADVERT.1..ADVERT.5, TOP5.BBK and INS.4MD (TinyModuleEntry).
-// Bank "ORDER.-0": HELP.PCX, CHAR12.JFT, HELP1.INS..HELP13.INS. Files
-// VORNE.CFG (MinimalConfig) and VORNE.TOP (MinimalScores).
+// Bank "ORDER.-0": HELP.PCX, CHAR12.JFT, CHAR8.JFT, BADGE.PCX,
+// HELP1.INS..HELP13.INS; each page shows "PAGE n" on its first text line,
+// page 2 places BADGE.PCX at (160, 80) and page 7 ends by switching to
+// CHAR8.JFT. Files VORNE.CFG (MinimalConfig) and VORNE.TOP (MinimalScores).
 DataSet MinimalDataSet();
 
 }  // namespace test
