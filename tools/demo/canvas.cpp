@@ -6,7 +6,10 @@
 namespace demo {
 
 Canvas::Canvas(int width, int height, uint8_t background)
-    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), background) {}
+    : width_(width),
+      height_(height),
+      pixels_(size_t(width) * size_t(height), background),
+      clip_{0, 0, width - 1, height - 1} {}
 
 uint8_t Canvas::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -14,7 +17,7 @@ uint8_t Canvas::At(int x, int y) const {
 }
 
 void Canvas::Set(int x, int y, uint8_t colour) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (x < clip_[0] || y < clip_[1] || x > clip_[2] || y > clip_[3]) return;
   pixels_[size_t(y) * size_t(width_) + size_t(x)] = colour;
 }
 

@@ -26,6 +26,10 @@ class Canvas {
   const std::array<uint8_t, 768>& palette() const { return palette_; }
 
   uint8_t At(int x, int y) const;
+  // Drawing is clipped to this rectangle (both corners included) as well
+  // as to the canvas; NoClip() lifts it.
+  void Clip(int x0, int y0, int x1, int y1) { clip_ = {x0, y0, x1, y1}; }
+  void NoClip() { clip_ = {0, 0, width_ - 1, height_ - 1}; }
   void Set(int x, int y, uint8_t colour);
   // Rectangles with both corners included.
   void Fill(int x0, int y0, int x1, int y1, uint8_t colour);
@@ -55,6 +59,7 @@ class Canvas {
   int width_, height_;
   std::vector<uint8_t> pixels_;
   std::array<uint8_t, 768> palette_{};
+  std::array<int, 4> clip_;
 };
 
 // A generator of repeatable pseudo-random numbers (the same every build).

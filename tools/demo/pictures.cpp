@@ -172,9 +172,12 @@ Canvas MenuPicture(const Fonts& fonts) {
   for (int item = 0; item < 7; ++item) {
     const BarRectangle bar = MenuBar(item);
     // Capital letters of the 8x16 font fill its rows 2..11, so this puts
-    // them inside the bar with a free row above and below.
+    // them inside the bar with a free row above and below; a tail (Q) is
+    // cut at the outline, which must stay colour 0.
+    c.Clip(bar.x0 + 1, bar.y0 + 1, bar.x1 - 1, bar.y1 - 1);
     c.CentredText(fonts.vga16, (bar.x0 + bar.x1 + 1) / 2, bar.y0, MenuItemNames()[size_t(item)], 1, 1,
                   [](int row) { return uint8_t(136 + std::clamp(row - 2, 0, 11)); }, 4);
+    c.NoClip();
   }
 
   // Small print along the bottom.
