@@ -44,6 +44,7 @@ TEST(HelpPageSource, FaultsStopTheBuildWithTheirLine) {
   // 46 characters of 6 + 1 pixels from x 3 reach past column 319 (45 do not).
   const std::string wide_line = "-" + std::string(46, 'a') + "\n";
   EXPECT_NO_THROW(Compile("-" + std::string(45, 'a') + "\n"));
+  EXPECT_NO_THROW(Compile("^ 10 149 pic.pcx\n"));  // rows 149..198, the last row of the text area
   std::string many_lines;
   for (int i = 0; i < 31; ++i) many_lines += "!\n";
   std::string low_text;
@@ -64,8 +65,11 @@ TEST(HelpPageSource, FaultsStopTheBuildWithTheirLine) {
       {"*missing.jft\n", "no frames file missing.jft"},
       {"^ 10 120 nothere.pcx\n", "no picture nothere.pcx"},
       {"^250 120 pic.pcx\n", "leaves the screen"},
-      {"^ 10 160 pic.pcx\n", "leaves the screen"},
-      {"^ 10  10 pic.pcx\n", "over the title band"},
+      {"^ 10  10 pic.pcx\n", "outside the text area"},
+      {"^ 10 150 pic.pcx\n", "outside the text area"},  // rows 150..199: one too low
+      {"-text\n^ 10  40 pic.pcx\n", "page.txt:2: picture pic.pcx covers the text of line 1"},
+      {"^ 10  30 pic.pcx\n-text\n", "page.txt:1: picture pic.pcx covers the text of line 2"},
+      {"^210 145 pic.pcx\n", "covers the page arrows"},
       {"^ 10 120\n", "\"^XXX YYY NAME\""},
       {"^10  120 pic.pcx\n", "padded on the left"},  // TextToInt reads "10 " as 0
       {"^ 1x 120 pic.pcx\n", "padded on the left"},

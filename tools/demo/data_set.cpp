@@ -119,11 +119,18 @@ formats::SettingsRecord DemoSettings() {
   return record;
 }
 
-std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::path& sources,
-                                                         const Variant& variant) {
+Fonts ReadFonts(const std::filesystem::path& sources) {
   Fonts fonts{ReadTextFont(sources / "fonts" / "vga8.txt"), ReadTextFont(sources / "fonts" / "vga16.txt"),
               ReadTextFont(sources / "fonts" / "fixed13.txt")};
   if (fonts.vga8.height != 8) throw std::runtime_error("demo/fonts/vga8.txt is not 8 rows high");
+  if (fonts.vga16.height != 16) throw std::runtime_error("demo/fonts/vga16.txt is not 16 rows high");
+  if (fonts.fixed13.height != 13) throw std::runtime_error("demo/fonts/fixed13.txt is not 13 rows high");
+  return fonts;
+}
+
+std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::path& sources,
+                                                         const Variant& variant) {
+  const Fonts fonts = ReadFonts(sources);
 
   std::map<std::string, std::vector<uint8_t>> files;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/records.h"
+#include "pictures.h"
 
 namespace demo {
 
@@ -30,6 +31,9 @@ const std::vector<std::string>& DataSetFileNames();
 // line 7 at about 16 kHz, one video page, the arrow keys, Ctrl and Alt as
 // the fire keys.
 formats::SettingsRecord DemoSettings();
+
+// The fonts of demo/fonts/ (vga8.txt, vga16.txt, fixed13.txt).
+Fonts ReadFonts(const std::filesystem::path& sources);
 
 // The files of the data set: name -> bytes. Throws std::runtime_error with
 // the source's name when a source is missing or wrong.

@@ -55,6 +55,12 @@ std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::
   if (!font) fail("no frames file " + frames);
   int text_y = kFirstTextY;
   std::vector<uint8_t> out;
+  // What the page covers, to find a picture drawn over text or the arrows.
+  struct Area {
+    int x0, y0, x1, y1, line;
+    std::string what;
+  };
+  std::vector<Area> text_areas = {{300, 190, 314, 194, 0, "the page arrows"}}, picture_areas;
   for (const std::string& raw : lines) {
     ++line_number;
     std::string line;
@@ -94,6 +100,7 @@ std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::
           if (frame.height + text_y - 1 > kTextBottom) fail("text below the text area");
         }
         if (x - 2 > kTextRight) fail("text wider than the screen (" + std::to_string(x - 2) + ")");
+        text_areas.push_back({kTextLeft, text_y, x - 2, text_y + 11, line_number, "text"});
         text_y += 12;
         break;
       }
@@ -110,7 +117,8 @@ std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::
         const auto size = bank.picture_size(name);
         if (!size) fail("no picture " + name);
         if (*x + size->first > 320 || *y + size->second > 200) fail("picture " + name + " leaves the screen");
-        if (*y < 20) fail("picture " + name + " over the title band");
+        if (*y < 20 || *y + size->second - 1 > kTextBottom) fail("picture " + name + " outside the text area");
+        picture_areas.push_back({*x, *y, *x + size->first - 1, *y + size->second - 1, line_number, name});
         break;
       }
       case '#':
@@ -123,6 +131,14 @@ std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::
     }
     out.insert(out.end(), line.begin(), line.end());
     out.push_back('\n');
+  }
+  for (const Area& p : picture_areas) {
+    for (const Area& t : text_areas) {
+      if (p.x0 <= t.x1 && t.x0 <= p.x1 && p.y0 <= t.y1 && t.y0 <= p.y1) {
+        line_number = p.line;
+        fail("picture " + p.what + " covers " + (t.line ? "the text of line " + std::to_string(t.line) : t.what));
+      }
+    }
   }
   return out;
 }

@@ -32,7 +32,8 @@ struct HelpBank {
 // will read it: at most 30 lines of at most 80 characters, a known command
 // on every line, every frames file and picture it names in the bank, text
 // inside the text area (x 3..319, rows up to 198) with a frame for every
-// character, placed pictures inside the screen. `frames` is the frames file
+// character, placed pictures inside the text area and clear of the text
+// and the page arrows. `frames` is the frames file
 // the page starts with. Throws std::runtime_error naming the source and
 // line of the first fault.
 std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::string& source,

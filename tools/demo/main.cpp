@@ -1,12 +1,15 @@
 // vorne-demo-data: builds the demo data set from its sources.
 //
-//   vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME]
+//   vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]
 //
 // Writes the banks VORNE.-0 and order.-0, VORNE.CFG, VORNE.TOP and the slot
 // files into DIR (made if missing), each written whole under a temporary
 // name and then renamed over the old one; a file of the set that this
 // variant leaves out is removed from DIR. Variants: standard (the default),
-// wrong-namecheck, no-order, no-slots, short-slot.
+// wrong-namecheck, no-order, no-slots, short-slot. With --preview, each
+// screen the data is seen on (menu, help1 .. help13, scores, saved) is also drawn
+// as the program draws it, into a PCX file of that name in the preview
+// folder.
 // Exit 0 success, 1 a source is missing or wrong or a file failed, 2 usage.
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include "data_set.h"
+#include "formats/pcx_encode.h"
+#include "preview.h"
 
 namespace {
 
@@ -47,7 +52,7 @@ void WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
 }
 
 int Usage() {
-  std::cerr << "usage: vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME]\n"
+  std::cerr << "usage: vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]\n"
                "variants: standard, wrong-namecheck, no-order, no-slots, short-slot\n";
   return 2;
 }
@@ -55,13 +60,14 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source, out, variant_name = "standard";
+  std::string source, out, preview, variant_name = "standard";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
     if (arg == "--source") source = argv[++i];
     else if (arg == "--out") out = argv[++i];
     else if (arg == "--variant") variant_name = argv[++i];
+    else if (arg == "--preview") preview = argv[++i];
     else return Usage();
   }
   if (source.empty() || out.empty()) return Usage();
@@ -83,6 +89,14 @@ int main(int argc, char** argv) {
       auto found = files.find(name);
       if (found == files.end()) std::filesystem::remove(out_dir / name);
       else WriteWhole(out_dir / name, found->second);
+    }
+    if (!preview.empty()) {
+      std::filesystem::create_directories(preview);
+      for (const auto& [name, canvas] : demo::PreviewScreens(demo::ReadFonts(source_dir), files)) {
+        WriteWhole(std::filesystem::path(preview) / (name + ".pcx"),
+                   formats::EncodePcx({uint16_t(canvas.width()), uint16_t(canvas.height()), canvas.pixels(),
+                                       canvas.palette()}));
+      }
     }
   } catch (const std::exception& e) {
     std::cerr << "vorne-demo-data: " << e.what() << "\n";

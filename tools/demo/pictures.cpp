@@ -317,10 +317,12 @@ namespace {
 
 // A key cap: a bevelled box with its label centred.
 void KeyCap(Canvas& c, const BitFont& font, int x0, int y0, int x1, int y1, std::string_view label, bool marked) {
-  c.Fill(x0 + 1, y0 + 1, x1 + 1, y1 + 1, 42);
-  c.Fill(x0, y0, x1, y1, marked ? 60 : 52);
-  Bevel(c, x0, y0, x1, y1, 68, 56, 46);
-  c.CentredText(font, (x0 + x1 + 1) / 2, (y0 + y1 + 1) / 2 - 4, label, 1, 1, Flat(marked ? 74 : 40));
+  c.Fill(x0 + 1, y0 + 1, x1 + 1, y1 + 1, 41);
+  c.Fill(x0, y0, x1, y1, 50);
+  Bevel(c, x0, y0, x1, y1, 62, 54, 44);
+  // The keys the menu answers to are labelled in the pages' yellow.
+  c.CentredText(font, (x0 + x1 + 1) / 2, (y0 + y1 + 1) / 2 - 4, label, 1, 1, Flat(marked ? kFramesInk + 10 : 70),
+                42);
 }
 
 }  // namespace
@@ -329,8 +331,8 @@ void KeyCap(Canvas& c, const BitFont& font, int x0, int y0, int x1, int y1, std:
 Canvas KeysPicture(const Fonts& fonts) {
   Canvas c(148, 62, 0);
   c.CopyPaletteFrom(HelpPicture(fonts));
-  c.Fill(0, 0, 147, 61, 44);
-  Bevel(c, 0, 0, 147, 61, 50, 46, 41);
+  c.Fill(0, 0, 147, 61, 45);
+  Bevel(c, 0, 0, 147, 61, 52, 47, 41);
   KeyCap(c, fonts.vga8, 4, 4, 27, 17, "ESC", true);
   KeyCap(c, fonts.vga8, 4, 42, 33, 57, "CTRL", true);
   KeyCap(c, fonts.vga8, 36, 42, 61, 57, "ALT", false);
