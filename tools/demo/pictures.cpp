@@ -413,15 +413,15 @@ Canvas AdvertPicture(const Fonts& fonts, int number) {
   switch (number) {
     case 1:  // a ringed planet
       c.Ramp(144, 16, {50, 34, 20}, {20, 8, 6});
-      c.Disc(230, 70, 36, 159);
-      for (int r = 36; r > 0; r -= 3) c.Disc(226 - (36 - r) / 3, 66 - (36 - r) / 3, r, uint8_t(159 - (36 - r) * 15 / 36));
+      c.Disc(236, 116, 36, 159);
+      for (int r = 36; r > 0; r -= 3) c.Disc(232 - (36 - r) / 3, 112 - (36 - r) / 3, r, uint8_t(159 - (36 - r) * 15 / 36));
       // The ring, tilted: its far half passes behind the planet.
       for (int t = -64; t <= 64; ++t) {
         int half = 0;  // the ellipse's half height at t, 14 at the middle
         while ((half + 1) * (half + 1) * 64 * 64 <= 14 * 14 * (64 * 64 - t * t)) ++half;
-        const int x = 230 + t, tilt = t / 6;
-        if (t < -36 || t > 36) c.Set(x, 70 - half + tilt, 131);
-        c.Set(x, 70 + half + tilt, 130), c.Set(x, 71 + half + tilt, 132);
+        const int x = 236 + t, tilt = t / 6;
+        if (t < -36 || t > 36) c.Set(x, 116 - half + tilt, 131);
+        c.Set(x, 116 + half + tilt, 130), c.Set(x, 117 + half + tilt, 132);
       }
       break;
     case 2:  // waves and bubbles
@@ -444,12 +444,15 @@ Canvas AdvertPicture(const Fonts& fonts, int number) {
       break;
     case 4:  // a sun over dunes
       c.Ramp(144, 8, {63, 63, 50}, {63, 40, 16});
-      for (int r = 40; r > 0; r -= 5) c.Disc(220, 100, r, uint8_t(152 - r / 5));
+      for (int r = 40; r > 0; r -= 5) c.Disc(220, 128, r, uint8_t(152 - r / 5));
       break;
     default:  // trees under the moon
       c.Ramp(144, 4, {60, 60, 50}, {40, 40, 30});
-      c.Disc(250, 46, 18, 144);
-      c.Disc(258, 40, 16, 16);
+      c.Disc(280, 104, 16, 144);
+      // The crescent: the sky itself covers the rest of the disc.
+      for (int y = 98 - 14; y <= 98 + 14; ++y)
+        for (int x = 287 - 14; x <= 287 + 14; ++x)
+          if ((x - 287) * (x - 287) + (y - 98) * (y - 98) <= 14 * 14 + 14) c.Set(x, y, uint8_t(16 + y * 64 / 200));
       c.Ramp(148, 8, {50, 10, 10}, {30, 0, 4});
       for (int i = 0; i < 7; ++i) {
         const int tx = 20 + i * 46, ty = 132 - (i % 3) * 8;
