@@ -16,6 +16,7 @@
 #include "graphics/pcx.h"
 #include "music/module.h"
 #include "pictures.h"
+#include "sprites.h"
 #include "support/demo_data.h"
 #include "support/support.h"
 
@@ -245,6 +246,38 @@ TEST_F(DemoData, MenuPictureIsMadeForTheBarAndTheAnimatedColours) {
   EXPECT_GE(brightness(96), brightness(0) + 20);
   // Parts of the picture blink (112..114) and light up (115..117).
   for (int c = 112; c <= 117; ++c) EXPECT_TRUE(used.count(uint8_t(c))) << c;
+}
+
+// The program writes text in fixed colours over each background: every one
+// of them stands out from the ground it is written on.
+TEST_F(DemoData, TextColoursStandOutFromTheirGround) {
+  const auto& f = SourceFonts();
+  std::vector<int> help_inks;
+  for (int offset : demo::kHelpColourOffsets)
+    for (int shade = 0; shade < demo::kFramesShades; ++shade) help_inks.push_back((demo::kFramesInk + offset + shade) % 256);
+  std::vector<int> glyph_inks;
+  for (int c = demo::kGlyphInk; c < demo::kGlyphInk + 16; ++c) glyph_inks.push_back(c);
+  const struct {
+    const char* name;
+    demo::Canvas picture;
+    std::vector<int> inks;
+  } cases[] = {
+      {"help.pcx: page text in every colour code, page arrows", demo::HelpPicture(f), [&] {
+         auto inks = help_inks;
+         inks.push_back(255);
+         return inks;
+       }()},
+      {"terminal.pcx: score glyphs", demo::HighScorePicture(f), glyph_inks},
+      {"resume1.pcx: 8x8 font ink and the cursor", demo::SavedGamesPicture(f), {demo::kFontInk, 255}},
+      {"lumatix.pcx: the bar's brightest shades", demo::MenuPicture(f), {104, 108, 111}},
+  };
+  for (const auto& c : cases) {
+    auto brightness = [&](int i) {
+      const auto& p = c.picture.palette();
+      return 3 * p[size_t(i) * 3] + 4 * p[size_t(i) * 3 + 1] + 2 * p[size_t(i) * 3 + 2];
+    };
+    for (int ink : c.inks) EXPECT_GE(brightness(ink), brightness(0) + 150) << c.name << ": colour " << ink;
+  }
 }
 
 TEST_F(DemoData, HelpPagesUseOnlyKnownCommandsAndNameEntriesOfTheirBank) {

@@ -36,9 +36,8 @@ Canvas HelpPicture(const Fonts& fonts);       // help.pcx
 Canvas KeysPicture(const Fonts& fonts);       // keys.pcx
 Canvas GamepadPicture(const Fonts& fonts);    // pad.pcx
 
-// The colours of help.pcx that the pages' text is drawn in: the frames
-// font's ink is kFramesInk.. (sprites.h), and each colour code adds its
-// offset to it.
+// What the colour codes C8h..CEh of a help page set the colour offset to;
+// help.pcx holds a text colour ramp at kFramesInk (sprites.h) plus each.
 inline constexpr int kHelpColourOffsets[] = {0, 10, 85, 105, 110, 225, 245};
 
 }  // namespace demo

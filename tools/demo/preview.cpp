@@ -59,7 +59,6 @@ int Number(const std::string& text) {
 
 Canvas HelpPage(const Fonts& fonts, const std::map<std::string, std::vector<uint8_t>>& order, int page,
                 std::vector<formats::Sprite>& frames) {
-  static const int kCodeOffsets[] = {0, 10, 85, 105, 110, 225, 245};
   Canvas c = HelpPicture(fonts);
   c.Fill(1, 20, 319, 198, 0);
   const auto& bytes = order.at("HELP" + std::to_string(page) + ".INS");
@@ -78,7 +77,7 @@ Canvas HelpPage(const Fonts& fonts, const std::map<std::string, std::vector<uint
       for (char ch : rest) {
         const auto code = uint8_t(ch);
         if (code >= 0xC8 && code <= 0xCE) {
-          offset = kCodeOffsets[code - 0xC8];
+          offset = kHelpColourOffsets[code - 0xC8];
           continue;
         }
         DrawSprite(c, frames[code], x, y, offset);
