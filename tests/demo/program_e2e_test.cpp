@@ -2,14 +2,27 @@
 #include <gtest/gtest.h>
 
 #include "pictures.h"
+#include "support/dataset.h"
 #include "support/demo_data.h"
 #include "support/support.h"
 
 namespace {
 
-TEST(DemoDataRun, ProgramStartsOnTheDataSetAndShowsTheMenuPicture) {
+// Copied as built, or loaded into a test data set and packed again (as a
+// scenario that changes an entry does): the program shows the same.
+class DemoDataRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DemoDataRun, ProgramStartsOnTheDataSetAndShowsTheMenuPicture) {
   test::ScratchDir dir;
-  test::InstallDemoDataSet(dir.path());
+  if (GetParam()) {
+    const test::DataSet set = test::LoadDataSet(test::DemoDataSet());
+    EXPECT_TRUE(set.HasEntry("VORNE.-0", "LUMATIX.PCX"));
+    EXPECT_TRUE(set.HasEntry("order.-0", "HELP13.INS"));
+    EXPECT_TRUE(set.HasFile("slot.4"));
+    set.Install(dir.path());
+  } else {
+    test::InstallDemoDataSet(dir.path());
+  }
   dir.Write("shot.txt", "wait 3\nshot " + (dir / "menu.raw").string() + "\n");
   auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", (dir / "shot.txt").string(),
                           "--max-seconds", "4", "--", "-RUN"});
@@ -37,5 +50,7 @@ TEST(DemoDataRun, ProgramStartsOnTheDataSetAndShowsTheMenuPicture) {
     for (size_t i = 0; i < 3; ++i) ASSERT_EQ(raw[64000 + 3 * c + i], menu.palette()[3 * c + i]) << "colour " << c;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CopiedOrRepacked, DemoDataRun, ::testing::Bool());
 
 }  // namespace
