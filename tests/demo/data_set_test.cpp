@@ -331,6 +331,17 @@ TEST_F(DemoData, TuneLoadsWithinTheLoadersLimits) {
   EXPECT_GE(sounding, 4);
 }
 
+// The stored tune is what vorne-mod2bank makes of the source, and the
+// converter reports nothing dropped or changed: only its summary line.
+TEST_F(DemoData, TuneIsTheModuleConverterOutputWithNothingDropped) {
+  test::ScratchDir dir;
+  auto r = test::RunExecutable(VORNE_MOD2BANK, {VORNE_SOURCE_DIR "/demo/tune/menu.mod", (dir / "ins.4md").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_NE(r.out.find("31 instrument records, 6 of 6 stored patterns kept"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.Read("ins.4md"), Vorne("INS.4MD"));
+}
+
 TEST(DemoDataFiles, SettingsScoresAndSlotsHoldTheIntendedRecords) {
   const auto dir = test::DemoDataSet();
   const auto cfg = ReadAll(dir / "VORNE.CFG");
