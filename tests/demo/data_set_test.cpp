@@ -158,7 +158,9 @@ std::vector<SourcePicture> SourcePictures() {
       {"order.-0", "HELP.PCX", demo::HelpPicture(f)},        {"order.-0", "KEYS.PCX", demo::KeysPicture(f)},
       {"order.-0", "PAD.PCX", demo::GamepadPicture(f)},
   };
-  for (int n = 1; n <= 5; ++n) pictures.push_back({"VORNE.-0", "ADVERT." + std::to_string(n), demo::AdvertPicture(f, n)});
+  for (int n = 1; n <= 5; ++n) {
+    pictures.push_back({"VORNE.-0", "ADVERT." + std::to_string(n), demo::AdvertPicture(f, n)});
+  }
   return pictures;
 }
 
@@ -254,7 +256,9 @@ TEST_F(DemoData, TextColoursStandOutFromTheirGround) {
   const auto& f = SourceFonts();
   std::vector<int> help_inks;
   for (int offset : demo::kHelpColourOffsets)
-    for (int shade = 0; shade < demo::kFramesShades; ++shade) help_inks.push_back((demo::kFramesInk + offset + shade) % 256);
+    for (int shade = 0; shade < demo::kFramesShades; ++shade) {
+      help_inks.push_back((demo::kFramesInk + offset + shade) % 256);
+    }
   std::vector<int> glyph_inks;
   for (int c = demo::kGlyphInk; c < demo::kGlyphInk + 16; ++c) glyph_inks.push_back(c);
   const struct {
@@ -440,8 +444,8 @@ TEST(DemoDataFiles, VariantsChangeOnlyWhatTheyAreFor) {
 TEST(DemoBuilder, MakesTheSameBytesEveryTime) {
   test::ScratchDir dir;
   for (const char* out : {"one", "two"}) {
-    auto r = test::RunExecutable(VORNE_DEMO_BUILDER, {"--source", VORNE_SOURCE_DIR "/demo", "--out", (dir / out).string()},
-                                 120);
+    auto r = test::RunExecutable(VORNE_DEMO_BUILDER,
+                                 {"--source", VORNE_SOURCE_DIR "/demo", "--out", (dir / out).string()}, 120);
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
   for (const auto& name : demo::DataSetFileNames()) {

@@ -261,7 +261,10 @@ Canvas SavedGamesPicture(const Fonts& fonts) {
   Gradient(c, 0, 0, 319, 199, 16, 32);
   // A shelf of drawers as a backdrop.
   for (int x = 8; x < 320; x += 52)
-    for (int y = 142; y < 200; y += 22) Bevel(c, x, y, x + 46, y + 18, 3, 5, 7), c.Fill(x + 19, y + 8, x + 27, y + 10, 2);
+    for (int y = 142; y < 200; y += 22) {
+      Bevel(c, x, y, x + 46, y + 18, 3, 5, 7);
+      c.Fill(x + 19, y + 8, x + 27, y + 10, 2);  // the handle
+    }
   c.CentredText(fonts.vga16, 160, 4, "SAVED GAMES", 2, 2, RampRows(48, 16, 32), 1);
   c.Fill(38, 40, 284, 122, 1);
   c.Fill(36, 38, 282, 120, 0);
@@ -414,7 +417,9 @@ Canvas AdvertPicture(const Fonts& fonts, int number) {
     case 1:  // a ringed planet
       c.Ramp(144, 16, {50, 34, 20}, {20, 8, 6});
       c.Disc(236, 116, 36, 159);
-      for (int r = 36; r > 0; r -= 3) c.Disc(232 - (36 - r) / 3, 112 - (36 - r) / 3, r, uint8_t(159 - (36 - r) * 15 / 36));
+      for (int r = 36; r > 0; r -= 3) {
+        c.Disc(232 - (36 - r) / 3, 112 - (36 - r) / 3, r, uint8_t(159 - (36 - r) * 15 / 36));
+      }
       // The ring, tilted: its far half passes behind the planet.
       for (int t = -64; t <= 64; ++t) {
         int half = 0;  // the ellipse's half height at t, 14 at the middle
@@ -458,7 +463,9 @@ Canvas AdvertPicture(const Fonts& fonts, int number) {
         const int tx = 20 + i * 46, ty = 132 - (i % 3) * 8;
         c.Fill(tx - 2, ty, tx + 2, ty + 30, 110);
         c.Disc(tx, ty - 4, 16, uint8_t(84 + i % 4));
-        for (int a = 0; a < 5; ++a) c.Disc(tx - 10 + (a * 37 + i * 11) % 20, ty - 12 + (a * 23 + i * 7) % 14, 2, uint8_t(148 + a));
+        for (int a = 0; a < 5; ++a) {  // the fruit
+          c.Disc(tx - 10 + (a * 37 + i * 11) % 20, ty - 12 + (a * 23 + i * 7) % 14, 2, uint8_t(148 + a));
+        }
       }
       break;
   }

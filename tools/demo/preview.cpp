@@ -108,10 +108,18 @@ Canvas Scores(const Fonts& fonts, const std::vector<uint8_t>& top, const std::ve
   std::memcpy(&record, top.data(), sizeof record);
   auto draw = [&](int x, int y, const std::string& text) {
     for (char ch : text) {
-      if (ch >= 'A' && ch <= 'Z') DrawSprite(c, glyphs[size_t(ch - 'A')], x, y, 0), x += glyphs[size_t(ch - 'A')].width;
-      else if (ch == ' ') x += 10;
-      else if (ch >= '0' && ch <= '9') DrawSprite(c, glyphs[size_t(26 + ch - '0')], x, y, 0), x += glyphs[size_t(26 + ch - '0')].width + 1;
-      else if (ch == '.') DrawSprite(c, glyphs[38], x, y + 12, 0), x += 4;
+      if (ch >= 'A' && ch <= 'Z') {
+        DrawSprite(c, glyphs[size_t(ch - 'A')], x, y, 0);
+        x += glyphs[size_t(ch - 'A')].width;
+      } else if (ch == ' ') {
+        x += 10;
+      } else if (ch >= '0' && ch <= '9') {
+        DrawSprite(c, glyphs[size_t(26 + ch - '0')], x, y, 0);
+        x += glyphs[size_t(26 + ch - '0')].width + 1;
+      } else if (ch == '.') {
+        DrawSprite(c, glyphs[38], x, y + 12, 0);
+        x += 4;
+      }
     }
   };
   for (int n = 0; n < 5; ++n) {
@@ -168,7 +176,9 @@ std::map<std::string, Canvas> PreviewScreens(const Fonts& fonts,
   if (files.count("order.-0")) {
     const auto order = Unpack(files.at("order.-0"));
     auto frames = Sprites(order.at("CHAR12.JFT"));
-    for (int page = 1; page <= 13; ++page) screens.emplace("help" + std::to_string(page), HelpPage(fonts, order, page, frames));
+    for (int page = 1; page <= 13; ++page) {
+      screens.emplace("help" + std::to_string(page), HelpPage(fonts, order, page, frames));
+    }
   }
   screens.emplace("scores", Scores(fonts, files.at("VORNE.TOP"), Sprites(vorne.at("TOP5.BBK"))));
   screens.emplace("saved", Saved(fonts, files));
