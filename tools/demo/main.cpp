@@ -7,9 +7,9 @@
 // name and then renamed over the old one; a file of the set that this
 // variant leaves out is removed from DIR. Variants: standard (the default),
 // wrong-namecheck, no-order, no-slots, short-slot. With --preview, each
-// screen the data is seen on (menu, help1 .. help13, scores, saved) is also drawn
-// as the program draws it, into a PCX file of that name in the preview
-// folder.
+// screen the data is seen on (menu, help1 .. help13, scores, saved) is
+// also drawn as the program draws it, into a PNG file of that name in the
+// preview folder.
 // Exit 0 success, 1 a source is missing or wrong or a file failed, 2 usage.
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "data_set.h"
-#include "formats/pcx_encode.h"
+#include "png_file.h"
 #include "preview.h"
 
 namespace {
@@ -93,9 +93,7 @@ int main(int argc, char** argv) {
     if (!preview.empty()) {
       std::filesystem::create_directories(preview);
       for (const auto& [name, canvas] : demo::PreviewScreens(demo::ReadFonts(source_dir), files)) {
-        WriteWhole(std::filesystem::path(preview) / (name + ".pcx"),
-                   formats::EncodePcx({uint16_t(canvas.width()), uint16_t(canvas.height()), canvas.pixels(),
-                                       canvas.palette()}));
+        WriteWhole(std::filesystem::path(preview) / (name + ".png"), demo::EncodePng(canvas));
       }
     }
   } catch (const std::exception& e) {
