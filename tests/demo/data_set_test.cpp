@@ -16,6 +16,7 @@
 #include "graphics/pcx.h"
 #include "music/module.h"
 #include "pictures.h"
+#include "png_file.h"
 #include "sprites.h"
 #include "support/demo_data.h"
 #include "support/support.h"
@@ -151,15 +152,10 @@ struct SourcePicture {
 };
 
 std::vector<SourcePicture> SourcePictures() {
-  const auto& f = SourceFonts();
-  std::vector<SourcePicture> pictures = {
-      {"VORNE.-0", "LUMATIX.PCX", demo::MenuPicture(f)},      {"VORNE.-0", "GOVER.PCX", demo::GameOverPicture(f)},
-      {"VORNE.-0", "TERMINAL.PCX", demo::HighScorePicture(f)}, {"VORNE.-0", "RESUME1.PCX", demo::SavedGamesPicture(f)},
-      {"order.-0", "HELP.PCX", demo::HelpPicture(f)},        {"order.-0", "KEYS.PCX", demo::KeysPicture(f)},
-      {"order.-0", "PAD.PCX", demo::GamepadPicture(f)},
-  };
-  for (int n = 1; n <= 5; ++n) {
-    pictures.push_back({"VORNE.-0", "ADVERT." + std::to_string(n), demo::AdvertPicture(f, n)});
+  std::vector<SourcePicture> pictures;
+  for (const auto& picture : demo::PictureNames()) {
+    pictures.push_back({picture.bank, bank::UpperCaseName(picture.name),
+                        demo::SourcePicture(VORNE_SOURCE_DIR "/demo", SourceFonts(), picture.name)});
   }
   return pictures;
 }
@@ -215,7 +211,7 @@ TEST_F(DemoData, EveryPictureDecodesToItsSourceWithImageMagick) {
 // The menu draws and erases its bar over the picture and animates some of
 // its colours: the picture is drawn for that.
 TEST_F(DemoData, MenuPictureIsMadeForTheBarAndTheAnimatedColours) {
-  const demo::Canvas menu = demo::MenuPicture(SourceFonts());
+  const demo::Canvas menu = demo::SourcePicture(VORNE_SOURCE_DIR "/demo", SourceFonts(), "lumatix.pcx");
   std::set<uint8_t> used(menu.pixels().begin(), menu.pixels().end());
   for (int item = 0; item < 7; ++item) {
     SCOPED_TRACE(item);
@@ -254,6 +250,7 @@ TEST_F(DemoData, MenuPictureIsMadeForTheBarAndTheAnimatedColours) {
 // of them stands out from the ground it is written on.
 TEST_F(DemoData, TextColoursStandOutFromTheirGround) {
   const auto& f = SourceFonts();
+  const std::filesystem::path source = VORNE_SOURCE_DIR "/demo";
   std::vector<int> help_inks;
   for (int offset : demo::kHelpColourOffsets)
     for (int shade = 0; shade < demo::kFramesShades; ++shade) {
@@ -266,14 +263,15 @@ TEST_F(DemoData, TextColoursStandOutFromTheirGround) {
     demo::Canvas picture;
     std::vector<int> inks;
   } cases[] = {
-      {"help.pcx: page text in every colour code, page arrows", demo::HelpPicture(f), [&] {
+      {"help.pcx: page text in every colour code, page arrows", demo::SourcePicture(source, f, "help.pcx"), [&] {
          auto inks = help_inks;
          inks.push_back(255);
          return inks;
        }()},
-      {"terminal.pcx: score glyphs", demo::HighScorePicture(f), glyph_inks},
-      {"resume1.pcx: 8x8 font ink and the cursor", demo::SavedGamesPicture(f), {demo::kFontInk, 255}},
-      {"lumatix.pcx: the bar's brightest shades", demo::MenuPicture(f), {104, 108, 111}},
+      {"terminal.pcx: score glyphs", demo::SourcePicture(source, f, "terminal.pcx"), glyph_inks},
+      {"resume1.pcx: 8x8 font ink and the cursor", demo::SourcePicture(source, f, "resume1.pcx"),
+       {demo::kFontInk, 255}},
+      {"lumatix.pcx: the bar's brightest shades", demo::SourcePicture(source, f, "lumatix.pcx"), {104, 108, 111}},
   };
   for (const auto& c : cases) {
     auto brightness = [&](int i) {
@@ -500,6 +498,58 @@ TEST(DemoBuilder, PreviewsEveryScreenAsAPicture) {
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << name;
     EXPECT_EQ(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19], 320) << name;  // IHDR width
     EXPECT_EQ(png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23], 200) << name;  // and height
+  }
+}
+
+// A picture exported with --pictures and put into demo/pictures/ takes the
+// place of the drawn one: all of them exported and put back give the very
+// same data set; a changed one is stored as changed; a wrong one stops the
+// build.
+TEST(DemoBuilder, PicturesFromPngFilesTakeThePlaceOfTheDrawnOnes) {
+  test::ScratchDir dir;
+  const std::filesystem::path source = VORNE_SOURCE_DIR "/demo";
+  std::filesystem::create_directories(dir / "demo");
+  for (const char* part : {"fonts", "help", "tune"}) {
+    std::filesystem::copy(source / part, dir / "demo" / part, std::filesystem::copy_options::recursive);
+  }
+  auto r = test::RunExecutable(VORNE_DEMO_BUILDER, {"--source", source.string(), "--out", (dir / "set").string(),
+                                                    "--pictures", (dir / "demo" / "pictures").string()},
+                               120);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto rebuilt = demo::BuildDataSet(dir / "demo", demo::Variant{});
+  for (const auto& [name, bytes] : rebuilt) EXPECT_EQ(bytes, ReadAll(test::DemoDataSet() / name)) << name;
+
+  demo::Canvas changed(320, 200, 7);
+  changed.SetColour(7, {10, 20, 30});
+  changed.Fill(0, 0, 9, 9, 0xC3);
+  dir.Write("demo/pictures/advert.3.png", demo::EncodePng(changed));
+  const auto with_change = demo::BuildDataSet(dir / "demo", demo::Variant{});
+  const auto entries = bank::ParseBank(with_change.at("VORNE.-0"));
+  const auto* advert = bank::FindEntry(entries, "ADVERT.3");
+  ASSERT_NE(advert, nullptr);
+  std::vector<uint8_t> pcx;
+  ASSERT_EQ(dcl::Explode(advert->packed, pcx, nullptr), dcl::ExplodeResult::Ok);
+  std::array<uint8_t, graphics::kScreenBytes> screen{};
+  ASSERT_EQ(graphics::pcx::DecodePicture(pcx, screen), graphics::pcx::Status::kComplete);
+  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), changed.pixels().begin()));
+  EXPECT_EQ(graphics::pcx::PaletteOf(pcx)[7 * 3 + 2], 30);
+
+  const struct {
+    std::vector<uint8_t> file;
+    const char* says;
+  } wrong[] = {
+      {demo::EncodePng(demo::Canvas(100, 100, 0)), "a full-screen picture is 320 x 200"},
+      {{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}, "is not a readable PNG"},
+  };
+  for (const auto& w : wrong) {
+    dir.Write("demo/pictures/advert.3.png", w.file);
+    try {
+      demo::BuildDataSet(dir / "demo", demo::Variant{});
+      ADD_FAILURE() << "accepted: " << w.says;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(w.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("advert.3.png"), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The program on the demo data set, run headless as the launcher runs it.
 #include <gtest/gtest.h>
 
+#include "data_set.h"
 #include "pictures.h"
 #include "support/dataset.h"
 #include "support/demo_data.h"
@@ -32,7 +33,7 @@ TEST_P(DemoDataRun, ProgramStartsOnTheDataSetAndShowsTheMenuPicture) {
   const demo::Fonts fonts{demo::ReadTextFont(VORNE_SOURCE_DIR "/demo/fonts/vga8.txt"),
                           demo::ReadTextFont(VORNE_SOURCE_DIR "/demo/fonts/vga16.txt"),
                           demo::ReadTextFont(VORNE_SOURCE_DIR "/demo/fonts/fixed13.txt")};
-  const demo::Canvas menu = demo::MenuPicture(fonts);
+  const demo::Canvas menu = demo::SourcePicture(VORNE_SOURCE_DIR "/demo", fonts, "lumatix.pcx");
   // The picture as drawn, but where the highlight bar of item 0 may stand.
   const auto bar = demo::MenuBar(0);
   size_t differing = 0;

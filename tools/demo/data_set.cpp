@@ -13,6 +13,7 @@
 #include "formats/pcx_encode.h"
 #include "formats/scores_encode.h"
 #include "help_pages.h"
+#include "png_file.h"
 #include "pictures.h"
 #include "sprites.h"
 
@@ -119,6 +120,39 @@ formats::SettingsRecord DemoSettings() {
   return record;
 }
 
+const std::vector<PictureName>& PictureNames() {
+  static const std::vector<PictureName> names = {
+      {"VORNE.-0", "lumatix.pcx"}, {"VORNE.-0", "gover.pcx"},    {"VORNE.-0", "terminal.pcx"},
+      {"VORNE.-0", "resume1.pcx"}, {"VORNE.-0", "advert.1"},     {"VORNE.-0", "advert.2"},
+      {"VORNE.-0", "advert.3"},    {"VORNE.-0", "advert.4"},     {"VORNE.-0", "advert.5"},
+      {"order.-0", "help.pcx"},    {"order.-0", "keys.pcx"},     {"order.-0", "pad.pcx"},
+  };
+  return names;
+}
+
+Canvas SourcePicture(const std::filesystem::path& sources, const Fonts& fonts, const std::string& name) {
+  const bool placed = name == "keys.pcx" || name == "pad.pcx";
+  const std::filesystem::path png = sources / "pictures" / (name + ".png");
+  if (std::filesystem::exists(png)) {
+    Canvas canvas = ReadPng(png);
+    if (!placed && (canvas.width() != 320 || canvas.height() != 200)) {
+      throw std::runtime_error(png.string() + ": a full-screen picture is 320 x 200");
+    }
+    return canvas;
+  }
+  if (name == "lumatix.pcx") return MenuPicture(fonts);
+  if (name == "gover.pcx") return GameOverPicture(fonts);
+  if (name == "terminal.pcx") return HighScorePicture(fonts);
+  if (name == "resume1.pcx") return SavedGamesPicture(fonts);
+  if (name == "help.pcx") return HelpPicture(fonts);
+  if (name == "keys.pcx") return KeysPicture(fonts);
+  if (name == "pad.pcx") return GamepadPicture(fonts);
+  if (name.size() == 8 && name.rfind("advert.", 0) == 0 && name[7] >= '1' && name[7] <= '5') {
+    return AdvertPicture(fonts, name[7] - '0');
+  }
+  throw std::invalid_argument("no picture " + name);
+}
+
 Fonts ReadFonts(const std::filesystem::path& sources) {
   Fonts fonts{ReadTextFont(sources / "fonts" / "vga8.txt"), ReadTextFont(sources / "fonts" / "vga16.txt"),
               ReadTextFont(sources / "fonts" / "fixed13.txt")};
@@ -135,15 +169,16 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
   std::map<std::string, std::vector<uint8_t>> files;
 
   // Bank VORNE.-0: the menu and the screens it opens.
+  auto picture = [&](const std::string& name) { return Entry{name, Pcx(SourcePicture(sources, fonts, name))}; };
   std::vector<Entry> vorne = {
-      {"lumatix.pcx", Pcx(MenuPicture(fonts))},
+      picture("lumatix.pcx"),
       {"font-d.fnt", formats::EncodeFont8x8(Font8x8(fonts.vga8))},
       {"top5.bbk", formats::EncodeFrames(ScoreGlyphs(fonts.vga16))},
-      {"gover.pcx", Pcx(GameOverPicture(fonts))},
-      {"terminal.pcx", Pcx(HighScorePicture(fonts))},
-      {"resume1.pcx", Pcx(SavedGamesPicture(fonts))},
+      picture("gover.pcx"),
+      picture("terminal.pcx"),
+      picture("resume1.pcx"),
   };
-  for (int n = 1; n <= 5; ++n) vorne.push_back({"advert." + std::to_string(n), Pcx(AdvertPicture(fonts, n))});
+  for (int n = 1; n <= 5; ++n) vorne.push_back(picture("advert." + std::to_string(n)));
   vorne.push_back({"ins.4md", Tune(sources / "tune" / "menu.mod")});
   files["VORNE.-0"] = Bank(vorne);
 
@@ -153,8 +188,8 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
       {"char16.jft", FramesFont(fonts.vga16, 2, 12, 5, true)},
   };
   const std::map<std::string, Canvas> placed = {
-      {"keys.pcx", KeysPicture(fonts)},
-      {"pad.pcx", GamepadPicture(fonts)},
+      {"keys.pcx", SourcePicture(sources, fonts, "keys.pcx")},
+      {"pad.pcx", SourcePicture(sources, fonts, "pad.pcx")},
   };
   HelpBank help_bank;
   help_bank.frames = [&](const std::string& name) -> std::optional<std::vector<formats::Sprite>> {
@@ -167,7 +202,7 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
     if (found == placed.end()) return std::nullopt;
     return std::pair{found->second.width(), found->second.height()};
   };
-  std::vector<Entry> order = {{"help.pcx", Pcx(HelpPicture(fonts))}};
+  std::vector<Entry> order = {picture("help.pcx")};
   for (const auto& [name, sprites] : frames) order.push_back({name, formats::EncodeFrames(sprites)});
   for (const auto& [name, canvas] : placed) order.push_back({name, Pcx(canvas)});
   for (int n = 1; n <= 13; ++n) {

@@ -35,6 +35,20 @@ formats::SettingsRecord DemoSettings();
 // The fonts of demo/fonts/ (vga8.txt, vga16.txt, fixed13.txt).
 Fonts ReadFonts(const std::filesystem::path& sources);
 
+// The pictures of the data set: the bank they are stored in ("VORNE.-0"
+// or "order.-0") and the entry name (lower case, as the program names it).
+struct PictureName {
+  std::string bank, name;
+};
+const std::vector<PictureName>& PictureNames();
+
+// The picture stored under `name`: demo/pictures/NAME.png when there is
+// one (lumatix.pcx.png, advert.1.png, ...), otherwise the one drawn in
+// pictures.cpp. A full-screen picture must be 320 x 200. Throws
+// std::runtime_error for a bad PNG, std::invalid_argument for an unknown
+// name.
+Canvas SourcePicture(const std::filesystem::path& sources, const Fonts& fonts, const std::string& name);
+
 // The files of the data set: name -> bytes. Throws std::runtime_error with
 // the source's name when a source is missing or wrong.
 std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::path& sources,

@@ -1,6 +1,7 @@
 // vorne-demo-data: builds the demo data set from its sources.
 //
 //   vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]
+//                   [--pictures DIR]
 //
 // Writes the banks VORNE.-0 and order.-0, VORNE.CFG, VORNE.TOP and the slot
 // files into DIR (made if missing), each written whole under a temporary
@@ -9,7 +10,9 @@
 // wrong-namecheck, no-order, no-slots, short-slot. With --preview, each
 // screen the data is seen on (menu, help1 .. help13, scores, saved) is
 // also drawn as the program draws it, into a PNG file of that name in the
-// preview folder.
+// preview folder. With --pictures, every picture of the set is written as
+// NAME.png (lumatix.pcx.png, advert.1.png, ...): put one, changed, into
+// demo/pictures/ and it takes the place of the drawn one.
 // Exit 0 success, 1 a source is missing or wrong or a file failed, 2 usage.
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,7 +55,8 @@ void WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
 }
 
 int Usage() {
-  std::cerr << "usage: vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]\n"
+  std::cerr << "usage: vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]"
+               " [--pictures DIR]\n"
                "variants: standard, wrong-namecheck, no-order, no-slots, short-slot\n";
   return 2;
 }
@@ -60,7 +64,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source, out, preview, variant_name = "standard";
+  std::string source, out, preview, pictures, variant_name = "standard";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     else if (arg == "--out") out = argv[++i];
     else if (arg == "--variant") variant_name = argv[++i];
     else if (arg == "--preview") preview = argv[++i];
+    else if (arg == "--pictures") pictures = argv[++i];
     else return Usage();
   }
   if (source.empty() || out.empty()) return Usage();
@@ -90,10 +95,18 @@ int main(int argc, char** argv) {
       if (found == files.end()) std::filesystem::remove(out_dir / name);
       else WriteWhole(out_dir / name, found->second);
     }
+    const demo::Fonts fonts = demo::ReadFonts(source_dir);
     if (!preview.empty()) {
       std::filesystem::create_directories(preview);
-      for (const auto& [name, canvas] : demo::PreviewScreens(demo::ReadFonts(source_dir), files)) {
+      for (const auto& [name, canvas] : demo::PreviewScreens(source_dir, fonts, files)) {
         WriteWhole(std::filesystem::path(preview) / (name + ".png"), demo::EncodePng(canvas));
+      }
+    }
+    if (!pictures.empty()) {
+      std::filesystem::create_directories(pictures);
+      for (const auto& picture : demo::PictureNames()) {
+        WriteWhole(std::filesystem::path(pictures) / (picture.name + ".png"),
+                   demo::EncodePng(demo::SourcePicture(source_dir, fonts, picture.name)));
       }
     }
   } catch (const std::exception& e) {

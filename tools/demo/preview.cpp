@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bank/bank_format.h"
+#include "data_set.h"
 #include "dcl/explode.h"
 #include "formats/records.h"
 #include "sprites.h"
@@ -57,13 +58,14 @@ int Number(const std::string& text) {
   return k == text.size() ? value : 0;
 }
 
-Canvas HelpPage(const Fonts& fonts, const std::map<std::string, std::vector<uint8_t>>& order, int page,
-                std::vector<formats::Sprite>& frames) {
-  Canvas c = HelpPicture(fonts);
+Canvas HelpPage(const std::filesystem::path& sources, const Fonts& fonts,
+                const std::map<std::string, std::vector<uint8_t>>& order, int page, std::vector<formats::Sprite>& frames) {
+  Canvas c = SourcePicture(sources, fonts, "help.pcx");
   c.Fill(1, 20, 319, 198, 0);
   const auto& bytes = order.at("HELP" + std::to_string(page) + ".INS");
   const std::string text(bytes.begin(), bytes.end());
-  const std::map<std::string, Canvas> placed = {{"KEYS.PCX", KeysPicture(fonts)}, {"PAD.PCX", GamepadPicture(fonts)}};
+  const std::map<std::string, Canvas> placed = {{"KEYS.PCX", SourcePicture(sources, fonts, "keys.pcx")},
+                                                {"PAD.PCX", SourcePicture(sources, fonts, "pad.pcx")}};
   int y = 30, offset = 0;
   for (size_t start = 0; start < text.size();) {
     const size_t end = text.find('\n', start);
@@ -102,8 +104,7 @@ Canvas HelpPage(const Fonts& fonts, const std::map<std::string, std::vector<uint
   return c;
 }
 
-Canvas Scores(const Fonts& fonts, const std::vector<uint8_t>& top, const std::vector<formats::Sprite>& glyphs) {
-  Canvas c = HighScorePicture(fonts);
+Canvas Scores(Canvas c, const std::vector<uint8_t>& top, const std::vector<formats::Sprite>& glyphs) {
   formats::ScoreRecord record;
   std::memcpy(&record, top.data(), sizeof record);
   auto draw = [&](int x, int y, const std::string& text) {
@@ -134,8 +135,7 @@ Canvas Scores(const Fonts& fonts, const std::vector<uint8_t>& top, const std::ve
   return c;
 }
 
-Canvas Saved(const Fonts& fonts, const std::map<std::string, std::vector<uint8_t>>& files) {
-  Canvas c = SavedGamesPicture(fonts);
+Canvas Saved(Canvas c, const Fonts& fonts, const std::map<std::string, std::vector<uint8_t>>& files) {
   const auto font = Font8x8(fonts.vga8);
   auto draw = [&](int x, int y, const std::string& text) {
     for (char ch : text) {
@@ -164,11 +164,11 @@ Canvas Saved(const Fonts& fonts, const std::map<std::string, std::vector<uint8_t
 
 }  // namespace
 
-std::map<std::string, Canvas> PreviewScreens(const Fonts& fonts,
+std::map<std::string, Canvas> PreviewScreens(const std::filesystem::path& sources, const Fonts& fonts,
                                              const std::map<std::string, std::vector<uint8_t>>& files) {
   std::map<std::string, Canvas> screens;
   // The menu with the bar on item 1 halfway through its breath.
-  Canvas menu = MenuPicture(fonts);
+  Canvas menu = SourcePicture(sources, fonts, "lumatix.pcx");
   const BarRectangle bar = MenuBar(1);
   menu.Outline(bar.x0, bar.y0, bar.x1, bar.y1, 104);
   screens.emplace("menu", menu);
@@ -177,11 +177,12 @@ std::map<std::string, Canvas> PreviewScreens(const Fonts& fonts,
     const auto order = Unpack(files.at("order.-0"));
     auto frames = Sprites(order.at("CHAR12.JFT"));
     for (int page = 1; page <= 13; ++page) {
-      screens.emplace("help" + std::to_string(page), HelpPage(fonts, order, page, frames));
+      screens.emplace("help" + std::to_string(page), HelpPage(sources, fonts, order, page, frames));
     }
   }
-  screens.emplace("scores", Scores(fonts, files.at("VORNE.TOP"), Sprites(vorne.at("TOP5.BBK"))));
-  screens.emplace("saved", Saved(fonts, files));
+  screens.emplace("scores",
+                  Scores(SourcePicture(sources, fonts, "terminal.pcx"), files.at("VORNE.TOP"), Sprites(vorne.at("TOP5.BBK"))));
+  screens.emplace("saved", Saved(SourcePicture(sources, fonts, "resume1.pcx"), fonts, files));
   return screens;
 }
 

@@ -5,6 +5,7 @@
 // resume1.pcx.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,8 +16,8 @@
 namespace demo {
 
 // Name (menu, help1 .. help13, scores, saved) -> the screen. `files` is the
-// output of BuildDataSet.
-std::map<std::string, Canvas> PreviewScreens(const Fonts& fonts,
+// output of BuildDataSet from `sources`.
+std::map<std::string, Canvas> PreviewScreens(const std::filesystem::path& sources, const Fonts& fonts,
                                              const std::map<std::string, std::vector<uint8_t>>& files);
 
 }  // namespace demo
