@@ -13,10 +13,13 @@
 //                   of one
 //   end - 769       the marker byte 0Ch, then 768 palette bytes: each 6-bit
 //                   DAC value times 4
+//
+// Contract: EncodePcx writes into the caller's buffer and allocates
+// nothing; PcxSizeBound gives a buffer size that always suffices.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace formats {
 
@@ -27,9 +30,16 @@ struct IndexedPicture {
   std::span<const uint8_t> palette;  // 768 DAC values 0..63: red, green, blue of colours 0..255
 };
 
-// The whole PCX file. Returns an empty vector when the picture is empty or
-// the pixels or the palette are not of the stated size, or a palette value
-// is above 63.
-std::vector<uint8_t> EncodePcx(const IndexedPicture& picture);
+// The most bytes a picture of that size can take: the header, every pixel
+// as a run of one, the marker and the palette.
+constexpr size_t PcxSizeBound(uint16_t width, uint16_t height) {
+  return 128 + 2 * size_t{width} * height + 1 + 768;
+}
+
+// Writes the whole PCX file to the start of `out` and returns its size.
+// Returns 0, having written nothing that counts, when the picture is empty,
+// the pixels or the palette are not of the stated size, a palette value is
+// above 63, or `out` is too small.
+size_t EncodePcx(const IndexedPicture& picture, std::span<uint8_t> out);
 
 }  // namespace formats

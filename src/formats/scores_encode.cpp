@@ -31,8 +31,8 @@ SlotRecord MakeSlotRecord(std::string_view name, const SettingsRecord& settings)
   return record;
 }
 
-std::vector<uint8_t> SlotFileBytes(const SlotRecord& record, uint8_t key) {
-  std::vector<uint8_t> bytes(sizeof record);
+std::array<uint8_t, sizeof(SlotRecord)> SlotFileBytes(const SlotRecord& record, uint8_t key) {
+  std::array<uint8_t, sizeof(SlotRecord)> bytes;
   std::memcpy(bytes.data(), &record, sizeof record);
   ScrambleSlot(bytes, key);
   return bytes;

@@ -1,9 +1,9 @@
 // Making the records of the score file and the saved-game slots from plain
 // values, as the tools that write them need.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "formats/records.h"
 
@@ -21,6 +21,6 @@ ScoreEntry MakeScoreEntry(std::string_view name, int32_t score, uint8_t major, u
 SlotRecord MakeSlotRecord(std::string_view name, const SettingsRecord& settings);
 
 // The 74 bytes of a slot file: the record scrambled with `key`.
-std::vector<uint8_t> SlotFileBytes(const SlotRecord& record, uint8_t key = kSlotKey);
+std::array<uint8_t, sizeof(SlotRecord)> SlotFileBytes(const SlotRecord& record, uint8_t key = kSlotKey);
 
 }  // namespace formats

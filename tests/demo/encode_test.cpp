@@ -35,7 +35,8 @@ TEST(PcxEncoder, PicturesComeBackPixelForPixel) {
     std::vector<uint8_t> pixels;
     for (uint16_t y = 0; y < c.height; ++y)
       for (uint16_t x = 0; x < c.width; ++x) pixels.push_back(uint8_t(c.row[x] + (c.row[x] >= 0xC0 ? 0 : y)));
-    const auto pcx = formats::EncodePcx({c.width, c.height, pixels, palette});
+    std::vector<uint8_t> pcx(formats::PcxSizeBound(c.width, c.height));
+    pcx.resize(formats::EncodePcx({c.width, c.height, pixels, palette}, pcx));
     ASSERT_FALSE(pcx.empty());
     EXPECT_EQ(pcx[66] | pcx[67] << 8, c.width);  // bytes per line: no padding
     EXPECT_EQ(pcx[pcx.size() - 769], 0x0C);
@@ -54,24 +55,40 @@ TEST(PcxEncoder, RefusesWhatItCannotWriteFaithfully) {
   std::vector<uint8_t> bright = palette;
   bright[5] = 64;  // above the DAC's 6 bits
   const std::vector<uint8_t> pixels(6, 1);
-  EXPECT_TRUE(formats::EncodePcx({3, 2, pixels, bright}).empty());
-  EXPECT_TRUE(formats::EncodePcx({3, 3, pixels, palette}).empty());
-  EXPECT_TRUE(formats::EncodePcx({0, 0, {}, palette}).empty());
-  EXPECT_TRUE(formats::EncodePcx({3, 2, pixels, std::span(palette).first(767)}).empty());
+  std::vector<uint8_t> out(formats::PcxSizeBound(3, 3));
+  EXPECT_EQ(formats::EncodePcx({3, 2, pixels, bright}, out), 0u);
+  EXPECT_EQ(formats::EncodePcx({3, 3, pixels, palette}, out), 0u);
+  EXPECT_EQ(formats::EncodePcx({0, 0, {}, palette}, out), 0u);
+  EXPECT_EQ(formats::EncodePcx({3, 2, pixels, std::span(palette).first(767)}, out), 0u);
+  // Two rows of a run each: 128 + 2 x 2 + 769 bytes, and not one fewer.
+  const size_t size = formats::EncodePcx({3, 2, pixels, palette}, out);
+  EXPECT_EQ(size, 128u + 4u + 769u);
+  EXPECT_EQ(formats::EncodePcx({3, 2, pixels, palette}, std::span(out).first(size - 1)), 0u);
+  EXPECT_EQ(formats::EncodePcx({3, 2, pixels, palette}, std::span(out).first(size)), size);
 }
 
 TEST(SpriteEncoders, FramesAndFontsAreBackToBackRecords) {
-  const std::vector<formats::Sprite> sprites = {{2, 1, {7, 8}}, {1, 3, {1, 0, 2}}};
-  EXPECT_EQ(formats::EncodeFrames(sprites), (std::vector<uint8_t>{2, 0, 1, 0, 7, 8, 1, 0, 3, 0, 1, 0, 2}));
+  const std::vector<uint8_t> a = {7, 8}, b = {1, 0, 2};
+  const std::vector<formats::SpriteView> sprites = {{2, 1, a}, {1, 3, b}};
+  const std::vector<uint8_t> expected = {2, 0, 1, 0, 7, 8, 1, 0, 3, 0, 1, 0, 2};
+  ASSERT_EQ(formats::FramesSize(sprites), expected.size());
+  std::vector<uint8_t> out(expected.size());
+  EXPECT_EQ(formats::EncodeFrames(sprites, out), expected.size());
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(formats::EncodeFrames(sprites, std::span(out).first(expected.size() - 1)), 0u);
   // A frame whose pixels do not match its size, or whose record is too big
   // for the loader's 16-bit size, is refused.
-  EXPECT_TRUE(formats::EncodeFrames(std::vector<formats::Sprite>{{2, 2, {1, 2, 3}}}).empty());
-  EXPECT_TRUE(formats::EncodeFrames(std::vector<formats::Sprite>{{256, 256, std::vector<uint8_t>(65536)}}).empty());
+  const std::vector<uint8_t> three(3), big(65532);
+  EXPECT_EQ(formats::FramesSize(std::vector<formats::SpriteView>{{2, 2, three}}), 0u);
+  EXPECT_EQ(formats::FramesSize(std::vector<formats::SpriteView>{{2, 32766, big}}), 0u);
+  const std::vector<uint8_t> biggest(65530);
+  EXPECT_EQ(formats::FramesSize(std::vector<formats::SpriteView>{{2, 32765, biggest}}), 65534u);
   std::vector<formats::Glyph8x8> glyphs(2);
   glyphs[1][63] = 9;
-  const auto font = formats::EncodeFont8x8(glyphs);
-  ASSERT_EQ(font.size(), 128u);
+  std::vector<uint8_t> font(128);
+  ASSERT_EQ(formats::EncodeFont8x8(glyphs, font), 128u);
   EXPECT_EQ(font[127], 9);
+  EXPECT_EQ(formats::EncodeFont8x8(glyphs, std::span(font).first(127)), 0u);
 }
 
 TEST(RecordEncoders, ScoreChecksAndScrambledSlots) {

@@ -12,10 +12,10 @@ namespace {
 // characters, a second font, and a 100 x 50 picture.
 demo::HelpBank SmallBank() {
   demo::HelpBank bank;
-  bank.frames = [](const std::string& name) -> std::optional<std::vector<formats::Sprite>> {
+  bank.frames = [](const std::string& name) -> std::optional<std::vector<demo::Sprite>> {
     if (name != "char12.jft" && name != "other.jft") return std::nullopt;
-    std::vector<formats::Sprite> frames(256, formats::Sprite{1, 1, {0}});
-    for (int c = 32; c < 127; ++c) frames[size_t(c)] = formats::Sprite{6, 12, std::vector<uint8_t>(72, 16)};
+    std::vector<demo::Sprite> frames(256, demo::Sprite{1, 1, {0}});
+    for (int c = 32; c < 127; ++c) frames[size_t(c)] = demo::Sprite{6, 12, std::vector<uint8_t>(72, 16)};
     return frames;
   };
   bank.picture_size = [](const std::string& name) -> std::optional<std::pair<int, int>> {

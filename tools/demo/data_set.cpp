@@ -27,10 +27,16 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 }
 
 std::vector<uint8_t> Pcx(const Canvas& canvas) {
-  auto bytes = formats::EncodePcx({uint16_t(canvas.width()), uint16_t(canvas.height()), canvas.pixels(),
-                                   canvas.palette()});
+  const auto width = uint16_t(canvas.width()), height = uint16_t(canvas.height());
+  std::vector<uint8_t> bytes(formats::PcxSizeBound(width, height));
+  bytes.resize(formats::EncodePcx({width, height, canvas.pixels(), canvas.palette()}, bytes));
   if (bytes.empty()) throw std::runtime_error("a picture could not be encoded");
   return bytes;
+}
+
+std::vector<uint8_t> SlotFile(const formats::SlotRecord& record) {
+  const auto bytes = formats::SlotFileBytes(record);
+  return {bytes.begin(), bytes.end()};
 }
 
 struct Entry {
@@ -172,8 +178,8 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
   auto picture = [&](const std::string& name) { return Entry{name, Pcx(SourcePicture(sources, fonts, name))}; };
   std::vector<Entry> vorne = {
       picture("lumatix.pcx"),
-      {"font-d.fnt", formats::EncodeFont8x8(Font8x8(fonts.vga8))},
-      {"top5.bbk", formats::EncodeFrames(ScoreGlyphs(fonts.vga16))},
+      {"font-d.fnt", FontFile(Font8x8(fonts.vga8))},
+      {"top5.bbk", SpriteFile(ScoreGlyphs(fonts.vga16))},
       picture("gover.pcx"),
       picture("terminal.pcx"),
       picture("resume1.pcx"),
@@ -183,7 +189,7 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
   files["VORNE.-0"] = Bank(vorne);
 
   // Bank order.-0: the help screen and everything its pages name.
-  const std::map<std::string, std::vector<formats::Sprite>> frames = {
+  const std::map<std::string, std::vector<Sprite>> frames = {
       {"char12.jft", FramesFont(fonts.fixed13, 1, 12, 4)},
       {"char16.jft", FramesFont(fonts.vga16, 2, 12, 5, true)},
   };
@@ -192,7 +198,7 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
       {"pad.pcx", SourcePicture(sources, fonts, "pad.pcx")},
   };
   HelpBank help_bank;
-  help_bank.frames = [&](const std::string& name) -> std::optional<std::vector<formats::Sprite>> {
+  help_bank.frames = [&](const std::string& name) -> std::optional<std::vector<Sprite>> {
     auto found = frames.find(name);
     if (found == frames.end()) return std::nullopt;
     return found->second;
@@ -203,7 +209,7 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
     return std::pair{found->second.width(), found->second.height()};
   };
   std::vector<Entry> order = {picture("help.pcx")};
-  for (const auto& [name, sprites] : frames) order.push_back({name, formats::EncodeFrames(sprites)});
+  for (const auto& [name, sprites] : frames) order.push_back({name, SpriteFile(sprites)});
   for (const auto& [name, canvas] : placed) order.push_back({name, Pcx(canvas)});
   for (int n = 1; n <= 13; ++n) {
     const std::string source_name = "help/help" + std::to_string(n) + ".txt";
@@ -237,9 +243,9 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
   files["VORNE.TOP"] = Bytes(&scores, sizeof scores);
 
   // Saved games: two used, one used with an empty name, two never saved.
-  files["slot.1"] = formats::SlotFileBytes(formats::MakeSlotRecord("ICE CAVES", WithProgress(2, 4)));
-  files["slot.3"] = formats::SlotFileBytes(formats::MakeSlotRecord("", WithProgress(5, 1)));
-  files["slot.4"] = formats::SlotFileBytes(formats::MakeSlotRecord("THE OBSERVATORY", WithProgress(6, 11)));
+  files["slot.1"] = SlotFile(formats::MakeSlotRecord("ICE CAVES", WithProgress(2, 4)));
+  files["slot.3"] = SlotFile(formats::MakeSlotRecord("", WithProgress(5, 1)));
+  files["slot.4"] = SlotFile(formats::MakeSlotRecord("THE OBSERVATORY", WithProgress(6, 11)));
 
   for (const auto& name : variant.without) files.erase(name);
   for (const auto& [name, size] : variant.short_files) {

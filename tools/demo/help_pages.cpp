@@ -94,7 +94,7 @@ std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::
         for (char ch : rest) {
           const auto c = uint8_t(ch);
           if (IsColourCode(c)) continue;
-          const formats::Sprite& frame = (*font)[c];
+          const Sprite& frame = (*font)[c];
           if (c != ' ' && frame.width <= 1) fail("the frames file has no glyph for character " + std::to_string(c));
           x += frame.width + 1;
           if (frame.height + text_y - 1 > kTextBottom) fail("text below the text area");

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/frames_encode.h"
+#include "sprites.h"
 
 namespace demo {
 
@@ -23,7 +23,7 @@ namespace demo {
 struct HelpBank {
   // The frames of a frames file of the bank, or nullopt when it has none of
   // that name.
-  std::function<std::optional<std::vector<formats::Sprite>>(const std::string& name)> frames;
+  std::function<std::optional<std::vector<Sprite>>(const std::string& name)> frames;
   // The width and height of a picture of the bank, or nullopt.
   std::function<std::optional<std::pair<int, int>>(const std::string& name)> picture_size;
 };

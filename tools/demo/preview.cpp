@@ -22,11 +22,11 @@ std::map<std::string, std::vector<uint8_t>> Unpack(const std::vector<uint8_t>& b
   return entries;
 }
 
-std::vector<formats::Sprite> Sprites(const std::vector<uint8_t>& file) {
-  std::vector<formats::Sprite> sprites;
+std::vector<Sprite> Sprites(const std::vector<uint8_t>& file) {
+  std::vector<Sprite> sprites;
   size_t at = 0;
   while (at + 4 <= file.size()) {
-    formats::Sprite s;
+    Sprite s;
     s.width = uint16_t(file[at] | file[at + 1] << 8);
     s.height = uint16_t(file[at + 2] | file[at + 3] << 8);
     const size_t area = size_t(s.width) * s.height;
@@ -38,7 +38,7 @@ std::vector<formats::Sprite> Sprites(const std::vector<uint8_t>& file) {
   return sprites;
 }
 
-void DrawSprite(Canvas& c, const formats::Sprite& s, int x, int y, int offset) {
+void DrawSprite(Canvas& c, const Sprite& s, int x, int y, int offset) {
   for (int row = 0; row < s.height; ++row)
     for (int col = 0; col < s.width; ++col) {
       const uint8_t p = s.pixels[size_t(row * s.width + col)];
@@ -59,7 +59,7 @@ int Number(const std::string& text) {
 }
 
 Canvas HelpPage(const std::filesystem::path& sources, const Fonts& fonts,
-                const std::map<std::string, std::vector<uint8_t>>& order, int page, std::vector<formats::Sprite>& frames) {
+                const std::map<std::string, std::vector<uint8_t>>& order, int page, std::vector<Sprite>& frames) {
   Canvas c = SourcePicture(sources, fonts, "help.pcx");
   c.Fill(1, 20, 319, 198, 0);
   const auto& bytes = order.at("HELP" + std::to_string(page) + ".INS");
@@ -104,7 +104,7 @@ Canvas HelpPage(const std::filesystem::path& sources, const Fonts& fonts,
   return c;
 }
 
-Canvas Scores(Canvas c, const std::vector<uint8_t>& top, const std::vector<formats::Sprite>& glyphs) {
+Canvas Scores(Canvas c, const std::vector<uint8_t>& top, const std::vector<Sprite>& glyphs) {
   formats::ScoreRecord record;
   std::memcpy(&record, top.data(), sizeof record);
   auto draw = [&](int x, int y, const std::string& text) {

@@ -1,9 +1,26 @@
 #include "sprites.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace demo {
+
+std::vector<uint8_t> SpriteFile(const std::vector<Sprite>& sprites) {
+  std::vector<formats::SpriteView> views;
+  for (const Sprite& s : sprites) views.push_back({s.width, s.height, s.pixels});
+  std::vector<uint8_t> file(formats::FramesSize(views));
+  if (file.empty() || formats::EncodeFrames(views, file) != file.size()) {
+    throw std::runtime_error("a sprite cannot be stored");
+  }
+  return file;
+}
+
+std::vector<uint8_t> FontFile(const std::vector<formats::Glyph8x8>& glyphs) {
+  std::vector<uint8_t> file(glyphs.size() * 64);
+  formats::EncodeFont8x8(glyphs, file);
+  return file;
+}
 
 std::vector<formats::Glyph8x8> Font8x8(const BitFont& vga8) {
   std::vector<formats::Glyph8x8> glyphs(256);
@@ -15,14 +32,14 @@ std::vector<formats::Glyph8x8> Font8x8(const BitFont& vga8) {
   return glyphs;
 }
 
-std::vector<formats::Sprite> FramesFont(const BitFont& font, int first_row, int rows, int space_width,
+std::vector<Sprite> FramesFont(const BitFont& font, int first_row, int rows, int space_width,
                                         bool bold) {
   auto ink = [&](int c, int x, int y) {
     return font.Ink(uint8_t(c), x, first_row + y) || (bold && font.Ink(uint8_t(c), x - 1, first_row + y));
   };
-  std::vector<formats::Sprite> frames(256);
+  std::vector<Sprite> frames(256);
   for (int c = 0; c < 256; ++c) {
-    formats::Sprite& frame = frames[size_t(c)];
+    Sprite& frame = frames[size_t(c)];
     if (c == ' ') {
       frame = {uint16_t(space_width), uint16_t(rows), std::vector<uint8_t>(size_t(space_width * rows), 0)};
       continue;
@@ -51,9 +68,9 @@ namespace {
 
 // A console glyph made bold (each ink pixel doubled to the right) with a
 // shadow one pixel down and right, on a transparent ground.
-formats::Sprite BoldGlyph(const BitFont& font, uint8_t code) {
+Sprite BoldGlyph(const BitFont& font, uint8_t code) {
   constexpr int kWidth = 10, kHeight = 16;
-  formats::Sprite glyph{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
+  Sprite glyph{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
   // Two rows lower than in the console font: the letters' baseline falls on
   // row 13, the last row of the dot that the screen draws 12 rows down.
   auto ink = [&](int x, int y) { return font.Ink(code, x, y - 2) || font.Ink(code, x - 1, y - 2); };
@@ -68,15 +85,15 @@ formats::Sprite BoldGlyph(const BitFont& font, uint8_t code) {
 
 }  // namespace
 
-std::vector<formats::Sprite> ScoreGlyphs(const BitFont& vga16) {
-  std::vector<formats::Sprite> glyphs;
+std::vector<Sprite> ScoreGlyphs(const BitFont& vga16) {
+  std::vector<Sprite> glyphs;
   for (char c = 'A'; c <= 'Z'; ++c) glyphs.push_back(BoldGlyph(vga16, uint8_t(c)));
   for (char c = '0'; c <= '9'; ++c) glyphs.push_back(BoldGlyph(vga16, uint8_t(c)));
   glyphs.push_back(BoldGlyph(vga16, '-'));
   glyphs.push_back(BoldGlyph(vga16, ':'));
   // The dot, drawn 12 rows below the top of its line: its two rows are the
   // letters' last two.
-  formats::Sprite dot{3, 3, std::vector<uint8_t>(9, 0)};
+  Sprite dot{3, 3, std::vector<uint8_t>(9, 0)};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) dot.pixels[size_t(y * 3 + x)] = uint8_t(kGlyphInk + 12 + y);
   dot.pixels[1 * 3 + 2] = kGlyphShadow;

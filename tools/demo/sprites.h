@@ -10,6 +10,20 @@
 
 namespace demo {
 
+// A frame or glyph with its pixels (0 transparent), rows from the top.
+struct Sprite {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// The file of `sprites` back to back (frames files and the glyph set);
+// throws std::runtime_error when a sprite is malformed.
+std::vector<uint8_t> SpriteFile(const std::vector<Sprite>& sprites);
+
+// The 8x8 font file of `glyphs`.
+std::vector<uint8_t> FontFile(const std::vector<formats::Glyph8x8>& glyphs);
+
 // The colours the lettering is drawn in; each picture that shows it holds
 // matching palette entries.
 inline constexpr uint8_t kFontInk = 15;        // 8x8 font: ink
@@ -27,11 +41,11 @@ std::vector<formats::Glyph8x8> Font8x8(const BitFont& vga8);
 // wide, every other code a single transparent pixel. Rows first_row ..
 // first_row + rows - 1 of the console font are kept.
 // With `bold`, each ink pixel is doubled to the right (one column wider).
-std::vector<formats::Sprite> FramesFont(const BitFont& font, int first_row, int rows, int space_width,
+std::vector<Sprite> FramesFont(const BitFont& font, int first_row, int rows, int space_width,
                                         bool bold = false);
 
 // The high-score glyph set: slots 0..25 A..Z, 26..35 0..9, 36 a hyphen,
 // 37 a colon (never drawn), 38 the dot.
-std::vector<formats::Sprite> ScoreGlyphs(const BitFont& vga16);
+std::vector<Sprite> ScoreGlyphs(const BitFont& vga16);
 
 }  // namespace demo
