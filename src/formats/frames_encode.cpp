@@ -30,7 +30,9 @@ size_t EncodeFrames(std::span<const SpriteView> sprites, std::span<uint8_t> out)
 
 size_t EncodeFont8x8(std::span<const Glyph8x8> glyphs, std::span<uint8_t> out) {
   if (out.size() < glyphs.size() * 64) return 0;
-  for (size_t g = 0; g < glyphs.size(); ++g) std::copy(glyphs[g].begin(), glyphs[g].end(), out.begin() + ptrdiff_t(g * 64));
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    std::copy(glyphs[g].begin(), glyphs[g].end(), out.begin() + ptrdiff_t(g * 64));
+  }
   return glyphs.size() * 64;
 }
 

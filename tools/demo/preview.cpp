@@ -180,8 +180,8 @@ std::map<std::string, Canvas> PreviewScreens(const std::filesystem::path& source
       screens.emplace("help" + std::to_string(page), HelpPage(sources, fonts, order, page, frames));
     }
   }
-  screens.emplace("scores",
-                  Scores(SourcePicture(sources, fonts, "terminal.pcx"), files.at("VORNE.TOP"), Sprites(vorne.at("TOP5.BBK"))));
+  const Canvas terminal = SourcePicture(sources, fonts, "terminal.pcx");
+  screens.emplace("scores", Scores(terminal, files.at("VORNE.TOP"), Sprites(vorne.at("TOP5.BBK"))));
   screens.emplace("saved", Saved(SourcePicture(sources, fonts, "resume1.pcx"), fonts, files));
   return screens;
 }
