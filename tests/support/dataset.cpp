@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <tuple>
 
+#include "dcl/explode.h"
 #include "support/bank_bytes.h"
 #include "dcl/implode.h"
 #include "support/module_fixture.h"
@@ -290,6 +292,30 @@ DataSet MinimalDataSet() {
 
   set.SetConfig(MinimalConfig());
   set.SetFile("VORNE.TOP", ScoreBytes(MinimalScores()));
+  return set;
+}
+
+DataSet LoadDataSet(const std::filesystem::path& dir) {
+  DataSet set;
+  for (const auto& file : std::filesystem::directory_iterator(dir)) {
+    if (!file.is_regular_file()) continue;
+    const std::string name = file.path().filename().string();
+    std::ifstream in(file.path(), std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (formats::UpperCaseName(name) != "VORNE.-0" && formats::UpperCaseName(name) != "ORDER.-0") {
+      set.SetFile(name, std::move(bytes));
+      continue;
+    }
+    const auto bank = test::ParseBank(bytes);
+    if (!bank.Intact()) throw std::runtime_error("damaged bank " + file.path().string());
+    for (const auto& entry : bank.entries) {
+      std::vector<uint8_t> data;
+      if (dcl::Explode(entry.packed, data, nullptr) != dcl::ExplodeResult::Ok) {
+        throw std::runtime_error("damaged entry " + entry.header.Name() + " in " + file.path().string());
+      }
+      set.SetEntry(name, entry.header.Name(), std::move(data));
+    }
+  }
   return set;
 }
 

@@ -102,4 +102,11 @@ class DataSet {
 // CHAR8.JFT. Files VORNE.CFG (MinimalConfig) and VORNE.TOP (MinimalScores).
 DataSet MinimalDataSet();
 
+// The data set of a folder (the demo data set's, say: DemoDataSet() of
+// support/demo_data.h), to change before installing it: every entry of the
+// banks VORNE.-0 and order.-0 unpacked (packed again on Install, binary
+// with a 4096-byte dictionary), every other regular file as it is. Throws
+// std::runtime_error when a bank there is damaged.
+DataSet LoadDataSet(const std::filesystem::path& dir);
+
 }  // namespace test

@@ -12,6 +12,11 @@
 #include "settings/settings.h"
 #include "support/module_fixture.h"
 #include "support/support.h"
+#include "support/demo_data.h"
+#include "support/bank_bytes.h"
+#include "dcl/explode.h"
+#include <fstream>
+#include <iterator>
 #include "convert.h"
 #include "demo_tune.h"
 
@@ -122,6 +127,27 @@ TEST(SongLength, DemoTuneEqualsLibxmp) {
   long ours = OurPassTicks(entry);
   EXPECT_EQ(ours, XmpPassTicks(mod));
   std::printf("demo tune            %ld ticks (%.2f s)\n", ours, ours / 50.0);
+}
+
+// The demo data set's tune: its source in demo/ is what vorne-demo-tune
+// composes, and the entry built from it plays over a minute before the song
+// starts again, as long as libxmp plays the source.
+TEST(SongLength, DemoDataTunePlaysOverAMinuteBeforeItLoops) {
+  std::ifstream source(std::string(VORNE_SOURCE_DIR) + "/demo/tune/menu.mod", std::ios::binary);
+  const std::vector<uint8_t> mod{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(mod, mod2bank::DemoTune()) << "demo/tune/menu.mod is not what vorne-demo-tune writes";
+
+  std::ifstream bank_file(test::DemoDataSet() / "VORNE.-0", std::ios::binary);
+  const std::vector<uint8_t> bank{std::istreambuf_iterator<char>(bank_file), std::istreambuf_iterator<char>()};
+  const auto parsed = test::ParseBank(bank);
+  const formats::BankEntry* found = test::FindEntry(parsed, "INS.4MD");
+  ASSERT_NE(found, nullptr);
+  std::vector<uint8_t> entry;
+  ASSERT_EQ(dcl::Explode(found->packed, entry, nullptr), dcl::ExplodeResult::Ok);
+  const long ours = OurPassTicks(entry);
+  EXPECT_GE(ours, 60 * 50);
+  EXPECT_EQ(ours, XmpPassTicks(mod));
+  std::printf("demo data tune       %ld ticks (%.2f s)\n", ours, ours / 50.0);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ struct Instrument {
   uint32_t loop_start, loop_length;  // bytes; length 0: one-shot
 };
 
-int8_t Clip(double v) { return int8_t(std::clamp(std::lround(v), -128l, 127l)); }
+// Samples are stored at four bits: each value is a multiple of 16, so the
+// conversion keeps them exactly.
+int8_t Clip(double v) { return int8_t(std::clamp(std::lround(v / 16) * 16, -128l, 112l)); }
 
 // A cycle of `length` samples, looping whole.
 Instrument Wave(const char* name, int length, uint8_t volume, double (*shape)(double)) {
@@ -128,7 +130,7 @@ std::vector<uint8_t> DemoTune() {
       Noise("hat", 400, 60, 32),
   };
 
-  std::vector<Pattern> patterns(5);
+  std::vector<Pattern> patterns(6);
   // 0: the intro, drums and bass only, the speed set once.
   Drums(patterns[0], false);
   Bass(patterns[0], false);
@@ -156,7 +158,17 @@ std::vector<uint8_t> DemoTune() {
   Melody(patterns[4], {{0, 9}, {8, 12}, {16, 98}});
   patterns[4][31 * 4 + 1] = Cell{0, 0, 0xD, 0};
 
-  const std::vector<uint8_t> orders = {0, 1, 2, 3, 1, 2, 3, 4};
+  // 5: the tune's answer, higher, over the busy bass.
+  Drums(patterns[5], true);
+  Bass(patterns[5], true);
+  Arpeggio(patterns[5]);
+  Melody(patterns[5], {{0, 16}, {4, 17}, {8, 19}, {12, 21}, {16, 21}, {20, 19}, {24, 17}, {28, 98},
+                       {32, 19}, {36, 16}, {40, 12}, {44, 14}, {48, 16}, {56, 12}, {60, 98}});
+  Glide(patterns[5], 52, 19, 5);
+
+  // About 73 seconds before the song starts over (608 rows of 6 ticks at
+  // 50 ticks a second).
+  const std::vector<uint8_t> orders = {0, 1, 2, 3, 1, 5, 2, 3, 5, 4};
 
   std::vector<uint8_t> out;
   std::string title = "vorne menu";
