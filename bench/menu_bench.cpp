@@ -17,7 +17,7 @@
 
 #include "frame/frame.h"
 #include "machine/machine.h"
-#include "support/dataset.h"
+#include "support/demo_data.h"
 #include "support/support.h"
 
 extern char** environ;
@@ -28,7 +28,7 @@ constexpr uint64_t kBoundNs = 120ull * 1000000000ull;
 
 void HeadlessIdleRun(benchmark::State& state) {
   test::ScratchDir dir;
-  test::MinimalDataSet().Install(dir.path());
+  test::InstallDemoDataSet(dir.path());
   double virtual_s = 0, wall_s = 0;
   int code = 0;
   for (auto _ : state) {
@@ -55,7 +55,7 @@ BENCHMARK(HeadlessIdleRun)->Unit(benchmark::kMillisecond);
 
 void HeadlessIdleRunProcess(benchmark::State& state) {
   test::ScratchDir dir;
-  test::MinimalDataSet().Install(dir.path());
+  test::InstallDemoDataSet(dir.path());
   std::vector<std::string> args = {VORNE_MENU_PATH, "--headless", "--dir", dir.path().string(),
                                    "--max-seconds", "120", "--", "-RUN"};
   std::vector<char*> argv;
