@@ -454,6 +454,12 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
   for (unsigned char c : std::string("jo-ann")) sum += c;
   put(table.Entries[3], "jo-ann", 12345678, 0x2A, sum);
   put(table.Entries[4], "EVE\x1B", 5, 0x11, 1);
+  // Row 3: a length byte past the field's 10 characters. The menu takes the
+  // field's 10 and checks their sum, so the row is drawn.
+  int32_t ten = 0;
+  for (unsigned char c : std::string("ABCDEFGHIJ")) ten += c;
+  put(table.Entries[2], "ABCDEFGHIJ", 42, 0x12, ten);
+  table.Entries[2].NameLength = 12;
   dir_.Write("VORNE.TOP", test::ScoreBytes(table));
   const auto result = RunSetup(dir_.path(), {"scores"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -462,6 +468,8 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
   EXPECT_THAT(result.out, testing::ContainsRegex("'jo-ann' +12345678  2.10  shown as 'JOANN  12345678  2.10'"));
   EXPECT_THAT(result.out, HasSubstr("'EVE\\x1B'"));
   EXPECT_THAT(result.out, HasSubstr("not shown: the check 1 is not the name's sum"));
+  EXPECT_THAT(result.out, testing::ContainsRegex("'ABCDEFGHIJ' +42  1.2  shown as 'ABCDEFGHIJ  0000042  1.2' "
+                                                 "\\(name length 12: the field's 10 characters\\)"));
   EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
 
   fs::remove(dir_ / "VORNE.TOP");
@@ -469,13 +477,15 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
 }
 
 TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
-  auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74) {
+  auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74,
+                  void (*change)(formats::SettingsRecord&) = nullptr) {
     formats::SlotRecord record{};
     record.NameLength = uint8_t(name.size());
     std::memcpy(record.Name, name.data(), name.size());
     record.Settings = test::MinimalConfig();
     record.Settings.ProgressMajor = major;
     record.Settings.ProgressMinor = minor;
+    if (change) change(record.Settings);
     std::vector<uint8_t> bytes(74);
     std::memcpy(bytes.data(), &record, 74);
     formats::ScrambleSlot(bytes);
@@ -484,8 +494,10 @@ TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
   };
   slot(2, "Castle gate", 3, 12);
   slot(3, "<blank>", 1, 1);
-  slot(4, "", 7, 0);
+  slot(4, "", 7, 0, 74, [](formats::SettingsRecord& r) { r.KeyCodeFire2 = 0; });
   fs::rename(dir_ / "slot.4", dir_ / "SLOT.4");
+  // Cut short: the screen lists it as empty, and it cannot be chosen.
+  slot(5, "Cut short", 2, 2, 40);
   const auto result = RunSetup(dir_.path(), {"slots"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("  1  <blank>\n"));
@@ -495,7 +507,9 @@ TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
                                     "keys.fire2=lalt"));
   EXPECT_THAT(result.out, HasSubstr("  3  <blank> (its name is \"<blank>\": it cannot be chosen)"));
   EXPECT_THAT(result.out, HasSubstr("  4  ''  7.0"));
-  EXPECT_THAT(result.out, HasSubstr("  5  <blank>\n"));
+  EXPECT_THAT(result.out, HasSubstr("keys.fire1=lctrl, keys.fire2=none, slow-palette=no"));
+  EXPECT_THAT(result.out, HasSubstr("  5  <blank> (holds 40 of its 74 bytes: the screen lists it as empty)\n"));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("Cut short")));
 }
 
 TEST_F(SetupTool, UsageAndHelp) {

@@ -88,6 +88,7 @@ std::string SettingsSummary(const formats::SettingsRecord& record) {
     if (s.record_name == "SbIrq") value = std::to_string(s.value);
     if (s.record_name == "GreyScale") value = s.value == 1 ? "yes" : "no";
     if (s.record_name == "MusicOff" || s.record_name == "SlowPalette") value = s.value != 0 ? "yes" : "no";
+    if (s.set_name.rfind("keys.", 0) == 0 && s.value == 0) value = KeyName(0);
     out += s.set_name + "=" + value;
   }
   return out;
@@ -153,19 +154,18 @@ std::string ScoresText(const RecordFile& file) {
   std::memcpy(&table, file.bytes.data(), sizeof table);
   for (int n = 0; n < 5; ++n) {
     const formats::ScoreEntry& e = table.Entries[n];
+    // The screen takes at most the field's 10 characters, whatever the
+    // length byte says, and checks the sum of those.
     const size_t length = e.NameLength;
     const std::string name(e.Name, std::min<size_t>(length, 10));
-    std::string shown;
-    if (length > 10) {
-      shown = "name length " + std::to_string(length) + " is over 10: the row may not be shown";
-    } else {
-      int32_t sum = 0;
-      for (unsigned char c : name) sum += c;
-      shown = sum == e.NameCheck ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
-                                       std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
-                                 : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
-                                       std::to_string(sum);
-    }
+    int32_t sum = 0;
+    for (unsigned char c : name) sum += c;
+    std::string shown = sum == e.NameCheck
+                            ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
+                                  std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
+                            : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
+                                  std::to_string(sum);
+    if (length > 10) shown += " (name length " + std::to_string(length) + ": the field's 10 characters)";
     char line[512];
     std::snprintf(line, sizeof line, "  %d  %-12s %10d  %d.%d  %s\n", n + 1, ("'" + Printable(name) + "'").c_str(),
                   e.Score, e.Progress >> 4, e.Progress & 15, shown.c_str());
@@ -184,8 +184,12 @@ std::string SlotsText(const Place& place) {
       out += "<blank>" + std::string(file.path ? " (" + file.error + ")" : "") + "\n";
       continue;
     }
-    // Only the bytes the file gave are unscrambled; the rest stay 0 here.
-    formats::ScrambleSlot(std::span<uint8_t>(file.bytes.data(), file.read));
+    // The screen lists a slot file shorter than its record as empty.
+    if (file.read < file.bytes.size()) {
+      out += "<blank> (holds " + std::to_string(file.read) + " of its 74 bytes: the screen lists it as empty)\n";
+      continue;
+    }
+    formats::ScrambleSlot(file.bytes);
     formats::SlotRecord slot;
     std::memcpy(&slot, file.bytes.data(), sizeof slot);
     const std::string slot_name(slot.Name, std::min<size_t>(slot.NameLength, 20));
@@ -196,8 +200,6 @@ std::string SlotsText(const Place& place) {
     out += "'" + Printable(slot_name) + "'  " + std::to_string(slot.Settings.ProgressMajor) + "." +
            std::to_string(slot.Settings.ProgressMinor);
     if (slot.NameLength > 20) out += "  (name length " + std::to_string(slot.NameLength) + " is over 20)";
-    if (file.read < file.bytes.size())
-      out += "  (" + Printable(file.path->string()) + " holds " + std::to_string(file.read) + " of 74 bytes)";
     out += "\n     restores: " + SettingsSummary(slot.Settings) + "\n";
   }
   return out;
