@@ -379,7 +379,15 @@ class JsonReader {
       if (c == '\\') {
         c = s_[at_++];
         if (c == 'u') {
-          out += char(std::stoi(std::string(s_.substr(at_, 4)), nullptr, 16));
+          // A code point, in UTF-8 as any JSON reader gives it (the tool
+          // writes none above U+07FF).
+          const int code = std::stoi(std::string(s_.substr(at_, 4)), nullptr, 16);
+          if (code < 0x80) {
+            out += char(code);
+          } else {
+            out += char(0xC0 | code >> 6);
+            out += char(0x80 | (code & 0x3F));
+          }
           at_ += 4;
           continue;
         }
@@ -420,6 +428,23 @@ TEST_F(SetupTool, ShowJsonReadBackIsTheRecord) {
         rebuilt[size_t(u["offset"].Number()) + i] = uint8_t(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
     }
     EXPECT_EQ(rebuilt, record);
+  }
+
+  // A directory named in UTF-8 comes back as it is named; a name that is
+  // no UTF-8 still gives JSON that reads.
+  for (const std::string name : {"caf\xC3\xA9 \xE2\x82\xAC", "bad\xFF\xC3"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = dir_ / name;
+    fs::create_directory(dir);
+    dir_.Write(name + "/VORNE.CFG", Pattern(53, 1));
+    const auto result = RunSetup(dir, {"show", "--json"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    JsonReader reader(result.out);
+    const Json json = reader.Value();
+    EXPECT_TRUE(reader.AtEnd());
+    if (name.rfind("caf", 0) == 0) {
+      EXPECT_EQ(json["file"].String(), (dir / "VORNE.CFG").string());
+    }
   }
 
   // The text form names the file and the values' meanings.

@@ -20,20 +20,42 @@ std::string HexBytes(const uint8_t* bytes, size_t length) {
   return out;
 }
 
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
+// none (a stray byte, a sequence cut short, an overlong form or a surrogate).
+size_t Utf8Length(std::string_view text) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const size_t length = b(0) >= 0xF0 && b(0) <= 0xF4 ? 4 : b(0) >= 0xE0 ? 3 : b(0) >= 0xC2 && b(0) < 0xE0 ? 2 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  if (length == 3 && ((b(0) == 0xE0 && b(1) < 0xA0) || (b(0) == 0xED && b(1) >= 0xA0))) return 0;
+  if (length == 4 && ((b(0) == 0xF0 && b(1) < 0x90) || (b(0) == 0xF4 && b(1) >= 0x90))) return 0;
+  return length;
+}
+
+// A JSON string. Text in UTF-8 (a path, say) goes out as it is, so a JSON
+// reader gets the same characters back; a byte that is no UTF-8 comes out
+// as the code point of its value.
 std::string Json(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto b = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (b < 0x20 || b >= 0x7F) {
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else if (const size_t length = b >= 0x80 ? Utf8Length(text.substr(i)) : 0; length != 0) {
+      out += text.substr(i, length);
+      i += length;
+      continue;
+    } else {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04X", b);
       out += escape;
-    } else {
-      out += c;
     }
+    ++i;
   }
   return out + "\"";
 }
