@@ -553,6 +553,17 @@ TEST_F(SetupTool, UsageAndHelp) {
   EXPECT_EQ(keys.exit_code, 2);
   EXPECT_THAT(keys.err, HasSubstr("needs a terminal"));
   EXPECT_FALSE(dir_.Exists("VORNE.CFG"));
+
+  // --dir after the command, as players type it, is the same --dir.
+  const auto after = test::RunExecutable(VORNE_SETUP_PATH, {"set", "sound=sb8", "--dir", dir_.path().string()}, 60);
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(dir_.Read("VORNE.CFG")[0], 3);
+  const auto shown = test::RunExecutable(VORNE_SETUP_PATH, {"show", "--dir", dir_.path().string(), "--json"}, 60);
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_THAT(shown.out, HasSubstr((dir_ / "VORNE.CFG").string()));
+  const auto twice = RunSetup(dir_.path(), {"show", "--dir", dir_.path().string()});
+  EXPECT_EQ(twice.exit_code, 2);
+  EXPECT_THAT(twice.err, HasSubstr("--dir is given twice"));
 }
 
 // vorne-setup keys on a pseudo-terminal: each key is typed once its prompt
