@@ -1,10 +1,12 @@
 // The idle count at its limit, as the launcher sees it (a menu key counts
-// only until the last breathing cycle has begun), and the menu's own DAC
-// colours with grey scale on.
+// only until the last breathing cycle has begun), the screen a normal end
+// leaves, and the menu's own DAC colours with grey scale on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "e2e/scenario.h"
 #include "graphics/pcx.h"
@@ -87,6 +89,46 @@ TEST(GreyScaleE2e, TheBlinkingAndLitColoursStayInColour) {
   EXPECT_EQ(lit.Colour(116), (std::vector<uint8_t>{36, 44, 32}));
   const std::vector<uint8_t> blink_on = {47, 20, 0};
   EXPECT_TRUE(run.ShotNamed("blink1").Colour(112) == blink_on || run.ShotNamed("blink2").Colour(112) == blink_on);
+}
+
+// A normal end leaves mode 13h with the picture in video memory and a black
+// palette: no clean-up switches to text mode, so the host prints no text
+// screen.
+TEST(NormalEndE2e, TheScreenStaysInMode13hWithABlackPalette) {
+  struct Case {
+    const char* story;
+    std::vector<const char*> keys;
+    bool slot;
+    int exit_code;
+  } cases[] = {
+      {"item 0", {"Enter"}, false, 0},
+      {"a saved game", {"Down", "Enter", "Enter"}, true, 1},
+      {"idle", {}, false, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    test::Scenario s;
+    if (c.slot) {
+      formats::SlotRecord slot;
+      std::memset(&slot, 0, sizeof slot);
+      slot.NameLength = 4;
+      std::memcpy(slot.Name, "GAME", 4);
+      slot.Settings = test::MinimalConfig();
+      s.WriteSlot(1, slot);
+    }
+    s.WaitForMenu();
+    for (const char* key : c.keys) s.Tap(key);
+    test::RunOptions options;
+    options.end_shot = true;
+    auto run = s.Run(options);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.Times("int", "10 ax=0013").empty());
+    EXPECT_TRUE(run.Times("int", "10 ax=0003").empty());
+    auto end = run.ShotNamed("end");
+    EXPECT_EQ(end.dac, std::vector<uint8_t>(768, 0));
+    EXPECT_NE(std::count(end.pixels.begin(), end.pixels.end(), uint8_t(0)), 64000);
+  }
 }
 
 }  // namespace
