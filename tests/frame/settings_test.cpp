@@ -158,6 +158,15 @@ TEST_F(Settings, NoRecordIsWrittenThroughAHardLink) {
   EXPECT_EQ(outside.Read("SIDE"), (std::vector<uint8_t>{'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'}));
   EXPECT_EQ(outside.Read("CFG"), Bytes(53, 50));
   EXPECT_EQ(dir.Read("VORNE.TOP").size(), 100u);
+
+  // With the side file free, the linked settings file is replaced by the
+  // new one: the program's file takes the saved game's settings and the
+  // file elsewhere keeps its bytes.
+  std::filesystem::remove(dir / "VORNE.CF$");
+  settings::WriteSettingsFiles();
+  EXPECT_EQ(outside.Read("CFG"), Bytes(53, 50));
+  EXPECT_EQ(dir.Read("VORNE.CFG")[0], 2);
+  EXPECT_EQ(std::filesystem::hard_link_count(dir / "VORNE.CFG"), 1u);
 }
 
 TEST_F(Settings, AFullDiskLeavesTheOldFileWhole) {

@@ -379,7 +379,15 @@ class JsonReader {
       if (c == '\\') {
         c = s_[at_++];
         if (c == 'u') {
-          out += char(std::stoi(std::string(s_.substr(at_, 4)), nullptr, 16));
+          // A code point, in UTF-8 as any JSON reader gives it (the tool
+          // writes none above U+07FF).
+          const int code = std::stoi(std::string(s_.substr(at_, 4)), nullptr, 16);
+          if (code < 0x80) {
+            out += char(code);
+          } else {
+            out += char(0xC0 | code >> 6);
+            out += char(0x80 | (code & 0x3F));
+          }
           at_ += 4;
           continue;
         }
@@ -422,6 +430,23 @@ TEST_F(SetupTool, ShowJsonReadBackIsTheRecord) {
     EXPECT_EQ(rebuilt, record);
   }
 
+  // A directory named in UTF-8 comes back as it is named; a name that is
+  // no UTF-8 still gives JSON that reads.
+  for (const std::string name : {"caf\xC3\xA9 \xE2\x82\xAC", "bad\xFF\xC3"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = dir_ / name;
+    fs::create_directory(dir);
+    dir_.Write(name + "/VORNE.CFG", Pattern(53, 1));
+    const auto result = RunSetup(dir, {"show", "--json"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    JsonReader reader(result.out);
+    const Json json = reader.Value();
+    EXPECT_TRUE(reader.AtEnd());
+    if (name.rfind("caf", 0) == 0) {
+      EXPECT_EQ(json["file"].String(), (dir / "VORNE.CFG").string());
+    }
+  }
+
   // The text form names the file and the values' meanings.
   std::vector<uint8_t> record(53, 0);
   record[0] = 2;
@@ -454,6 +479,12 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
   for (unsigned char c : std::string("jo-ann")) sum += c;
   put(table.Entries[3], "jo-ann", 12345678, 0x2A, sum);
   put(table.Entries[4], "EVE\x1B", 5, 0x11, 1);
+  // Row 3: a length byte past the field's 10 characters. The menu takes the
+  // field's 10 and checks their sum, so the row is drawn.
+  int32_t ten = 0;
+  for (unsigned char c : std::string("ABCDEFGHIJ")) ten += c;
+  put(table.Entries[2], "ABCDEFGHIJ", 42, 0x12, ten);
+  table.Entries[2].NameLength = 12;
   dir_.Write("VORNE.TOP", test::ScoreBytes(table));
   const auto result = RunSetup(dir_.path(), {"scores"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -462,6 +493,8 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
   EXPECT_THAT(result.out, testing::ContainsRegex("'jo-ann' +12345678  2.10  shown as 'JOANN  12345678  2.10'"));
   EXPECT_THAT(result.out, HasSubstr("'EVE\\x1B'"));
   EXPECT_THAT(result.out, HasSubstr("not shown: the check 1 is not the name's sum"));
+  EXPECT_THAT(result.out, testing::ContainsRegex("'ABCDEFGHIJ' +42  1.2  shown as 'ABCDEFGHIJ  0000042  1.2' "
+                                                 "\\(name length 12: the field's 10 characters\\)"));
   EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
 
   fs::remove(dir_ / "VORNE.TOP");
@@ -469,13 +502,15 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
 }
 
 TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
-  auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74) {
+  auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74,
+                  void (*change)(formats::SettingsRecord&) = nullptr) {
     formats::SlotRecord record{};
     record.NameLength = uint8_t(name.size());
     std::memcpy(record.Name, name.data(), name.size());
     record.Settings = test::MinimalConfig();
     record.Settings.ProgressMajor = major;
     record.Settings.ProgressMinor = minor;
+    if (change) change(record.Settings);
     std::vector<uint8_t> bytes(74);
     std::memcpy(bytes.data(), &record, 74);
     formats::ScrambleSlot(bytes);
@@ -484,8 +519,10 @@ TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
   };
   slot(2, "Castle gate", 3, 12);
   slot(3, "<blank>", 1, 1);
-  slot(4, "", 7, 0);
+  slot(4, "", 7, 0, 74, [](formats::SettingsRecord& r) { r.KeyCodeFire2 = 0; });
   fs::rename(dir_ / "slot.4", dir_ / "SLOT.4");
+  // Cut short: the screen lists it as empty, and it cannot be chosen.
+  slot(5, "Cut short", 2, 2, 40);
   const auto result = RunSetup(dir_.path(), {"slots"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_THAT(result.out, HasSubstr("  1  <blank>\n"));
@@ -495,7 +532,9 @@ TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
                                     "keys.fire2=lalt"));
   EXPECT_THAT(result.out, HasSubstr("  3  <blank> (its name is \"<blank>\": it cannot be chosen)"));
   EXPECT_THAT(result.out, HasSubstr("  4  ''  7.0"));
-  EXPECT_THAT(result.out, HasSubstr("  5  <blank>\n"));
+  EXPECT_THAT(result.out, HasSubstr("keys.fire1=lctrl, keys.fire2=none, slow-palette=no"));
+  EXPECT_THAT(result.out, HasSubstr("  5  <blank> (holds 40 of its 74 bytes: the screen lists it as empty)\n"));
+  EXPECT_THAT(result.out, testing::Not(HasSubstr("Cut short")));
 }
 
 TEST_F(SetupTool, UsageAndHelp) {
@@ -514,6 +553,17 @@ TEST_F(SetupTool, UsageAndHelp) {
   EXPECT_EQ(keys.exit_code, 2);
   EXPECT_THAT(keys.err, HasSubstr("needs a terminal"));
   EXPECT_FALSE(dir_.Exists("VORNE.CFG"));
+
+  // --dir after the command, as players type it, is the same --dir.
+  const auto after = test::RunExecutable(VORNE_SETUP_PATH, {"set", "sound=sb8", "--dir", dir_.path().string()}, 60);
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(dir_.Read("VORNE.CFG")[0], 3);
+  const auto shown = test::RunExecutable(VORNE_SETUP_PATH, {"show", "--dir", dir_.path().string(), "--json"}, 60);
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_THAT(shown.out, HasSubstr((dir_ / "VORNE.CFG").string()));
+  const auto twice = RunSetup(dir_.path(), {"show", "--dir", dir_.path().string()});
+  EXPECT_EQ(twice.exit_code, 2);
+  EXPECT_THAT(twice.err, HasSubstr("--dir is given twice"));
 }
 
 // vorne-setup keys on a pseudo-terminal: each key is typed once its prompt

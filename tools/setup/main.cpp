@@ -44,7 +44,8 @@ std::string Usage() {
          "  scores                the score table and which rows the menu shows\n"
          "  slots                 the five saved games and the settings each restores\n"
          "\n"
-         "--dir DIR is the menu's directory (default: the working directory).\n"
+         "--dir DIR is the menu's directory (default: the working directory), before\n"
+         "or after the command.\n"
          "\n"
          "Fields for set (the record's field names are taken too):\n" +
          setup::SetHelp() +
@@ -174,38 +175,39 @@ int Slots(const setup::Place& place, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   setup::Place place = setup::DefaultPlace();
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
+  // --dir DIR may stand before the command or among its arguments
+  // ("vorne-setup show --dir game"); no FIELD=VALUE begins with a hyphen.
+  std::optional<std::string> command;
+  std::vector<std::string> rest;
+  bool dir_given = false;
+  for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << Usage();
       return kOk;
     }
     if (args[i] == "--dir") {
       if (i + 1 == args.size()) return UsageError("--dir needs a directory");
+      if (dir_given) return UsageError("--dir is given twice");
+      dir_given = true;
       std::error_code ec;
       if (!std::filesystem::is_directory(args[i + 1], ec))
         return UsageError("--dir: " + setup::Printable(args[i + 1]) + " is not a directory");
       place = setup::Place{args[++i], std::nullopt};
+    } else if (command) {
+      rest.push_back(args[i]);
     } else if (args[i].rfind("-", 0) == 0) {
       return UsageError("unknown option " + setup::Printable(args[i]));
     } else {
-      break;
+      command = args[i];
     }
   }
-  if (i == args.size()) return UsageError("no command");
-  const std::string command = args[i];
-  const std::vector<std::string> rest(args.begin() + long(i) + 1, args.end());
-  for (const std::string& a : rest)
-    if (a == "--help" || a == "-h") {
-      std::cout << Usage();
-      return kOk;
-    }
+  if (!command) return UsageError("no command");
   if (command == "show") return Show(place, rest);
   if (command == "set") return Set(place, rest);
   if (command == "keys") return Keys(place, rest);
   if (command == "scores") return Scores(place, rest);
   if (command == "slots") return Slots(place, rest);
-  return UsageError("unknown command '" + setup::Printable(command) + "'");
+  return UsageError("unknown command '" + setup::Printable(*command) + "'");
 }

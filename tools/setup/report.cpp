@@ -20,20 +20,42 @@ std::string HexBytes(const uint8_t* bytes, size_t length) {
   return out;
 }
 
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
+// none (a stray byte, a sequence cut short, an overlong form or a surrogate).
+size_t Utf8Length(std::string_view text) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const size_t length = b(0) >= 0xF0 && b(0) <= 0xF4 ? 4 : b(0) >= 0xE0 ? 3 : b(0) >= 0xC2 && b(0) < 0xE0 ? 2 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((b(i) & 0xC0) != 0x80) return 0;
+  if (length == 3 && ((b(0) == 0xE0 && b(1) < 0xA0) || (b(0) == 0xED && b(1) >= 0xA0))) return 0;
+  if (length == 4 && ((b(0) == 0xF0 && b(1) < 0x90) || (b(0) == 0xF4 && b(1) >= 0x90))) return 0;
+  return length;
+}
+
+// A JSON string. Text in UTF-8 (a path, say) goes out as it is, so a JSON
+// reader gets the same characters back; a byte that is no UTF-8 comes out
+// as the code point of its value.
 std::string Json(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto b = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (b < 0x20 || b >= 0x7F) {
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else if (const size_t length = b >= 0x80 ? Utf8Length(text.substr(i)) : 0; length != 0) {
+      out += text.substr(i, length);
+      i += length;
+      continue;
+    } else {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04X", b);
       out += escape;
-    } else {
-      out += c;
     }
+    ++i;
   }
   return out + "\"";
 }
@@ -88,6 +110,7 @@ std::string SettingsSummary(const formats::SettingsRecord& record) {
     if (s.record_name == "SbIrq") value = std::to_string(s.value);
     if (s.record_name == "GreyScale") value = s.value == 1 ? "yes" : "no";
     if (s.record_name == "MusicOff" || s.record_name == "SlowPalette") value = s.value != 0 ? "yes" : "no";
+    if (s.set_name.rfind("keys.", 0) == 0 && s.value == 0) value = KeyName(0);
     out += s.set_name + "=" + value;
   }
   return out;
@@ -153,19 +176,18 @@ std::string ScoresText(const RecordFile& file) {
   std::memcpy(&table, file.bytes.data(), sizeof table);
   for (int n = 0; n < 5; ++n) {
     const formats::ScoreEntry& e = table.Entries[n];
+    // The screen takes at most the field's 10 characters, whatever the
+    // length byte says, and checks the sum of those.
     const size_t length = e.NameLength;
     const std::string name(e.Name, std::min<size_t>(length, 10));
-    std::string shown;
-    if (length > 10) {
-      shown = "name length " + std::to_string(length) + " is over 10: the row may not be shown";
-    } else {
-      int32_t sum = 0;
-      for (unsigned char c : name) sum += c;
-      shown = sum == e.NameCheck ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
-                                       std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
-                                 : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
-                                       std::to_string(sum);
-    }
+    int32_t sum = 0;
+    for (unsigned char c : name) sum += c;
+    std::string shown = sum == e.NameCheck
+                            ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
+                                  std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
+                            : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
+                                  std::to_string(sum);
+    if (length > 10) shown += " (name length " + std::to_string(length) + ": the field's 10 characters)";
     char line[512];
     std::snprintf(line, sizeof line, "  %d  %-12s %10d  %d.%d  %s\n", n + 1, ("'" + Printable(name) + "'").c_str(),
                   e.Score, e.Progress >> 4, e.Progress & 15, shown.c_str());
@@ -184,8 +206,12 @@ std::string SlotsText(const Place& place) {
       out += "<blank>" + std::string(file.path ? " (" + file.error + ")" : "") + "\n";
       continue;
     }
-    // Only the bytes the file gave are unscrambled; the rest stay 0 here.
-    formats::ScrambleSlot(std::span<uint8_t>(file.bytes.data(), file.read));
+    // The screen lists a slot file shorter than its record as empty.
+    if (file.read < file.bytes.size()) {
+      out += "<blank> (holds " + std::to_string(file.read) + " of its 74 bytes: the screen lists it as empty)\n";
+      continue;
+    }
+    formats::ScrambleSlot(file.bytes);
     formats::SlotRecord slot;
     std::memcpy(&slot, file.bytes.data(), sizeof slot);
     const std::string slot_name(slot.Name, std::min<size_t>(slot.NameLength, 20));
@@ -196,8 +222,6 @@ std::string SlotsText(const Place& place) {
     out += "'" + Printable(slot_name) + "'  " + std::to_string(slot.Settings.ProgressMajor) + "." +
            std::to_string(slot.Settings.ProgressMinor);
     if (slot.NameLength > 20) out += "  (name length " + std::to_string(slot.NameLength) + " is over 20)";
-    if (file.read < file.bytes.size())
-      out += "  (" + Printable(file.path->string()) + " holds " + std::to_string(file.read) + " of 74 bytes)";
     out += "\n     restores: " + SettingsSummary(slot.Settings) + "\n";
   }
   return out;
