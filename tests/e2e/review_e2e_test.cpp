@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/scenario.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 #include "support/dataset.h"
 
 namespace {
@@ -19,7 +19,7 @@ using test::kFrameNs;
 // A fade of the menu picture: one palette load per value of its brightest
 // component, and one more that changes nothing.
 uint64_t FadeSteps(const test::Scenario& s) {
-  auto palette = graphics::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
+  auto palette = formats::pcx::PaletteOf(s.Entry("VORNE.-0", "LUMATIX.PCX"));
   return uint64_t(*std::max_element(palette.begin(), palette.end())) + 1;
 }
 
