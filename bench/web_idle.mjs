@@ -20,7 +20,7 @@ if (!buildArg) {
 }
 const build = path.resolve(buildArg);
 process.env.VORNE_WEB_PAGE = path.join(build, 'page');
-process.env.VORNE_WEB_DATA = path.join(build, 'web-data');
+process.env.VORNE_WEB_DATA ||= path.join(build, 'demo-data');
 process.env.VORNE_MENU = path.resolve(menuArg || path.join(build, 'vorne-menu'));
 process.env.VORNE_WEB_MODULES ||= path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'tests', 'web', 'node_modules');
 const seconds = Number(secondsArg || 3000);

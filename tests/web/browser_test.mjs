@@ -20,7 +20,6 @@ import {
   scratchDir,
   servePage,
   Skip,
-  skip,
   kSkip,
   waitVirtualFor,
   waitVirtualSeconds,
@@ -244,8 +243,7 @@ const cases = {
   // exit code 0, the machine left as it must be.
   async menu_keys(page, url) {
     const native = runNative('wait 3\ntap Down\nwait 0.5\ntap Up\nwait 0.5\ntap Enter\nwait 2\n', ['--max-seconds', '10', '--', '-RUN']);
-    if (native.code !== 0)
-      skip(`the main menu does not answer keys in this tree yet (the headless run of the same keys ended with code ${native.code})`);
+    assert.equal(native.code, 0, 'the headless run of the same keys');
 
     await page.goto(`${url}?max-seconds=60`);
     await waitVirtualSeconds(page, 3);
@@ -274,8 +272,7 @@ const cases = {
   async gamepad(page, url) {
     const script = 'wait 3\njoy 0 -1\nwait 0.3\njoy 0 0\nwait 0.5\nbutton 1 down\nwait 0.3\nbutton 1 up\nwait 2\n';
     const native = runNative(script, ['--joystick', '--max-seconds', '10', '--', '-RUN']);
-    if (native.code !== 6)
-      skip(`the main menu does not answer the stick in this tree yet (the headless run of the same moves ended with code ${native.code})`);
+    assert.equal(native.code, 6, 'the headless run of the same moves');
 
     await page.addInitScript(() => {
       window.pad = { connected: true, axes: [0, 0], buttons: [{ pressed: false }, { pressed: false }] };
@@ -297,12 +294,14 @@ const cases = {
   },
 
   // A saved game chosen is written to the settings file, which the browser
-  // keeps: after a reload the page's DOS directory holds it still.
+  // keeps: after a reload the page's DOS directory holds it still. The keys
+  // open the saved games and take the cursor from slot 1 down to slot 4,
+  // one of the demo data's saved games.
   async saved_game(page, url) {
-    const keys = 'wait 3\ntap Down\nwait 0.5\ntap Enter\nwait 2\ntap Down\nwait 0.5\ntap Enter\nwait 3\n';
+    const down = 'tap Down\nwait 0.3\n';
+    const keys = `wait 3\n${down}tap Enter\nwait 2\n${down.repeat(3)}tap Enter\nwait 3\n`;
     const native = runNative(keys, ['--max-seconds', '15', '--', '-RUN']);
-    if (native.code !== 1)
-      skip(`choosing a saved game does not end the program in this tree yet (the headless run of the same keys ended with code ${native.code})`);
+    assert.equal(native.code, 1, 'the headless run of the same keys');
     const written = Array.from(fs.readFileSync(path.join(native.dir, 'VORNE.CFG')));
     assert.notDeepEqual(written, Array.from(fs.readFileSync(path.join(env.data, 'VORNE.CFG'))));
 
@@ -312,8 +311,10 @@ const cases = {
     await waitVirtualFor(page, 0.3);
     await tap(page, 'Enter');
     await waitVirtualFor(page, 2);  // the saved-games screen is open
-    await tap(page, 'ArrowDown');
-    await waitVirtualFor(page, 0.3);
+    for (let slot = 2; slot <= 4; ++slot) {
+      await tap(page, 'ArrowDown');
+      await waitVirtualFor(page, 0.3);
+    }
     await tap(page, 'Enter');
     const result = await runResult(page);
     assert.equal(result.code, 1);
