@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   graphics::InitScreen();
   menu::ClearGlyphTable();
   frame::MenuMark = hw::HeapMark();
+  const uint32_t free_at_mark = hw::HeapTotalFree();
   uint8_t* window = hw::RealPointer(hw::kGraphicsSegment, 0);
   std::memset(window + graphics::kScreenBytes, kGuard, 0x10000 - graphics::kScreenBytes);
 
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     menu::DrawGlyphText(310, 190, all);
     menu::DrawGlyphText(0xFFF0, 0xFFF0, all);
     frame::ReleaseToMark();
+    if (hw::HeapTotalFree() != free_at_mark) std::abort();  // every load given back
   } catch (const frame::ProgramEnd&) {
     return 0;  // a stop leaves the graphics mode, and the window with it
   }

@@ -1,8 +1,9 @@
 // A help page and its frames file on arbitrary bytes, read and drawn on a
 // started screen through the real bank reader: no crash, no hang, no read
-// outside a frame's block, and nothing written past the 64000 bytes of the
-// screen. A page may end the program (a name its bank does not hold, frames
-// too large for the heap); it may never do anything else.
+// outside a frame's block, nothing written past the 64000 bytes of the
+// screen, and the heap back where it was once released. A page may end the
+// program (a name its bank does not hold, frames too large for the heap); it
+// may never do anything else.
 #include <unistd.h>
 
 #include <cstdint>
@@ -120,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   graphics::InitGraphics();
   graphics::InitScreen();
   frame::MenuMark = hw::HeapMark();
+  const uint32_t free_at_mark = hw::HeapTotalFree();
 
   // The rest of the screen window past the screen's 64000 bytes.
   uint8_t* window = hw::RealPointer(hw::kGraphicsSegment, 0);
@@ -142,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     menu::DrawLeftArrow();
     menu::DrawRightArrow();
     frame::ReleaseToMark();
+    if (hw::HeapTotalFree() != free_at_mark) std::abort();  // every load given back
   } catch (const frame::ProgramEnd&) {
     return 0;  // a stop leaves the graphics mode, and the window with it
   }
