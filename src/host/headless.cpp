@@ -5,6 +5,7 @@
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/input_script.h"
+#include "host/printable.h"
 #include "machine/screenshot.h"
 
 namespace host {
@@ -87,7 +88,7 @@ int RunHeadless(const HostOptions& options) {
     code = kHostError;
   }
   if (m.video.mode() == 3)
-    for (const auto& line : TextScreenLines(m)) std::cout << line << "\n";
+    for (const auto& line : TextScreenLines(m)) std::cout << PrintableScreenLine(line) << "\n";
   std::cout << std::flush;
   if (!options.screenshot_path.empty()) {
     std::string error;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printable.h"
 #include "menu/help.h"
 #include "screens_fixture.h"
 
@@ -234,6 +235,26 @@ TEST_F(Help, AMissingBankOrEntryStopsTheProgramNamingIt) {
     EXPECT_EQ(lines[0], std::string("  ") + c.message);  // from column 2
     EXPECT_EQ(m->EndCheck(), std::vector<std::string>{});
   }
+}
+
+TEST_F(Help, ANameOfControlBytesInAPageReachesTheHostsTerminalEscaped) {
+  // A frames line naming ESC sequences and a bell: the stop's message holds
+  // the name as the page gave it (upper-cased), and the line the host
+  // prints for it holds no control byte.
+  data.SetEntry(kOrder, "HELP1.INS", Text("*\x1B]0;x\x07\x1B[2J\x9B\n"), dcl::LiteralMode::Ascii);
+  Start();
+  EXPECT_EQ(Run(menu::HelpScreen), 255);
+  auto lines = TextScreen();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "  Aborted: (255) File not found in bank: \x1B]0;X\x07\x1B[2J\x9B");
+  EXPECT_EQ(host::PrintableScreenLine(lines[0]),
+            "  Aborted: (255) File not found in bank: \\x1B]0;X\\x07\\x1B[2J\\x9B");
+  std::string all;
+  for (int c = 0; c < 256; ++c) all.push_back(char(c));
+  std::string printed = host::PrintableScreenLine(all);
+  EXPECT_TRUE(std::all_of(printed.begin(), printed.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << printed;
+  EXPECT_NE(printed.find(" !\"#"), std::string::npos);
+  EXPECT_NE(printed.find("}~\\x7F\\x80"), std::string::npos);
 }
 
 TEST_F(Help, FramesLargerThanTheFreeMemoryStopTheProgram) {
