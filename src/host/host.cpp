@@ -2,10 +2,14 @@
 
 #include <iostream>
 
+#include "host/files.h"
+
 namespace host {
 
-// The window host is not in this build yet.
+#ifndef VORNE_HAVE_SDL
+// This build has no window host.
 int RunWindow(const HostOptions&) { return -1; }
+#endif
 
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,6 +25,10 @@ int Main(int argc, char** argv) {
   if (options.version) {
     std::cout << "vorne-menu 0.1.0\n";
     return 0;
+  }
+  if (auto error = SetUpFiles(options)) {
+    std::cerr << "vorne-menu: " << *error << "\n";
+    return kHostError;
   }
   if (options.headless) return RunHeadless(options);
   int code = RunWindow(options);

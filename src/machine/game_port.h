@@ -26,6 +26,8 @@ class GamePort {
   void Out(uint16_t port, uint8_t value);
 
   bool attached() const { return attached_; }
+  // A stick plugged in while the PC runs, centred until it moves.
+  void Attach() { attached_ = true; }
   void SetPosition(int x_thousandths, int y_thousandths);
   void SetButton(int button, bool pressed);  // button 1 or 2
   uint64_t reads() const { return reads_; }

@@ -1,0 +1,83 @@
+#include "host/sdl_audio.h"
+
+#include <numeric>
+
+namespace host {
+
+AudioOut::~AudioOut() {
+  if (stream_) SDL_FreeAudioStream(stream_);
+  if (device_) SDL_CloseAudioDevice(device_);
+}
+
+bool AudioOut::Open(std::string& error) {
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (!device_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+bool AudioOut::MakeStream(uint32_t sample_period_us) {
+  if (stream_) {
+    // What the old rate still holds goes out first.
+    SDL_AudioStreamFlush(stream_);
+    int available = SDL_AudioStreamAvailable(stream_);
+    converted_.resize(size_t(available));
+    int got = SDL_AudioStreamGet(stream_, converted_.data(), available);
+    if (got > 0) SDL_QueueAudio(device_, converted_.data(), Uint32(got));
+    SDL_FreeAudioStream(stream_);
+    stream_ = nullptr;
+  }
+  // Source rate / device rate = (1000000 / period) / freq, both sides in
+  // lowest terms so that the stream's arithmetic stays small.
+  uint64_t source = 1000000;
+  uint64_t target = uint64_t(spec_.freq) * sample_period_us;
+  uint64_t common = std::gcd(source, target);
+  stream_ = SDL_NewAudioStream(AUDIO_U8, 1, int(source / common), spec_.format, spec_.channels,
+                               int(target / common));
+  stream_period_us_ = sample_period_us;
+  return stream_ != nullptr;
+}
+
+void AudioOut::QueueSilence(int ms) {
+  size_t frames = size_t(spec_.freq) * size_t(ms) / 1000;
+  converted_.assign(frames * spec_.channels * SDL_AUDIO_BITSIZE(spec_.format) / 8, uint8_t(spec_.silence));
+  SDL_QueueAudio(device_, converted_.data(), Uint32(converted_.size()));
+}
+
+void AudioOut::Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us) {
+  if (!device_) return;
+  if (bytes.empty()) {
+    playing_ = false;  // the DSP is quiet: a dry device is no underrun
+    return;
+  }
+  if (sample_period_us == 0) return;
+  if ((!stream_ || stream_period_us_ != sample_period_us) && !MakeStream(sample_period_us)) return;
+  const Uint32 bytes_per_ms = Uint32(spec_.freq) * spec_.channels * (SDL_AUDIO_BITSIZE(spec_.format) / 8) / 1000;
+  Uint32 queued = SDL_GetQueuedAudioSize(device_);
+  if (playing_ && queued == 0) ++underruns_;
+  if (!playing_ || queued == 0) {
+    QueueSilence(kLeadMs);
+  } else if (queued > bytes_per_ms * (kLeadMs + 100)) {
+    // The device's clock runs slower than the machine's: drop the backlog.
+    SDL_ClearQueuedAudio(device_);
+    QueueSilence(kLeadMs);
+  }
+  playing_ = true;
+  SDL_AudioStreamPut(stream_, bytes.data(), int(bytes.size()));
+  int available = SDL_AudioStreamAvailable(stream_);
+  if (available <= 0) return;
+  converted_.resize(size_t(available));
+  int got = SDL_AudioStreamGet(stream_, converted_.data(), available);
+  if (got > 0) SDL_QueueAudio(device_, converted_.data(), Uint32(got));
+}
+
+}  // namespace host
