@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -83,6 +84,22 @@ bool WritePngRgb(const std::string& path, int width, int height, const std::vect
 int AxisThousandths(Sint16 value) {
   if (value > -kStickDeadZone && value < kStickDeadZone) return 0;
   return std::clamp(int(value) * 1000 / 32767, -1000, 1000);
+}
+
+// SDL falls back on drivers that show nothing (offscreen, dummy) when there
+// is no display; unless the user names a driver, only a desktop's will do.
+bool InitVideo() {
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  const std::pair<const char*, const char*> desktops[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
+  for (const auto& [variable, driver] : desktops) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    SDL_Quit();
+  }
+  return false;
 }
 
 class WindowHost {
@@ -426,9 +443,8 @@ int WindowHost::Run() {
       return kHostError;
     }
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::cerr << "vorne-menu: no display to open a window on (" << SDL_GetError()
-              << "); run it with --headless\n";
+  if (!InitVideo()) {
+    std::cerr << "vorne-menu: no X11 or Wayland display to open a window on; run it with --headless\n";
     return kHostError;
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
