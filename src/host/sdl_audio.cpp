@@ -31,14 +31,15 @@ bool AudioOut::MakeStream(uint32_t sample_period_us) {
     SDL_AudioStreamFlush(stream_);
     int available = SDL_AudioStreamAvailable(stream_);
     converted_.resize(size_t(available));
-    int got = SDL_AudioStreamGet(stream_, converted_.data(), available);
-    if (got > 0) SDL_QueueAudio(device_, converted_.data(), Uint32(got));
+    Queue(SDL_AudioStreamGet(stream_, converted_.data(), available));
     SDL_FreeAudioStream(stream_);
     stream_ = nullptr;
   }
-  // Source rate / device rate = (1000000 / period) / freq, both sides in
-  // lowest terms so that the stream's arithmetic stays small.
-  uint64_t source = 1000000;
+  // hold x (1000000 / period) source samples a second against the
+  // device's rate, in lowest terms so that the stream's numbers stay small.
+  hold_ = uint32_t((2ull * uint64_t(spec_.freq) * sample_period_us + 999999) / 1000000);
+  if (hold_ == 0) hold_ = 1;
+  uint64_t source = uint64_t(hold_) * 1000000;
   uint64_t target = uint64_t(spec_.freq) * sample_period_us;
   uint64_t common = std::gcd(source, target);
   stream_ = SDL_NewAudioStream(AUDIO_U8, 1, int(source / common), spec_.format, spec_.channels,
@@ -72,12 +73,20 @@ void AudioOut::Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us
     QueueSilence(kLeadMs);
   }
   playing_ = true;
-  SDL_AudioStreamPut(stream_, bytes.data(), int(bytes.size()));
+  held_.resize(bytes.size() * hold_);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    for (uint32_t k = 0; k < hold_; ++k) held_[i * hold_ + k] = bytes[i];
+  SDL_AudioStreamPut(stream_, held_.data(), int(held_.size()));
   int available = SDL_AudioStreamAvailable(stream_);
   if (available <= 0) return;
   converted_.resize(size_t(available));
-  int got = SDL_AudioStreamGet(stream_, converted_.data(), available);
-  if (got > 0) SDL_QueueAudio(device_, converted_.data(), Uint32(got));
+  Queue(SDL_AudioStreamGet(stream_, converted_.data(), available));
+}
+
+void AudioOut::Queue(int bytes) {
+  if (bytes <= 0) return;
+  SDL_QueueAudio(device_, converted_.data(), Uint32(bytes));
+  frames_queued_ += uint64_t(bytes) / (spec_.channels * (SDL_AUDIO_BITSIZE(spec_.format) / 8));
 }
 
 }  // namespace host

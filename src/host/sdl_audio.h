@@ -1,12 +1,17 @@
 // The sound card's output stream to the audio device.
 //
 // The DSP plays at 1000000 / (256 - time constant) Hz, seldom a whole
-// number; SDL's audio stream converts it to the device's rate by the exact
-// ratio (source rate 1 MHz against the device rate times the sample period
-// in microseconds). The converted samples go to the device's queue, which is
-// kept about kLeadMs ahead of what the device plays: 40 ms, plus the
-// device's own buffer of 512 frames (10.7 ms at 48 kHz), so a sound reaches
-// the speaker about 50 ms after the DSP played it.
+// number, and holds each byte at its output until the next, as the card's
+// DAC does. Here each byte is held for `hold` samples, so that the stream
+// SDL converts runs at twice the device's rate or more; SDL's audio stream
+// then converts it to the device's rate by the exact ratio (hold x 1 MHz
+// against the device rate times the sample period in microseconds). Its
+// filter then holds back about 16 ms, where a stream below the device's
+// rate would hold back some 700 source bytes (90 ms at 8 kHz). The
+// converted samples go to the device's queue, kept about kLeadMs ahead of
+// what it plays. A sound reaches the speaker about 65 ms after the DSP
+// played it: 40 ms queued, 16 ms in the converter and 10.7 ms in the
+// device's buffer of 512 frames at 48 kHz.
 #pragma once
 #include <SDL.h>
 
@@ -36,17 +41,24 @@ class AudioOut {
 
   // Times the device ran dry while the DSP was playing.
   uint64_t underruns() const { return underruns_; }
+  // Device frames of the DSP's sound queued so far (the silence of the
+  // lead not counted).
+  uint64_t frames_queued() const { return frames_queued_; }
 
  private:
   bool MakeStream(uint32_t sample_period_us);
   void QueueSilence(int ms);
+  void Queue(int bytes);
 
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   SDL_AudioStream* stream_ = nullptr;
   uint32_t stream_period_us_ = 0;
+  uint32_t hold_ = 1;
+  std::vector<uint8_t> held_;
   bool playing_ = false;
   uint64_t underruns_ = 0;
+  uint64_t frames_queued_ = 0;
   std::vector<uint8_t> converted_;
 };
 
