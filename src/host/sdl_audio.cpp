@@ -1,5 +1,7 @@
 #include "host/sdl_audio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace host {
@@ -67,15 +69,28 @@ void AudioOut::Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us
   if (playing_ && queued == 0) ++underruns_;
   if (!playing_ || queued == 0) {
     QueueSilence(kLeadMs);
-  } else if (queued > bytes_per_ms * (kLeadMs + 100)) {
-    // The device's clock runs slower than the machine's: drop the backlog.
+    average_queue_ms_ = kLeadMs;
+  } else if (follow_device_clock_ && queued > bytes_per_ms * (kLeadMs + 200)) {
+    // Far behind (the device stopped for a while): drop the backlog.
     SDL_ClearQueuedAudio(device_);
     QueueSilence(kLeadMs);
+    average_queue_ms_ = kLeadMs;
+  } else {
+    average_queue_ms_ += (double(queued) / bytes_per_ms - average_queue_ms_) / 64;
   }
   playing_ = true;
-  held_.resize(bytes.size() * hold_);
-  for (size_t i = 0; i < bytes.size(); ++i)
-    for (uint32_t k = 0; k < hold_; ++k) held_[i * hold_ + k] = bytes[i];
+  // A queue below the lead means the device plays faster than the machine
+  // makes sound: each byte is held a little longer, and the other way round.
+  double stretch = !follow_device_clock_ ? 1 : 1 + std::clamp((kLeadMs - average_queue_ms_) / kLeadMs * 0.25, -0.08, 0.08);
+  double per_byte = hold_ * stretch;
+  held_.clear();
+  held_.reserve(size_t(bytes.size() * per_byte) + 2);
+  for (uint8_t byte : bytes) {
+    phase_ += per_byte;
+    double whole = std::floor(phase_);
+    phase_ -= whole;
+    held_.insert(held_.end(), size_t(whole), byte);
+  }
   SDL_AudioStreamPut(stream_, held_.data(), int(held_.size()));
   int available = SDL_AudioStreamAvailable(stream_);
   if (available <= 0) return;

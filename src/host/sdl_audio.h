@@ -9,7 +9,10 @@
 // filter then holds back about 16 ms, where a stream below the device's
 // rate would hold back some 700 source bytes (90 ms at 8 kHz). The
 // converted samples go to the device's queue, kept about kLeadMs ahead of
-// what it plays. A sound reaches the speaker about 65 ms after the DSP
+// what it plays: the device's clock and the wall clock the machine follows
+// never agree exactly, so the hold is stretched or shortened by up to 8 %
+// as the queue, averaged over about a second, runs low or high (by 0.01 %
+// for a sound card 100 ppm off). A sound reaches the speaker about 65 ms after the DSP
 // played it: 40 ms queued, 16 ms in the converter and 10.7 ms in the
 // device's buffer of 512 frames at 48 kHz.
 #pragma once
@@ -39,6 +42,10 @@ class AudioOut {
   // `sample_period_us` microseconds a byte.
   void Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us);
 
+  // Off: every byte is held exactly as long as the rates say, whatever the
+  // queue does (for checking the conversion).
+  void FollowDeviceClock(bool on) { follow_device_clock_ = on; }
+
   // Times the device ran dry while the DSP was playing.
   uint64_t underruns() const { return underruns_; }
   // Device frames of the DSP's sound queued so far (the silence of the
@@ -55,6 +62,9 @@ class AudioOut {
   SDL_AudioStream* stream_ = nullptr;
   uint32_t stream_period_us_ = 0;
   uint32_t hold_ = 1;
+  double phase_ = 0;          // the fraction of a held sample carried over
+  double average_queue_ms_ = kLeadMs;
+  bool follow_device_clock_ = true;
   std::vector<uint8_t> held_;
   bool playing_ = false;
   uint64_t underruns_ = 0;

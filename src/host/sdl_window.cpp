@@ -186,18 +186,30 @@ void WindowHost::Render() {
   if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options_.smooth ? "linear" : "nearest");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame.width,
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                  frame.height);
     texture_w_ = frame.width;
     texture_h_ = frame.height;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (!texture_) return;
-  SDL_UpdateTexture(texture_, nullptr, frame.rgb.data(), frame.width * 3);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   PictureRect r = FitPicture(frame.width, out_w, out_h, !options_.smooth);
+  // Black around the picture, where there is room around it.
+  if (!texture_ || r.w != out_w || r.h != out_h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  if (!texture_) return;
+  // The renderers' own pixel format, so that scaling is a plain copy.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const uint8_t* rgb = frame.rgb.data();
+  for (int y = 0; y < frame.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+  }
+  SDL_UnlockTexture(texture_);
   SDL_Rect dst{r.x, r.y, r.w, r.h};
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
 }

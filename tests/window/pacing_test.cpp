@@ -39,6 +39,8 @@ TEST(AudioOut, TheDspsStreamReachesTheDeviceAtItsExactRate) {
     host::AudioOut audio;
     std::string error;
     ASSERT_TRUE(audio.Open(error)) << error;
+    // Fed far faster than the device plays: no correction for its clock.
+    audio.FollowDeviceClock(false);
     const double rate = audio.device_rate_hz();
     struct Step {
       uint32_t period_us;  // 256 - time constant
