@@ -66,22 +66,26 @@ void AudioOut::Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us
   if ((!stream_ || stream_period_us_ != sample_period_us) && !MakeStream(sample_period_us)) return;
   const Uint32 bytes_per_ms = Uint32(spec_.freq) * spec_.channels * (SDL_AUDIO_BITSIZE(spec_.format) / 8) / 1000;
   Uint32 queued = SDL_GetQueuedAudioSize(device_);
-  if (playing_ && queued == 0) ++underruns_;
+  if (playing_ && queued == 0) {
+    ++underruns_;
+    lead_ms_ = std::min(lead_ms_ + kLeadStepMs, kMaxLeadMs);
+  }
   if (!playing_ || queued == 0) {
-    QueueSilence(kLeadMs);
-    average_queue_ms_ = kLeadMs;
-  } else if (follow_device_clock_ && queued > bytes_per_ms * (kLeadMs + 200)) {
+    QueueSilence(lead_ms_);
+    average_queue_ms_ = lead_ms_;
+  } else if (follow_device_clock_ && queued > bytes_per_ms * Uint32(lead_ms_ + 200)) {
     // Far behind (the device stopped for a while): drop the backlog.
     SDL_ClearQueuedAudio(device_);
-    QueueSilence(kLeadMs);
-    average_queue_ms_ = kLeadMs;
+    QueueSilence(lead_ms_);
+    average_queue_ms_ = lead_ms_;
   } else {
     average_queue_ms_ += (double(queued) / bytes_per_ms - average_queue_ms_) / 64;
   }
   playing_ = true;
   // A queue below the lead means the device plays faster than the machine
   // makes sound: each byte is held a little longer, and the other way round.
-  double stretch = !follow_device_clock_ ? 1 : 1 + std::clamp((kLeadMs - average_queue_ms_) / kLeadMs * 0.25, -0.08, 0.08);
+  double stretch =
+      !follow_device_clock_ ? 1 : 1 + std::clamp((lead_ms_ - average_queue_ms_) / lead_ms_ * 0.25, -0.08, 0.08);
   double per_byte = hold_ * stretch;
   held_.clear();
   held_.reserve(size_t(bytes.size() * per_byte) + 2);

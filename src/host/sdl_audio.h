@@ -7,14 +7,16 @@
 // then converts it to the device's rate by the exact ratio (hold x 1 MHz
 // against the device rate times the sample period in microseconds). Its
 // filter then holds back about 16 ms, where a stream below the device's
-// rate would hold back some 700 source bytes (90 ms at 8 kHz). The
-// converted samples go to the device's queue, kept about kLeadMs ahead of
-// what it plays: the device's clock and the wall clock the machine follows
+// rate would hold back some 700 source bytes (90 ms at 8 kHz).
+//
+// The converted samples go to the device's queue, kept kLeadMs ahead of
+// what it plays. The device's clock and the wall clock the machine follows
 // never agree exactly, so the hold is stretched or shortened by up to 8 %
 // as the queue, averaged over about a second, runs low or high (by 0.01 %
-// for a sound card 100 ppm off). A sound reaches the speaker about 65 ms after the DSP
-// played it: 40 ms queued, 16 ms in the converter and 10.7 ms in the
-// device's buffer of 512 frames at 48 kHz.
+// for a sound card 100 ppm off). A sound reaches the speaker about 65 ms
+// after the DSP played it: 40 ms queued, 16 ms in the converter and 10.7 ms
+// in the device's buffer of 512 frames at 48 kHz; more on a machine too
+// busy to keep the queue filled (kLeadStepMs below).
 #pragma once
 #include <SDL.h>
 
@@ -27,6 +29,10 @@ namespace host {
 class AudioOut {
  public:
   static constexpr int kLeadMs = 40;
+  // Each time the device runs dry the lead grows by 10 ms, up to 120 ms:
+  // a busy machine trades latency for unbroken sound.
+  static constexpr int kLeadStepMs = 10;
+  static constexpr int kMaxLeadMs = 120;
 
   AudioOut() = default;
   ~AudioOut();
@@ -48,6 +54,7 @@ class AudioOut {
 
   // Times the device ran dry while the DSP was playing.
   uint64_t underruns() const { return underruns_; }
+  int lead_ms() const { return lead_ms_; }
   // Device frames of the DSP's sound queued so far (the silence of the
   // lead not counted).
   uint64_t frames_queued() const { return frames_queued_; }
@@ -63,6 +70,7 @@ class AudioOut {
   uint32_t stream_period_us_ = 0;
   uint32_t hold_ = 1;
   double phase_ = 0;          // the fraction of a held sample carried over
+  int lead_ms_ = kLeadMs;
   double average_queue_ms_ = kLeadMs;
   bool follow_device_clock_ = true;
   std::vector<uint8_t> held_;

@@ -460,6 +460,9 @@ int WindowHost::Run() {
     return kHostError;
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The machine's thread makes the sound: on a busy desktop it should get
+  // the processor when its frame is due (where the system lets it).
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
   if (hooks_.before_start) hooks_.before_start();
   if (!options_.no_audio) {
     std::string error;
@@ -516,9 +519,14 @@ int WindowHost::Run() {
     for (const auto& line : lines) std::cout << line << "\n";
   }
   std::cout << std::flush;
-  if (options_.stats)
+  if (options_.stats) {
     std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
-              << " audio underruns" << (audio_.open() ? "" : " (no sound device)") << "\n";
+              << " audio underruns";
+    if (audio_.open())
+      std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
+    else
+      std::cerr << " (no sound device)\n";
+  }
   m_ = nullptr;
   return code;
 }
