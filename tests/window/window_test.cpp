@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr uint64_t kAfterStartupFrame = 140;  // two seconds in: the menu picture is up
+constexpr uint64_t kAfterStartupFrame = 140;
+
+int AttachVirtualPad();  // two seconds in: the menu picture is up
 
 struct WindowRun {
   test::ScratchDir dir;
@@ -201,6 +203,40 @@ TEST(WindowHost, TheProgramFindsAStickOnlyWithAPadOrJoystickOption) {
     EXPECT_EQ(run.Run(), 0) << run.err;
     EXPECT_EQ(present, option ? 1 : 0) << "--joystick " << option;
   }
+}
+
+TEST(WindowHost, APadPluggedInLaterDrivesThePortAndTheMouseFollowsThePicture) {
+  WindowRun run;  // a 320 x 240 window: the picture's rows are 1.2 window rows
+  SDL_Joystick* pad = nullptr;
+  struct Seen {
+    bool attached_before = true, attached_after = false;
+    uint16_t mouse_x = 0, mouse_y = 0;
+  } seen;
+  run.hooks.each_frame = [&](machine::Machine& m, uint64_t frame) {
+    if (frame == kAfterStartupFrame) {
+      seen.attached_before = m.game_port.attached();
+      int index = AttachVirtualPad();
+      pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = 240;  // three quarters across
+      motion.motion.y = 180;  // three quarters down
+      SDL_PushEvent(&motion);
+    }
+    if (frame == kAfterStartupFrame + 5) {
+      seen.attached_after = m.game_port.attached();
+      seen.mouse_x = m.mouse.x();
+      seen.mouse_y = m.mouse.y();
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  if (pad) SDL_JoystickClose(pad);
+  EXPECT_FALSE(seen.attached_before);
+  EXPECT_TRUE(seen.attached_after);
+  // Pixel (240, 150) of 320 x 200, in the driver's 640 x 200.
+  EXPECT_EQ(seen.mouse_x, 480);
+  EXPECT_EQ(seen.mouse_y, 150);
 }
 
 TEST(SdlKeys, EveryKeyTheInputScriptNamesHasTheSameCodeFromTheDesktop) {
