@@ -341,7 +341,7 @@ void WindowHost::OpenGamepad(int device_index) {
     pads_.push_back(pad);
     // A stick plugged in while the program runs: the port reads it from
     // now on, centred until it moves.
-    if (m_ && !m_->game_port.attached()) m_->game_port.Attach();
+    if (m_ && !m_->game_port.attached()) m_->game_port.SetAttached(true);
   }
 }
 

@@ -38,6 +38,11 @@ void GamePort::Out(uint16_t port, uint8_t) {
   y_ns_ = TimingNs(y_);
 }
 
+void GamePort::SetAttached(bool attached) {
+  attached_ = attached;
+  fired_ = false;
+}
+
 void GamePort::SetPosition(int x_thousandths, int y_thousandths) {
   x_ = std::clamp(x_thousandths, -kFullTravel, kFullTravel);
   y_ = std::clamp(y_thousandths, -kFullTravel, kFullTravel);

@@ -7,7 +7,8 @@
 // After a write, an axis bit stays 1 for 24.2 us + 0.011 us per ohm of the
 // stick's resistance (0..100 kOhm across the travel), in virtual time. With
 // nothing attached nothing charges: every bit reads 1. The second stick is
-// never attached, so bits 2, 3, 6 and 7 always read 1.
+// never attached, so bits 2, 3, 6 and 7 always read 1. The stick may be
+// pulled out and put back while the PC runs.
 #pragma once
 #include <cstdint>
 
@@ -26,8 +27,9 @@ class GamePort {
   void Out(uint16_t port, uint8_t value);
 
   bool attached() const { return attached_; }
-  // A stick plugged in while the PC runs, centred until it moves.
-  void Attach() { attached_ = true; }
+  // The stick pulled out or put back while the PC runs; put back, it times
+  // from the next write.
+  void SetAttached(bool attached);
   void SetPosition(int x_thousandths, int y_thousandths);
   void SetButton(int button, bool pressed);  // button 1 or 2
   uint64_t reads() const { return reads_; }
