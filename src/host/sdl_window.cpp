@@ -448,13 +448,6 @@ void WindowHost::ShowFatalScreen() {
 }
 
 int WindowHost::Run() {
-  std::vector<ScriptEvent> script;
-  if (!options_.input_path.empty()) {
-    if (auto error = LoadInputScript(options_.input_path, true, script)) {
-      std::cerr << "vorne-menu: " << *error << "\n";
-      return kHostError;
-    }
-  }
   if (!InitVideo()) {
     std::cerr << "vorne-menu: no X11 or Wayland display to open a window on; run it with --headless\n";
     return kHostError;
@@ -482,12 +475,14 @@ int WindowHost::Run() {
   // A pad present now is at rest in the port when the program looks for
   // a stick, so the program finds it.
   if (!pads_.empty()) machine_options.joystick = true;
-  bool uses_joystick_script = false;
-  for (const auto& e : script)
-    if (e.kind == ScriptEvent::Kind::Joy || e.kind == ScriptEvent::Kind::Button) uses_joystick_script = true;
-  if (uses_joystick_script && !machine_options.joystick) {
-    std::cerr << "vorne-menu: " << options_.input_path << ": joystick events need --joystick\n";
-    return kHostError;
+  // A script with a bad line is refused before the machine starts; its
+  // joystick events need a stick, from --joystick or a pad.
+  std::vector<ScriptEvent> script;
+  if (!options_.input_path.empty()) {
+    if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script)) {
+      std::cerr << "vorne-menu: " << *error << "\n";
+      return kHostError;
+    }
   }
   if (!options_.max_seconds_given) machine_options.time_limit_ns = kMaxScriptNs;
   machine::Machine m(machine_options);
