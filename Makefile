@@ -5,7 +5,7 @@ RUN_DIR   := build/run
 BENCH_DIR := build/bench
 WEB_DIR   := build/web
 
-.PHONY: deps run test bench fuzz clean build web
+.PHONY: deps run test bench fuzz clean build web install
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,12 @@ build: deps $(RUN_DIR)/build.ninja
 
 run: build
 	@scripts/run-demo $(RUN_DIR)
+
+# make install PREFIX=/usr/local (the default): the program, its tools, the
+# demo data, the menu entry, the icon and the manual page.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(RUN_DIR) --prefix $(PREFIX)
 
 test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE_SANITIZE=ON -DVORNE_WERROR=ON >/dev/null

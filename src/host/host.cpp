@@ -2,10 +2,14 @@
 
 #include <iostream>
 
+#include "host/files.h"
+
 namespace host {
 
-// The window host is not in this build yet.
+#ifndef VORNE_HAVE_SDL
+// This build has no window host.
 int RunWindow(const HostOptions&) { return -1; }
+#endif
 
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,6 +33,10 @@ int Main(int argc, char** argv) {
     std::cerr << "vorne-menu: warning: the program's command line is " << tail_bytes
               << " bytes, more than the " << machine::kCommandTailBytes << " DOS passes on; the last "
               << tail_bytes - machine::kCommandTailBytes << " are cut off\n";
+  if (auto error = SetUpFiles(options)) {
+    std::cerr << "vorne-menu: " << *error << "\n";
+    return kHostError;
+  }
   if (options.headless) return RunHeadless(options);
   int code = RunWindow(options);
   if (code < 0) {

@@ -24,6 +24,11 @@ struct HostOptions {
   std::string wav_path;         // --wav FILE
   bool fullscreen = false;
   int scale = 0;                // 0: the largest integer scale that fits
+  bool smooth = false;          // --smooth: filtered scaling that fills the window
+  bool no_audio = false;        // --no-audio
+  bool stats = false;           // --stats: timing and audio figures on standard error
+  bool dir_given = false;       // --dir: one directory, no overlay
+  bool max_seconds_given = false;
 };
 
 // Parses the command line. Returns an error message for a usage error.

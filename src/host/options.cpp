@@ -46,20 +46,30 @@ std::string Usage() {
          "everything else (such as -RUN) is the program's command line.\n"
          "\n"
          "  --headless          no window or sound; virtual time as fast as it goes\n"
-         "  --dir DIR           the DOS current directory (default: the working directory)\n"
-         "  --input FILE        an input script (headless)\n"
+         "  --dir DIR           the DOS current directory, alone (default: installed, the\n"
+         "                      player's files in $XDG_DATA_HOME/vorne-menu over the\n"
+         "                      installed data; otherwise the working directory)\n"
+         "  --input FILE        an input script\n"
          "  --screenshot FILE   the displayed screen at the end of the run (.png or .raw)\n"
          "  --wav FILE          the sound card's output as a WAV file (headless)\n"
          "  --trace FILE        every port access, BIOS, DOS and driver call and interrupt\n"
          "  --heap-kb N         conventional memory for the program's heap (1..576, default 576)\n"
-         "  --max-seconds N     stop the run after N virtual seconds, exit code 124 (default 3600)\n"
+         "  --max-seconds N     stop the run after N virtual seconds, exit code 124\n"
+         "                      (default 3600 headless, no bound in the window)\n"
          "  --joystick          attach a centred joystick to the game port\n"
          "  --no-mouse          no mouse driver\n"
          "  --sb-port HEX       Sound Blaster base port (default 220), clear of the PC's own ports\n"
          "  --sb-irq N          Sound Blaster interrupt line, 2..15 (default 7)\n"
          "  --no-sb             no Sound Blaster\n"
          "  --fullscreen        start the window full screen\n"
-         "  --scale N           window scale (default: the largest that fits)\n"
+         "  --scale N           window size N x 320x240 (default: the largest that fits)\n"
+         "  --smooth            filtered scaling that fills the window (default: whole multiples)\n"
+         "  --no-audio          no sound device\n"
+         "  --stats             window: the first frame, late frames and audio underruns\n"
+         "                      on standard error\n"
+         "\n"
+         "Window keys (never seen by the program): Alt+Enter or F11 full screen,\n"
+         "F12 screenshot (a PNG in the pictures directory).\n"
          "  --help, --version\n";
 }
 
@@ -91,6 +101,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       std::error_code ec;
       if (!std::filesystem::is_directory(v, ec)) return "--dir: " + v + " is not a directory";
       options.machine.dir = v;
+      options.dir_given = true;
     } else if (a == "--input") {
       if (!value(options.input_path)) return "--input needs a file";
     } else if (a == "--screenshot") {
@@ -107,6 +118,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       uint64_t ns;
       if (!value(v) || !ParseSeconds(v, ns)) return "--max-seconds takes a positive number of seconds";
       options.machine.time_limit_ns = ns;
+      options.max_seconds_given = true;
     } else if (a == "--joystick") {
       options.machine.joystick = true;
     } else if (a == "--no-mouse") {
@@ -132,6 +144,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       // sit there.
       if (!value(v) || !ParseUnsigned(v, 15, n) || n < 2) return "--sb-irq takes a line from 2 to 15";
       options.machine.sb_irq = uint8_t(n);
+    } else if (a == "--smooth") {
+      options.smooth = true;
+    } else if (a == "--no-audio") {
+      options.no_audio = true;
+    } else if (a == "--stats") {
+      options.stats = true;
     } else if (a == "--fullscreen") {
       options.fullscreen = true;
     } else if (a == "--scale") {

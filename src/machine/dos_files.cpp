@@ -87,10 +87,20 @@ std::string DosFiles::Upper(std::string_view name) {
 }
 
 std::optional<std::filesystem::path> DosFiles::Find(std::string_view name) const {
+  if (auto path = FindIn(dir_, name)) return path;
+  if (!data_dir_.empty()) return FindIn(data_dir_, name);
+  return std::nullopt;
+}
+
+bool DosFiles::InDataDirectory(const std::filesystem::path& path) const {
+  return !data_dir_.empty() && path.parent_path() == data_dir_;
+}
+
+std::optional<std::filesystem::path> DosFiles::FindIn(const std::filesystem::path& dir, std::string_view name) {
   std::string wanted = Upper(name);
   std::error_code ec;
   std::vector<std::string> matches;
-  for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
     std::string entry = it->path().filename().string();
     if (Upper(entry) == wanted) matches.push_back(entry);
@@ -100,7 +110,7 @@ std::optional<std::filesystem::path> DosFiles::Find(std::string_view name) const
   // then the first in byte order, so every run picks the same.
   std::sort(matches.begin(), matches.end());
   auto exact = std::find(matches.begin(), matches.end(), wanted);
-  return dir_ / (exact != matches.end() ? *exact : matches.front());
+  return dir / (exact != matches.end() ? *exact : matches.front());
 }
 
 std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, uint16_t& error) {
@@ -122,6 +132,10 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
   if (!path) return std::nullopt;
   struct stat st {};
   bool writing = access != 0;
+  if (writing && InDataDirectory(*path)) {
+    error = kAccessDenied;
+    return std::nullopt;
+  }
   int lstat_result = writing ? ::lstat(path->c_str(), &st) : ::stat(path->c_str(), &st);
   if (lstat_result != 0) {
     error = ErrorFromErrno(errno);
@@ -158,7 +172,7 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
     return std::nullopt;
   }
   int fd;
-  if (auto existing = Find(name)) {
+  if (auto existing = FindIn(dir_, name)) {
     struct stat st {};
     if (::lstat(existing->c_str(), &st) != 0) {
       error = ErrorFromErrno(errno);
@@ -299,6 +313,10 @@ bool DosFiles::Delete(std::string_view name, uint16_t& error) {
   error = 0;
   auto path = Existing(name, error);
   if (!path) return false;
+  if (InDataDirectory(*path)) {
+    error = kAccessDenied;
+    return false;
+  }
   struct stat st {};
   if (::lstat(path->c_str(), &st) != 0) {
     error = ErrorFromErrno(errno);
@@ -323,12 +341,12 @@ bool DosFiles::Rename(std::string_view from, std::string_view to, uint16_t& erro
   }
   auto source = Existing(from, error);
   if (!source) return false;
-  if (DirectoryReadOnly()) {
+  if (InDataDirectory(*source) || DirectoryReadOnly()) {
     error = kAccessDenied;
     return false;
   }
   std::filesystem::path target = dir_ / Upper(to);
-  if (auto existing = Find(to)) {
+  if (auto existing = FindIn(dir_, to)) {
     struct stat st {};
     if (::lstat(existing->c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode))) {
       error = kAccessDenied;

@@ -16,6 +16,12 @@
 // Rename replaces an existing target in one step (the file system's rename),
 // so a file replaced that way is never missing; DOS itself would refuse an
 // existing target.
+//
+// An installed program adds a data directory beneath the current one: a
+// name the current directory does not hold is looked up there, for reading
+// only. Its files are never written, deleted or renamed (error 5, as for a
+// read-only file); a new file of the same name is created in the current
+// directory and hides it from then on.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -38,6 +44,7 @@ class DosFiles {
 
   void SetDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
   const std::filesystem::path& directory() const { return dir_; }
+  void SetDataDirectory(std::filesystem::path dir) { data_dir_ = std::move(dir); }
 
   // Each returns the DOS error number through `error` (0 on success).
   std::optional<uint16_t> Open(std::string_view name, uint8_t access, uint16_t& error);
@@ -59,15 +66,20 @@ class DosFiles {
   // Whether `name` is a plain 8.3 DOS name.
   static bool ValidName(std::string_view name);
   static std::string Upper(std::string_view name);
-  // The directory entry that `name` names, case folded; empty if none.
+  // The directory entry that `name` names, case folded, in the current
+  // directory and then the data directory; empty if none.
   std::optional<std::filesystem::path> Find(std::string_view name) const;
 
  private:
   // The file a valid name names; error 3 for an invalid name, 2 for none.
   std::optional<std::filesystem::path> Existing(std::string_view name, uint16_t& error) const;
   bool DirectoryReadOnly() const;
+  static std::optional<std::filesystem::path> FindIn(const std::filesystem::path& dir, std::string_view name);
+  // A file found in the data directory only, which nothing may change.
+  bool InDataDirectory(const std::filesystem::path& path) const;
 
   std::filesystem::path dir_ = ".";
+  std::filesystem::path data_dir_;
   std::array<int, kHandles> fds_{};  // host descriptors + 1; 0 = closed
 };
 

@@ -62,6 +62,9 @@ void KeyboardController::Press(uint8_t make, bool extended) {
   if (extended) Queue(kExtendedPrefix);
   Queue(make);
   if (repeat_event_) scheduler_.Cancel(repeat_event_);
+  repeat_event_ = 0;
+  repeating_.reset();
+  if (!typematic_) return;
   repeating_ = Key{make, extended};
   repeat_start_ns_ = scheduler_.now_ns() + kTypematicDelayNs;
   repeats_ = 0;

@@ -41,6 +41,9 @@ class KeyboardController {
   void Release(uint8_t make, bool extended);
   // Raw bytes on the line, as they come (an error byte FFh, a lone prefix).
   void Send(std::initializer_list<uint8_t> bytes);
+  // Off: a held key sends no repeats of its own (a host whose keyboard
+  // repeats already sends them as makes).
+  void SetTypematic(bool on) { typematic_ = on; }
 
   bool output_full() const { return output_full_; }
   size_t bytes_waiting() const { return queue_.size(); }
@@ -71,6 +74,7 @@ class KeyboardController {
   EventId repeat_event_ = 0;
   uint64_t repeat_start_ns_ = 0;
   uint64_t repeats_ = 0;
+  bool typematic_ = true;
 };
 
 }  // namespace machine

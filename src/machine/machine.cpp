@@ -36,6 +36,7 @@ Machine::Machine(Options options)
   g_machines.push_back(this);
   if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
   dos.SetDirectory(options_.dir);
+  dos.SetDataDirectory(options_.data_dir);
   uint32_t heap_kb = options_.heap_kb > 576 ? 576 : options_.heap_kb;
   heap.Reset(kHeapStart, kHeapStart + heap_kb * 1024);
 

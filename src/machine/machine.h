@@ -36,6 +36,9 @@ namespace machine {
 
 struct Options {
   std::filesystem::path dir = ".";        // the DOS current directory
+  // Non-empty: the installed data beneath `dir`, read where `dir` has no
+  // file of the name, never written.
+  std::filesystem::path data_dir;
   std::vector<std::string> arguments;     // the program's command line
   uint32_t heap_kb = 576;                 // conventional memory for the heap
   uint64_t time_limit_ns = 3600ull * 1000000000ull;

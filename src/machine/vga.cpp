@@ -32,6 +32,20 @@ uint8_t Vga::VideoByte(uint32_t linear) const {
   return memory_[linear];
 }
 
+void Vga::ReadVideo(uint32_t linear, uint8_t* out, uint32_t count) const {
+  linear %= kVideoMemorySize;
+  while (count > 0) {
+    // Up to the end of this bank, from the window or from the banks' store.
+    uint32_t run = std::min(count, kBankSize - linear % kBankSize);
+    const uint8_t* from = linear / kBankSize == bank_ ? machine_.memory() + kWindowBase + linear % kBankSize
+                                                      : memory_.data() + linear;
+    std::copy(from, from + run, out);
+    out += run;
+    count -= run;
+    linear = (linear + run) % kVideoMemorySize;
+  }
+}
+
 void Vga::PokeVideo(uint32_t linear, uint8_t value) {
   linear %= kVideoMemorySize;
   if (linear / kBankSize == bank_)

@@ -82,6 +82,9 @@ class Vga {
   // A byte of video memory, seen through the window where the window holds
   // it (the window is the newer copy of the selected bank).
   uint8_t VideoByte(uint32_t linear) const;
+  // `count` bytes from `linear` on, as VideoByte gives them, wrapping at
+  // the end of video memory.
+  void ReadVideo(uint32_t linear, uint8_t* out, uint32_t count) const;
   // Writes a byte of video memory wherever it lives now (window or bank).
   void PokeVideo(uint32_t linear, uint8_t value);
 

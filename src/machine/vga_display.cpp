@@ -20,9 +20,17 @@ constexpr uint8_t kTextColours[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 6
 uint8_t Scale(uint8_t six_bits) { return uint8_t((six_bits * 255 + 31) / 63); }
 
 void RgbFromIndexes(DisplayedFrame& f) {
+  uint8_t colours[256 * 3];
+  for (int i = 0; i < 256 * 3; ++i) colours[i] = Scale(f.dac[i]);
   f.rgb.resize(size_t(f.width) * f.height * 3);
-  for (size_t i = 0; i < f.indexes.size(); ++i)
-    for (int c = 0; c < 3; ++c) f.rgb[i * 3 + c] = Scale(f.dac[f.indexes[i] * 3 + c]);
+  uint8_t* out = f.rgb.data();
+  for (uint8_t index : f.indexes) {
+    const uint8_t* colour = colours + index * 3;
+    out[0] = colour[0];
+    out[1] = colour[1];
+    out[2] = colour[2];
+    out += 3;
+  }
 }
 
 }  // namespace
@@ -37,9 +45,9 @@ DisplayedFrame DisplayFrame(const Machine& machine) {
     f.indexed = true;
     f.indexes.assign(Vga::kScreenBytes, 0);
     if (!vga.screen_off()) {
-      uint32_t start = uint32_t(vga.displayed_start()) * 4;
-      uint8_t mask = vga.dac_mask();
-      for (uint32_t i = 0; i < Vga::kScreenBytes; ++i) f.indexes[i] = vga.VideoByte(start + i) & mask;
+      vga.ReadVideo(uint32_t(vga.displayed_start()) * 4, f.indexes.data(), Vga::kScreenBytes);
+      if (uint8_t mask = vga.dac_mask(); mask != 0xFF)
+        for (uint8_t& index : f.indexes) index &= mask;
     }
     RgbFromIndexes(f);
     return f;

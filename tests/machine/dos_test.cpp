@@ -143,3 +143,60 @@ TEST_F(DosFiles, TheCommandLineIsSplitAtBlanksFromThePspTail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed layout: the player's directory over the installed data.
+class DosOverlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.Write("VORNE.-0", "bank");
+    data.Write("vorne.cfg", "installed settings");
+    machine::Options options;
+    options.data_dir = data.path();
+    m = test::FreshMachine(player.path(), {}, options);
+  }
+  std::string ReadAll(const char* name) {
+    auto handle = hw::dos::Open(name, hw::dos::Access::Read);
+    if (!handle) return "error " + std::to_string(hw::dos::TakeError());
+    char buffer[64];
+    uint16_t n = hw::dos::Read(*handle, buffer, sizeof buffer);
+    hw::dos::Close(*handle);
+    return std::string(buffer, n);
+  }
+  test::ScratchDir player;
+  test::ScratchDir data;
+  std::unique_ptr<machine::Machine> m;
+};
+
+TEST_F(DosOverlay, ReadsFallThroughToTheDataWhichIsNeverChanged) {
+  namespace dos = hw::dos;
+  EXPECT_EQ(ReadAll("Vorne.-0"), "bank");
+  // Writing, deleting or renaming an installed file is refused as for a
+  // read-only file.
+  EXPECT_FALSE(dos::Open("VORNE.-0", dos::Access::ReadWrite));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  EXPECT_FALSE(dos::Delete("VORNE.-0"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  EXPECT_FALSE(dos::Rename("VORNE.-0", "OTHER.-0"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  // A new file goes to the player's directory and hides the installed one.
+  auto handle = dos::Create("VORNE.CFG");
+  ASSERT_TRUE(handle);
+  dos::Write(*handle, "mine", 4);
+  dos::Close(*handle);
+  EXPECT_EQ(ReadAll("VORNE.CFG"), "mine");
+  // The settings write: a temporary file renamed over the old one.
+  handle = dos::Create("VORNE.$$$");
+  ASSERT_TRUE(handle);
+  dos::Close(*handle);
+  EXPECT_TRUE(dos::Rename("VORNE.$$$", "VORNE.CFG"));
+  EXPECT_TRUE(dos::Delete("VORNE.CFG"));
+  // With the player's copy gone, the installed one shows again.
+  EXPECT_EQ(ReadAll("VORNE.CFG"), "installed settings");
+  EXPECT_EQ(data.Read("VORNE.-0"), std::vector<uint8_t>({'b', 'a', 'n', 'k'}));
+  EXPECT_TRUE(data.Exists("vorne.cfg"));
+  EXPECT_FALSE(data.Exists("VORNE.$$$"));
+}
+
+}  // namespace

@@ -1,0 +1,538 @@
+// The window host. Every SDL call stays on the machine's thread, inside the
+// frame event the pacing books on the machine, so the program and its
+// interrupt handlers never run beside the host.
+#include <SDL.h>
+#include <fcntl.h>
+#include <png.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "frame/frame.h"
+#include "host/files.h"
+#include "host/host.h"
+#include "host/input_script.h"
+#include "host/pacing.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_keys.h"
+#include "host/window.h"
+#include "machine/screenshot.h"
+#include "machine/vga.h"
+#include "machine/vga_timing.h"
+
+namespace host {
+
+PictureRect FitPicture(int width, int out_width, int out_height, bool whole) {
+  const int base_w = width;
+  const int base_h = width * 3 / 4;
+  PictureRect r;
+  int n = whole ? std::min(out_width / base_w, out_height / base_h) : 0;
+  if (n >= 1) {
+    r.w = base_w * n;
+    r.h = base_h * n;
+  } else if (int64_t(out_width) * 3 <= int64_t(out_height) * 4) {
+    r.w = out_width;
+    r.h = out_width * 3 / 4;
+  } else {
+    r.h = out_height;
+    r.w = out_height * 4 / 3;
+  }
+  r.x = (out_width - r.w) / 2;
+  r.y = (out_height - r.h) / 2;
+  return r;
+}
+
+namespace {
+
+constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing::kDotsPerFrame);
+// The stick stays centred this long after power-on, through the program's
+// detection and calibration, whatever the pad's stick does meanwhile.
+constexpr uint64_t kStickAtRestNs = 500'000'000;
+constexpr int kStickDeadZone = 8000;  // of 32767
+constexpr uint32_t kFatalScreenMs = 10000;
+
+bool WritePngRgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + size_t(y) * width * 3);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fflush(file.get()) == 0;
+}
+
+int AxisThousandths(Sint16 value) {
+  if (value > -kStickDeadZone && value < kStickDeadZone) return 0;
+  return std::clamp(int(value) * 1000 / 32767, -1000, 1000);
+}
+
+// SDL falls back on drivers that show nothing (offscreen, dummy) when there
+// is no display; unless the user names a driver, only a desktop's will do.
+bool InitVideo() {
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  const std::pair<const char*, const char*> desktops[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
+  for (const auto& [variable, driver] : desktops) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    SDL_Quit();
+  }
+  return false;
+}
+
+class WindowHost {
+ public:
+  WindowHost(const HostOptions& options, const WindowHooks& hooks) : options_(options), hooks_(hooks) {}
+  ~WindowHost();
+  int Run();
+
+ private:
+  bool OpenWindow(std::string& error);
+  void OnFrame(uint64_t frame);
+  void PollEvents();
+  void HandleEvent(const SDL_Event& e);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void ReleaseHeldKeys();
+  void MovePointer(int window_x, int window_y);
+  void OpenGamepad(int device_index);
+  void UpdateStick();
+  void Render();
+  void Present();
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  void WindowShot(const std::string& file);
+  void ShowFatalScreen();
+
+  const HostOptions& options_;
+  const WindowHooks& hooks_;
+  machine::Machine* m_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_w_ = 0;
+  int texture_h_ = 0;
+  AudioOut audio_;
+  WallClock clock_;
+  std::set<SDL_Scancode> held_;        // keys the program has seen go down
+  std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
+  std::vector<SDL_GameController*> pads_;
+  bool close_requested_ = false;
+  bool ending_ = false;
+  bool presented_ = false;
+  uint64_t frames_ = 0;
+  uint64_t late_frames_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+WindowHost::~WindowHost() {
+  for (auto* pad : pads_) SDL_GameControllerClose(pad);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool WindowHost::OpenWindow(std::string& error) {
+  int scale = options_.scale;
+  if (scale == 0) {
+    // The largest whole multiple of 320 x 240 that fits the desktop, with
+    // room left for the window's frame.
+    SDL_Rect usable{0, 0, 640, 480};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = std::max(1, std::min((usable.w - 32) / 320, (usable.h - 64) / 240));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("vorne-menu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+                             flags);
+  if (!window_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+void WindowHost::Render() {
+  machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
+  if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options_.smooth ? "linear" : "nearest");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                 frame.height);
+    texture_w_ = frame.width;
+    texture_h_ = frame.height;
+  }
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  PictureRect r = FitPicture(frame.width, out_w, out_h, !options_.smooth);
+  // Black around the picture, where there is room around it.
+  if (!texture_ || r.w != out_w || r.h != out_h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  if (!texture_) return;
+  // The renderers' own pixel format, so that scaling is a plain copy.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const uint8_t* rgb = frame.rgb.data();
+  for (int y = 0; y < frame.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+  }
+  SDL_UnlockTexture(texture_);
+  SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+}
+
+void WindowHost::Present() {
+  SDL_RenderPresent(renderer_);
+  if (!presented_) {
+    presented_ = true;
+    if (options_.stats) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+      std::cerr << "vorne-menu: first frame presented after " << ms.count() << " ms" << std::endl;
+    }
+  }
+}
+
+void WindowHost::ToggleFullscreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowHost::SaveScreenshot() {
+  std::filesystem::path dir = PicturesDirectory();
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  // Written whole under a temporary name, then moved to a name no file has.
+  std::string temporary = (dir / ".vorne-menu-shot-XXXXXX").string();
+  int fd = ::mkstemp(temporary.data());
+  std::string error;
+  if (fd < 0 || (::close(fd), !machine::WriteScreenshot(*m_, temporary, error))) {
+    std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
+    if (fd >= 0) ::unlink(temporary.c_str());
+    return;
+  }
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = std::string("vorne-menu-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    std::filesystem::path target = dir / name;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      std::cerr << "vorne-menu: screenshot saved to " << target.string() << "\n";
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  ::unlink(temporary.c_str());
+  std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
+}
+
+void WindowHost::WindowShot(const std::string& file) {
+  // What the window shows at this moment, at the window's size.
+  Render();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0 ||
+      !WritePngRgb(file, w, h, rgb))
+    std::cerr << "vorne-menu: cannot write " << file << "\n";
+  Present();
+}
+
+void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
+  SDL_Scancode code = key.keysym.scancode;
+  bool down = key.type == SDL_KEYDOWN;
+  // Host keys: F11 and Alt+Enter for full screen, F12 for a screenshot.
+  // Neither their press nor their release reaches the program.
+  if (down && !key.repeat) {
+    bool alt_enter = (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
+    if (code == SDL_SCANCODE_F11 || alt_enter) {
+      swallowed_.insert(code);
+      ToggleFullscreen();
+      return;
+    }
+    if (code == SDL_SCANCODE_F12) {
+      swallowed_.insert(code);
+      SaveScreenshot();
+      return;
+    }
+  }
+  if (swallowed_.count(code)) {
+    if (!down) swallowed_.erase(code);
+    return;
+  }
+  auto pc = SetOneKey(code);
+  if (!pc) return;
+  if (down) {
+    if (key.repeat) {
+      // The desktop's key repeat is the keyboard's typematic repeat.
+      if (!held_.count(code)) return;
+      if (pc->extended)
+        m_->keyboard.Send({0xE0, pc->make});
+      else
+        m_->keyboard.Send({pc->make});
+      return;
+    }
+    held_.insert(code);
+    m_->keyboard.Press(pc->make, pc->extended);
+  } else {
+    if (!held_.erase(code)) return;
+    m_->keyboard.Release(pc->make, pc->extended);
+  }
+}
+
+void WindowHost::ReleaseHeldKeys() {
+  for (SDL_Scancode code : held_)
+    if (auto pc = SetOneKey(code)) m_->keyboard.Release(pc->make, pc->extended);
+  held_.clear();
+}
+
+void WindowHost::MovePointer(int window_x, int window_y) {
+  if (!m_->mouse.present()) return;
+  int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+  SDL_GetWindowSize(window_, &win_w, &win_h);
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  int x = int(int64_t(window_x) * out_w / std::max(win_w, 1));
+  int y = int(int64_t(window_y) * out_h / std::max(win_h, 1));
+  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
+  if (r.w <= 0 || r.h <= 0) return;
+  int px = std::clamp(int(int64_t(x - r.x) * 320 / r.w), 0, 319);
+  int py = std::clamp(int(int64_t(y - r.y) * 200 / r.h), 0, 199);
+  m_->mouse.MoveToPixel(px, py);
+}
+
+void WindowHost::OpenGamepad(int device_index) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+  for (auto* pad : pads_)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
+  if (SDL_GameController* pad = SDL_GameControllerOpen(device_index)) {
+    pads_.push_back(pad);
+    // A stick plugged in while the program runs: the port reads it from
+    // now on, centred until it moves.
+    if (m_ && !m_->game_port.attached()) m_->game_port.SetAttached(true);
+  }
+}
+
+void WindowHost::UpdateStick() {
+  if (!m_->game_port.attached()) return;
+  int x = 0, y = 0;
+  bool b1 = false, b2 = false;
+  // The first pad plugged in is the stick; the others are ignored.
+  if (!pads_.empty() && m_->now_ns() >= kStickAtRestNs) {
+    SDL_GameController* pad = pads_.front();
+    x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+    y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 1000;
+    b1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+    b2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
+  } else if (!options_.input_path.empty()) {
+    return;  // a script's joystick events are not overridden
+  }
+  m_->game_port.SetPosition(x, y);
+  m_->game_port.SetButton(1, b1);
+  m_->game_port.SetButton(2, b2);
+}
+
+void WindowHost::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: close_requested_ = true; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(e.key); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
+      break;
+    case SDL_MOUSEMOTION: MovePointer(e.motion.x, e.motion.y); break;
+    case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      for (size_t i = 0; i < pads_.size(); ++i) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == e.cdevice.which) {
+          SDL_GameControllerClose(pads_[i]);
+          pads_.erase(pads_.begin() + long(i));
+          break;
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+void WindowHost::PollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  UpdateStick();
+}
+
+void WindowHost::OnFrame(uint64_t frame) {
+  uint64_t lag_ns = clock_.WaitFor(m_->now_ns());
+  ++frames_;
+  PollEvents();
+  if (hooks_.each_frame) hooks_.each_frame(*m_, frame);
+  if (m_->sound_blaster) audio_.Feed(m_->sound_blaster->TakeOutput(), uint32_t(m_->sound_blaster->sample_period_ns() / 1000));
+  // A frame more than a frame late is not shown: the machine catches up
+  // first, then the picture follows.
+  if (lag_ns < kFrameNs) {
+    Render();
+    Present();
+  } else {
+    ++late_frames_;
+  }
+  if (close_requested_ && !ending_) {
+    // Closing the window is the emergency exit: the program ends through
+    // its clean-up chain with exit code 255.
+    ending_ = true;
+    frame::EndProgram(frame::kExitFatal);
+  }
+}
+
+void WindowHost::ShowFatalScreen() {
+  // The stop's text stays in the window until a key, a click or 10 s.
+  Render();
+  Present();
+  uint32_t start = SDL_GetTicks();
+  for (;;) {
+    uint32_t elapsed = SDL_GetTicks() - start;
+    if (elapsed >= kFatalScreenMs) return;
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, int(kFatalScreenMs - elapsed))) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONDOWN: return;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) return;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        Render();
+        Present();
+        break;
+      default: break;
+    }
+  }
+}
+
+int WindowHost::Run() {
+  if (!InitVideo()) {
+    std::cerr << "vorne-menu: no X11 or Wayland display to open a window on; run it with --headless\n";
+    return kHostError;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // The machine's thread makes the sound: on a busy desktop it should get
+  // the processor when its frame is due (where the system lets it).
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+  if (hooks_.before_start) hooks_.before_start();
+  if (!options_.no_audio) {
+    std::string error;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.Open(error))
+      std::cerr << "vorne-menu: no sound device (" << (error.empty() ? SDL_GetError() : error)
+                << "); running silently\n";
+  }
+  std::string error;
+  if (!OpenWindow(error)) {
+    std::cerr << "vorne-menu: cannot open a window: " << error << "\n";
+    return kHostError;
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i)) OpenGamepad(i);
+
+  machine::Options machine_options = options_.machine;
+  // A pad present now is at rest in the port when the program looks for
+  // a stick, so the program finds it.
+  if (!pads_.empty()) machine_options.joystick = true;
+  // A script with a bad line is refused before the machine starts; its
+  // joystick events need a stick, from --joystick or a pad.
+  std::vector<ScriptEvent> script;
+  if (!options_.input_path.empty()) {
+    if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script)) {
+      std::cerr << "vorne-menu: " << *error << "\n";
+      return kHostError;
+    }
+  }
+  if (!options_.max_seconds_given) machine_options.time_limit_ns = kMaxScriptNs;
+  machine::Machine m(machine_options);
+  m_ = &m;
+  if (!machine_options.trace_path.empty() && !m.tracing()) {
+    std::cerr << "vorne-menu: cannot write the trace file " << machine_options.trace_path << "\n";
+    return kHostError;
+  }
+  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+  m.keyboard.SetTypematic(false);
+  ScheduleInputScript(m, script, [this](const std::string& file) { WindowShot(file); });
+  PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
+
+  int code;
+  bool stopped = false;
+  try {
+    code = frame::RunProgram();
+  } catch (const machine::TimeLimitReached&) {
+    stopped = true;
+    code = kTimeLimit;
+    std::cerr << "vorne-menu: the run reached its bound of " << machine_options.time_limit_ns / 1000000000
+              << " virtual seconds\n";
+  }
+  if (!stopped)
+    for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
+  if (m.video.mode() == 3) {
+    auto lines = TextScreenLines(m);
+    if (!lines.empty() && !close_requested_) ShowFatalScreen();
+    for (const auto& line : lines) std::cout << line << "\n";
+  }
+  std::cout << std::flush;
+  if (options_.stats) {
+    std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
+              << " audio underruns";
+    if (audio_.open())
+      std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
+    else
+      std::cerr << " (no sound device)\n";
+  }
+  m_ = nullptr;
+  return code;
+}
+
+}  // namespace
+
+int RunWindow(const HostOptions& options, const WindowHooks& hooks) {
+  WindowHost host(options, hooks);
+  return host.Run();
+}
+
+int RunWindow(const HostOptions& options) { return RunWindow(options, WindowHooks{}); }
+
+}  // namespace host

@@ -1,0 +1,100 @@
+// The install target into a scratch prefix, and the installed program run
+// from there on the player's directory over the installed data.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+
+#include "host/files.h"
+#include "support/dataset.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<uint8_t>> Contents(const fs::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] =
+        std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDirectory) {
+  test::ScratchDir prefix;
+  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
+                                                      prefix.path().string()}, 120);
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "share/applications/vorne-menu.desktop",
+                           "share/icons/hicolor/scalable/apps/vorne-menu.svg", "share/man/man6/vorne-menu.6",
+                           "share/doc/vorne-menu/README.md"})
+    EXPECT_TRUE(fs::exists(prefix / file)) << file;
+  std::string desktop;
+  {
+    std::ifstream in(prefix / "share/applications/vorne-menu.desktop");
+    desktop.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(desktop.find("\nCategories=Game;"), std::string::npos) << desktop;
+
+  // The data set the build made is installed read-only; without one yet,
+  // the tests' own takes its place, read-only the same way.
+  fs::path data = prefix / "share/vorne-menu";
+  if (!fs::exists(data / "VORNE.-0")) {
+    fs::create_directories(data);
+    test::MinimalDataSet().Install(data);
+    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
+  }
+  for (const auto& entry : fs::directory_iterator(data)) {
+    struct stat st {};
+    ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << entry.path() << " is writable";
+  }
+  auto installed = Contents(data);
+
+  test::ScratchDir home;
+  fs::path player = home / "data/vorne-menu";
+  auto run = test::RunExecutable("/usr/bin/env", {"HOME=" + home.path().string(),
+                                                  "XDG_DATA_HOME=" + (home / "data").string(),
+                                                  (prefix / "bin/vorne-menu").string(), "--headless",
+                                                  "--max-seconds", "3", "--", "-RUN"},
+                                 60, home.path());
+  // The program got past its loads to the menu and ran to the bound.
+  EXPECT_EQ(run.exit_code, 124) << run.out << run.err;
+  EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
+  // The player's directory was made and given the player's files.
+  ASSERT_TRUE(fs::is_directory(player));
+  auto seeded = Contents(player);
+  EXPECT_EQ(seeded["VORNE.CFG"], installed["VORNE.CFG"]);
+  EXPECT_EQ(seeded["VORNE.TOP"], installed["VORNE.TOP"]);
+  EXPECT_FALSE(seeded.count("VORNE.-0"));
+  EXPECT_EQ(Contents(data), installed);
+  // Nothing was written in the working directory either.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(home.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"data"});
+}
+
+TEST(Install, SeedingKeepsThePlayersOwnFilesAndCopiesOnlyThePlayersKinds) {
+  test::ScratchDir data;
+  test::ScratchDir player;
+  data.Write("VORNE.CFG", "installed");
+  data.Write("slot.2", "installed slot");
+  data.Write("VORNE.-0", "bank");
+  player.Write("vorne.cfg", "mine");
+  ASSERT_FALSE(host::SeedPlayerDirectory(data.path(), player.path()));
+  auto files = Contents(player.path());
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(files["vorne.cfg"], std::vector<uint8_t>({'m', 'i', 'n', 'e'}));  // not replaced
+  EXPECT_EQ(files["SLOT.2"], data.Read("slot.2"));
+  // The copy is the player's to change.
+  struct stat st {};
+  ASSERT_EQ(::stat((player / "SLOT.2").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0200, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The window host in this process, under the virtual X server: SDL's event
+// queue and virtual gamepads reach the program as a player's keys and stick.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frame/frame.h"
+#include "host/host.h"
+#include "host/sdl_keys.h"
+#include "host/window.h"
+#include "input/input.h"
+#include "input/joystick.h"
+#include "input/keyboard.h"
+#include "input/timer.h"
+#include "settings/settings.h"
+#include "support/dataset.h"
+#include "support/support.h"
+
+namespace {
+
+constexpr uint64_t kAfterStartupFrame = 140;
+
+int AttachVirtualPad();  // two seconds in: the menu picture is up
+
+struct WindowRun {
+  test::ScratchDir dir;
+  host::HostOptions options;
+  host::WindowHooks hooks;
+  std::string err;
+  int code = -1;
+
+  WindowRun() {
+    test::MinimalDataSet().Install(dir.path());
+    options.machine.dir = dir.path();
+    options.machine.arguments = {"-RUN"};
+    options.no_audio = true;
+    options.scale = 1;
+    options.max_seconds_given = true;
+    options.machine.time_limit_ns = 30'000'000'000ull;
+  }
+  int Run() {
+    testing::internal::CaptureStderr();
+    code = host::RunWindow(options, hooks);
+    err = testing::internal::GetCapturedStderr();
+    return code;
+  }
+};
+
+void PushKey(SDL_Scancode code, bool down, bool repeat = false, Uint16 mod = 0) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = code;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+TEST(WindowHost, ClosingTheWindowEndsWith255ThroughTheCleanupChain) {
+  WindowRun run;
+  bool pushed = false;
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (frame == kAfterStartupFrame) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+      pushed = true;
+    }
+  };
+  EXPECT_EQ(run.Run(), 255);
+  EXPECT_TRUE(pushed);
+  EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
+  // The program's own temporary file is gone with the clean-up.
+  EXPECT_FALSE(run.dir.Exists("VORNE.$$$"));
+}
+
+TEST(WindowHost, KeysFromTheEventQueueReachTheProgramAsTheirMakeCodes) {
+  struct Case {
+    SDL_Scancode key;
+    uint8_t make;
+  } cases[] = {
+      {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_A, 0x1E},     {SDL_SCANCODE_DOWN, 0x50},
+      {SDL_SCANCODE_RCTRL, 0x1D},  {SDL_SCANCODE_KP_8, 0x48},  {SDL_SCANCODE_KP_ENTER, 0x1C},
+      {SDL_SCANCODE_RALT, 0x38},   {SDL_SCANCODE_ESCAPE, 0x01},
+  };
+  WindowRun run;
+  test::ScratchDir pictures;
+  setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
+  std::vector<std::string> failures;
+  uint64_t step = 10;
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (frame < kAfterStartupFrame) return;
+    uint64_t i = (frame - kAfterStartupFrame) / step;
+    uint64_t phase = (frame - kAfterStartupFrame) % step;
+    if (i < std::size(cases)) {
+      const Case& c = cases[i];
+      // Down, then a desktop repeat; up five frames later; each checked
+      // in the program's own key table a few frames on.
+      if (phase == 0) PushKey(c.key, true);
+      if (phase == 2) PushKey(c.key, true, true);
+      if (phase == 4 && input::LiveKeys[c.make] < 2)
+        failures.push_back(std::string(SDL_GetScancodeName(c.key)) + " held with one repeat counts " +
+                           std::to_string(input::LiveKeys[c.make]));
+      if (phase == 5) PushKey(c.key, false);
+      if (phase == 9 && input::LiveKeys[c.make] != 0)
+        failures.push_back(std::string(SDL_GetScancodeName(c.key)) + " still down after its release");
+      return;
+    }
+    size_t host_keys = std::size(cases) * step;
+    if (frame == kAfterStartupFrame + host_keys) {
+      PushKey(SDL_SCANCODE_F12, true);
+      PushKey(SDL_SCANCODE_F11, true);
+      PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    }
+    if (frame == kAfterStartupFrame + host_keys + 5) {
+      for (uint8_t make : {0x58, 0x57, 0x1C})
+        if (input::LiveKeys[make]) failures.push_back("a host key reached the program: " + std::to_string(make));
+      PushKey(SDL_SCANCODE_F12, false);
+      PushKey(SDL_SCANCODE_F11, false);
+      PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    }
+    if (frame == kAfterStartupFrame + host_keys + 10) frame::EndProgram(0);
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  unsetenv("XDG_PICTURES_DIR");
+  EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+  EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
+  // F12 saved the screen and said where.
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(pictures.path())) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].extension(), ".png");
+  EXPECT_NE(run.err.find("screenshot saved to " + shots[0].string()), std::string::npos) << run.err;
+}
+
+// A pad of SDL's virtual joystick driver laid out as a game controller:
+// axis i is controller axis i, button i controller button i.
+int AttachVirtualPad() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  return SDL_JoystickAttachVirtualEx(&desc);
+}
+
+TEST(WindowHost, AGamepadIsTheGamePortStickWithoutSetUp) {
+  WindowRun run;
+  SDL_Joystick* pad = nullptr;
+  run.hooks.before_start = [&] {
+    int index = AttachVirtualPad();
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(index));
+    pad = SDL_JoystickOpen(index);
+  };
+  struct Seen {
+    uint8_t present = 0, joystick_on = 0, down = 0, up = 0, fire1 = 0, action_down = 0;
+  } seen;
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (!pad) frame::EndProgram(0);
+    if (frame == kAfterStartupFrame) {
+      seen.present = input::JoystickPresent;
+      seen.joystick_on = settings::ConfigRecord.JoystickOn;
+      SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    }
+    if (frame == kAfterStartupFrame + 10) {
+      seen.down = input::JoyDown;
+      seen.action_down = input::ActionDown;
+      SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+      SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    }
+    if (frame == kAfterStartupFrame + 20) {
+      seen.up = input::JoyUp;
+      seen.fire1 = input::JoyButton1;
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  if (pad) SDL_JoystickClose(pad);
+  EXPECT_EQ(seen.present, 1);
+  EXPECT_EQ(seen.joystick_on, 1);
+  EXPECT_EQ(seen.down, 1);
+  EXPECT_EQ(seen.action_down, 1);
+  EXPECT_EQ(seen.up, 1);
+  EXPECT_EQ(seen.fire1, 1);
+  EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
+}
+
+TEST(WindowHost, TheProgramFindsAStickOnlyWithAPadOrJoystickOption) {
+  for (bool option : {false, true}) {
+    WindowRun run;
+    run.options.machine.joystick = option;
+    uint8_t present = 99;
+    run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+      if (frame == kAfterStartupFrame) {
+        present = input::JoystickPresent;
+        frame::EndProgram(0);
+      }
+    };
+    EXPECT_EQ(run.Run(), 0) << run.err;
+    EXPECT_EQ(present, option ? 1 : 0) << "--joystick " << option;
+  }
+}
+
+TEST(WindowHost, APadPluggedInLaterDrivesThePortAndTheMouseFollowsThePicture) {
+  WindowRun run;  // a 320 x 240 window: the picture's rows are 1.2 window rows
+  SDL_Joystick* pad = nullptr;
+  struct Seen {
+    bool attached_before = true, attached_after = false;
+    uint16_t mouse_x = 0, mouse_y = 0;
+  } seen;
+  run.hooks.each_frame = [&](machine::Machine& m, uint64_t frame) {
+    if (frame == kAfterStartupFrame) {
+      seen.attached_before = m.game_port.attached();
+      int index = AttachVirtualPad();
+      pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = 240;  // three quarters across
+      motion.motion.y = 180;  // three quarters down
+      SDL_PushEvent(&motion);
+    }
+    if (frame == kAfterStartupFrame + 5) {
+      seen.attached_after = m.game_port.attached();
+      seen.mouse_x = m.mouse.x();
+      seen.mouse_y = m.mouse.y();
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  if (pad) SDL_JoystickClose(pad);
+  EXPECT_FALSE(seen.attached_before);
+  EXPECT_TRUE(seen.attached_after);
+  // Pixel (240, 150) of 320 x 200, in the driver's 640 x 200.
+  EXPECT_EQ(seen.mouse_x, 480);
+  EXPECT_EQ(seen.mouse_y, 150);
+}
+
+TEST(SdlKeys, EveryKeyTheInputScriptNamesHasTheSameCodeFromTheDesktop) {
+  struct Case {
+    const char* name;
+    SDL_Scancode key;
+  } cases[] = {
+      {"Esc", SDL_SCANCODE_ESCAPE}, {"F1", SDL_SCANCODE_F1},         {"F10", SDL_SCANCODE_F10},
+      {"F11", SDL_SCANCODE_F11},    {"F12", SDL_SCANCODE_F12},       {"1", SDL_SCANCODE_1},
+      {"0", SDL_SCANCODE_0},        {"A", SDL_SCANCODE_A},           {"Q", SDL_SCANCODE_Q},
+      {"Z", SDL_SCANCODE_Z},        {"Enter", SDL_SCANCODE_RETURN},  {"Space", SDL_SCANCODE_SPACE},
+      {"Tab", SDL_SCANCODE_TAB},    {"Backspace", SDL_SCANCODE_BACKSPACE},
+      {"LCtrl", SDL_SCANCODE_LCTRL}, {"RCtrl", SDL_SCANCODE_RCTRL},  {"LShift", SDL_SCANCODE_LSHIFT},
+      {"RShift", SDL_SCANCODE_RSHIFT}, {"LAlt", SDL_SCANCODE_LALT},  {"RAlt", SDL_SCANCODE_RALT},
+      {"Up", SDL_SCANCODE_UP},      {"Down", SDL_SCANCODE_DOWN},     {"Left", SDL_SCANCODE_LEFT},
+      {"Right", SDL_SCANCODE_RIGHT}, {"PageUp", SDL_SCANCODE_PAGEUP}, {"PageDown", SDL_SCANCODE_PAGEDOWN},
+      {"Home", SDL_SCANCODE_HOME},  {"End", SDL_SCANCODE_END},       {"Insert", SDL_SCANCODE_INSERT},
+      {"Delete", SDL_SCANCODE_DELETE}, {"KP0", SDL_SCANCODE_KP_0},   {"KP5", SDL_SCANCODE_KP_5},
+      {"KP9", SDL_SCANCODE_KP_9},   {"KPEnter", SDL_SCANCODE_KP_ENTER},
+  };
+  for (const auto& c : cases) {
+    auto named = host::KeyByName(c.name);
+    auto desktop = host::SetOneKey(c.key);
+    ASSERT_TRUE(named && desktop) << c.name;
+    EXPECT_EQ(*named, *desktop) << c.name;
+  }
+  // Keys a PC keyboard has no single code for never reach the program.
+  EXPECT_FALSE(host::SetOneKey(SDL_SCANCODE_PRINTSCREEN));
+  EXPECT_FALSE(host::SetOneKey(SDL_SCANCODE_PAUSE));
+  EXPECT_FALSE(host::SetOneKey(SDL_SCANCODE_F13));
+}
+
+TEST(WindowPicture, FourToThreeInWholeMultiplesWhereOneFits) {
+  struct Case {
+    int width, out_w, out_h;
+    bool whole;
+    host::PictureRect want;
+  } cases[] = {
+      {320, 1600, 1200, true, {0, 0, 1600, 1200}},
+      {320, 1000, 800, true, {20, 40, 960, 720}},    // three times, centred
+      {320, 1000, 800, false, {0, 25, 1000, 750}},   // smooth: as large as fits
+      {720, 700, 600, true, {0, 37, 700, 525}},      // text mode: no whole multiple fits
+      {320, 300, 200, true, {17, 0, 266, 200}},       // smaller than one: scaled down
+  };
+  for (const auto& c : cases) {
+    auto r = host::FitPicture(c.width, c.out_w, c.out_h, c.whole);
+    EXPECT_EQ(std::tie(r.x, r.y, r.w, r.h), std::tie(c.want.x, c.want.y, c.want.w, c.want.h))
+        << c.width << " in " << c.out_w << "x" << c.out_h;
+  }
+}
+
+}  // namespace
