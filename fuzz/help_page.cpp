@@ -23,6 +23,7 @@
 #include "hardware/video_bios.h"
 #include "machine/machine.h"
 #include "menu/help.h"
+#include "menu/menu.h"
 #include "settings/settings.h"
 
 namespace {

@@ -1,144 +1,16 @@
 #include "host/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdlib>
-#include <fstream>
-#include <vector>
-
-#include "machine/dos_files.h"
-
-#ifndef VORNE_INSTALL_DATADIR
-#define VORNE_INSTALL_DATADIR "share"
-#endif
-
 namespace host {
-
-namespace {
-
-constexpr const char* kName = "vorne-menu";
-
-// The player's files among the installed ones, by their DOS names.
-constexpr std::array<const char*, 7> kPlayerFiles = {"VORNE.CFG", "VORNE.TOP", "SLOT.1", "SLOT.2",
-                                                     "SLOT.3",    "SLOT.4",    "SLOT.5"};
-
-std::filesystem::path AbsoluteFromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || value[0] != '/') return {};
-  return value;
-}
-
-std::filesystem::path Home() { return AbsoluteFromEnvironment("HOME"); }
-
-std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir, const std::string& dos_name) {
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    if (machine::DosFiles::Upper(it->path().filename().string()) == dos_name) return it->path();
-  }
-  return std::nullopt;
-}
-
-bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  std::string temporary = (to.parent_path() / ".seed-XXXXXX").string();
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0;
-  ok = ::close(fd) == 0 && ok;
-  // The player's copy is the player's to change, whatever the installed
-  // file's permissions.
-  if (ok && ::rename(temporary.c_str(), to.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
-}
-
-// $XDG_CONFIG_HOME/user-dirs.dirs: XDG_PICTURES_DIR="$HOME/Pictures".
-std::filesystem::path XdgPicturesDirectory() {
-  if (auto dir = AbsoluteFromEnvironment("XDG_PICTURES_DIR"); !dir.empty()) return dir;
-  std::filesystem::path config = AbsoluteFromEnvironment("XDG_CONFIG_HOME");
-  if (config.empty() && !Home().empty()) config = Home() / ".config";
-  if (config.empty()) return {};
-  std::ifstream in(config / "user-dirs.dirs");
-  std::string line;
-  const std::string key = "XDG_PICTURES_DIR=\"";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
-    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-    if (value.rfind("$HOME", 0) == 0) {
-      if (Home().empty()) return {};
-      value = Home().string() + value.substr(5);
-    }
-    if (!value.empty() && value[0] == '/') return value;
-  }
-  return {};
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> InstalledDataDirectory() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  std::filesystem::path data = exe.parent_path().parent_path() / VORNE_INSTALL_DATADIR / kName;
-  if (!std::filesystem::is_directory(data, ec)) return std::nullopt;
-  return data;
-}
-
-std::filesystem::path PlayerDirectory() {
-  std::filesystem::path base = AbsoluteFromEnvironment("XDG_DATA_HOME");
-  if (base.empty() && !Home().empty()) base = Home() / ".local" / "share";
-  if (base.empty()) return {};
-  return base / kName;
-}
-
-std::optional<std::string> SeedPlayerDirectory(const std::filesystem::path& data,
-                                               const std::filesystem::path& player) {
-  for (const char* name : kPlayerFiles) {
-    if (FindFolded(player, name)) continue;
-    auto installed = FindFolded(data, name);
-    if (!installed) continue;
-    if (!CopyWhole(*installed, player / name)) return "cannot copy " + installed->string() + " to " + player.string();
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> SetUpFiles(HostOptions& options) {
   if (options.dir_given) return std::nullopt;
-  auto data = InstalledDataDirectory();
+  auto data = install::InstalledDataDirectory();
   if (!data) return std::nullopt;  // not installed: the working directory
-  std::filesystem::path player = PlayerDirectory();
-  if (player.empty()) return std::string("no home directory for the player's files; give one with --dir DIR");
-  std::error_code ec;
-  std::filesystem::create_directories(player, ec);
-  if (ec || !std::filesystem::is_directory(player, ec))
-    return "cannot make the directory " + player.string() + " for the player's files";
-  if (auto error = SeedPlayerDirectory(*data, player)) return error;
-  options.machine.dir = player;
+  install::PlayerFiles files = install::OpenPlayerDirectory(*data);
+  if (files.player.empty()) return files.error;
+  options.machine.dir = files.player;
   options.machine.data_dir = *data;
   return std::nullopt;
-}
-
-std::filesystem::path PicturesDirectory() {
-  std::error_code ec;
-  std::filesystem::path pictures = XdgPicturesDirectory();
-  if (!pictures.empty() && std::filesystem::is_directory(pictures, ec)) return pictures;
-  std::filesystem::path player = PlayerDirectory();
-  if (player.empty()) return ".";
-  std::filesystem::create_directories(player, ec);
-  return player;
 }
 
 }  // namespace host

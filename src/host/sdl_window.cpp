@@ -231,7 +231,7 @@ void WindowHost::ToggleFullscreen() {
 }
 
 void WindowHost::SaveScreenshot() {
-  std::filesystem::path dir = PicturesDirectory();
+  std::filesystem::path dir = install::PicturesDirectory();
   char stamp[32];
   std::time_t now = std::time(nullptr);
   std::tm local{};

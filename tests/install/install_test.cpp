@@ -30,7 +30,7 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
                                                       prefix.path().string()}, 120);
   ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "share/applications/vorne-menu.desktop",
+  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "bin/vorne-setup", "share/applications/vorne-menu.desktop",
                            "share/icons/hicolor/scalable/apps/vorne-menu.svg", "share/man/man6/vorne-menu.6",
                            "share/doc/vorne-menu/README.md"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
@@ -77,6 +77,51 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(home.path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"data"});
+
+  // vorne-setup, installed beside it, works on the same files: it reads
+  // and writes the player's VORNE.CFG and leaves the installed one alone.
+  auto setup = [&](std::vector<std::string> args) {
+    std::vector<std::string> command = {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "data").string(),
+                                        (prefix / "bin/vorne-setup").string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return test::RunExecutable("/usr/bin/env", command, 60, home.path());
+  };
+  auto set = setup({"set", "music-off=yes"});
+  EXPECT_EQ(set.exit_code, 0) << set.out << set.err;
+  auto show = setup({"show"});
+  EXPECT_EQ(show.exit_code, 0) << show.err;
+  EXPECT_NE(show.out.find((player / "VORNE.CFG").string()), std::string::npos) << show.out;
+  EXPECT_NE(Contents(player)["VORNE.CFG"], installed["VORNE.CFG"]);
+  EXPECT_EQ(Contents(data), installed);
+  names.clear();
+  for (const auto& entry : fs::directory_iterator(home.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"data"});
+}
+
+TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {
+  test::ScratchDir prefix;
+  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
+                                                      prefix.path().string()}, 120);
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  fs::path data = prefix / "share/vorne-menu";
+  if (!fs::exists(data / "VORNE.-0")) {
+    fs::create_directories(data);
+    test::MinimalDataSet().Install(data);
+  }
+  test::ScratchDir home;
+  auto slots = test::RunExecutable("/usr/bin/env", {"HOME=" + home.path().string(), "XDG_DATA_HOME=",
+                                                    (prefix / "bin/vorne-setup").string(), "slots"},
+                                   60, home.path());
+  EXPECT_EQ(slots.exit_code, 0) << slots.out << slots.err;
+  // Without XDG_DATA_HOME, the player's directory is under HOME.
+  fs::path player = home / ".local/share/vorne-menu";
+  EXPECT_TRUE(fs::exists(player / "VORNE.CFG"));
+  // No home at all: a clear error, nothing written.
+  auto homeless = test::RunExecutable("/usr/bin/env", {"-u", "HOME", "-u", "XDG_DATA_HOME",
+                                                       (prefix / "bin/vorne-setup").string(), "show"},
+                                      60, home.path());
+  EXPECT_EQ(homeless.exit_code, 1);
+  EXPECT_NE(homeless.err.find("no home directory"), std::string::npos) << homeless.err;
 }
 
 TEST(Install, SeedingKeepsThePlayersOwnFilesAndCopiesOnlyThePlayersKinds) {
@@ -86,7 +131,7 @@ TEST(Install, SeedingKeepsThePlayersOwnFilesAndCopiesOnlyThePlayersKinds) {
   data.Write("slot.2", "installed slot");
   data.Write("VORNE.-0", "bank");
   player.Write("vorne.cfg", "mine");
-  ASSERT_FALSE(host::SeedPlayerDirectory(data.path(), player.path()));
+  ASSERT_FALSE(install::SeedPlayerDirectory(data.path(), player.path()));
   auto files = Contents(player.path());
   EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(files["vorne.cfg"], std::vector<uint8_t>({'m', 'i', 'n', 'e'}));  // not replaced

@@ -76,23 +76,41 @@ TEST(WindowHost, ClosingTheWindowEndsWith255ThroughTheCleanupChain) {
 }
 
 TEST(WindowHost, KeysFromTheEventQueueReachTheProgramAsTheirMakeCodes) {
+  // The menu acts on them: Down and keypad 8 move the bar there and back,
+  // Esc puts it on QUIT, and Ctrl chooses that, so the run ends with 6;
+  // the keys after it are checked during the closing fade.
   struct Case {
     SDL_Scancode key;
     uint8_t make;
   } cases[] = {
-      {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_A, 0x1E},     {SDL_SCANCODE_DOWN, 0x50},
-      {SDL_SCANCODE_RCTRL, 0x1D},  {SDL_SCANCODE_KP_8, 0x48},  {SDL_SCANCODE_KP_ENTER, 0x1C},
-      {SDL_SCANCODE_RALT, 0x38},   {SDL_SCANCODE_ESCAPE, 0x01},
+      {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_DOWN, 0x50},     {SDL_SCANCODE_KP_8, 0x48},
+      {SDL_SCANCODE_RALT, 0x38},   {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_RCTRL, 0x1D},
+      {SDL_SCANCODE_KP_ENTER, 0x1C}, {SDL_SCANCODE_RETURN, 0x1C},
   };
   WindowRun run;
   test::ScratchDir pictures;
   setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
   std::vector<std::string> failures;
+  size_t checked = 0;
+  // First the host keys, which never reach the program.
+  constexpr uint64_t kCasesFrame = kAfterStartupFrame + 10;
   uint64_t step = 10;
   run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
-    if (frame < kAfterStartupFrame) return;
-    uint64_t i = (frame - kAfterStartupFrame) / step;
-    uint64_t phase = (frame - kAfterStartupFrame) % step;
+    if (frame == kAfterStartupFrame) {
+      PushKey(SDL_SCANCODE_F12, true);
+      PushKey(SDL_SCANCODE_F11, true);
+      PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    }
+    if (frame == kAfterStartupFrame + 5) {
+      for (uint8_t make : {0x58, 0x57, 0x1C})
+        if (input::LiveKeys[make]) failures.push_back("a host key reached the program: " + std::to_string(make));
+      PushKey(SDL_SCANCODE_F12, false);
+      PushKey(SDL_SCANCODE_F11, false);
+      PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    }
+    if (frame < kCasesFrame) return;
+    uint64_t i = (frame - kCasesFrame) / step;
+    uint64_t phase = (frame - kCasesFrame) % step;
     if (i < std::size(cases)) {
       const Case& c = cases[i];
       // Down, then a desktop repeat; up five frames later; each checked
@@ -105,31 +123,18 @@ TEST(WindowHost, KeysFromTheEventQueueReachTheProgramAsTheirMakeCodes) {
       if (phase == 5) PushKey(c.key, false);
       if (phase == 9 && input::LiveKeys[c.make] != 0)
         failures.push_back(std::string(SDL_GetScancodeName(c.key)) + " still down after its release");
-      return;
+      if (phase == 9) ++checked;
     }
-    size_t host_keys = std::size(cases) * step;
-    if (frame == kAfterStartupFrame + host_keys) {
-      PushKey(SDL_SCANCODE_F12, true);
-      PushKey(SDL_SCANCODE_F11, true);
-      PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
-    }
-    if (frame == kAfterStartupFrame + host_keys + 5) {
-      for (uint8_t make : {0x58, 0x57, 0x1C})
-        if (input::LiveKeys[make]) failures.push_back("a host key reached the program: " + std::to_string(make));
-      PushKey(SDL_SCANCODE_F12, false);
-      PushKey(SDL_SCANCODE_F11, false);
-      PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-    }
-    if (frame == kAfterStartupFrame + host_keys + 10) frame::EndProgram(0);
   };
-  EXPECT_EQ(run.Run(), 0) << run.err;
+  EXPECT_EQ(run.Run(), 6) << run.err;
+  EXPECT_EQ(checked, std::size(cases));
   unsetenv("XDG_PICTURES_DIR");
   EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
   EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
   // F12 saved the screen and said where.
   std::vector<std::filesystem::path> shots;
   for (const auto& entry : std::filesystem::directory_iterator(pictures.path())) shots.push_back(entry.path());
-  ASSERT_EQ(shots.size(), 1u);
+  ASSERT_EQ(shots.size(), 1u) << run.err;
   EXPECT_EQ(shots[0].extension(), ".png");
   EXPECT_NE(run.err.find("screenshot saved to " + shots[0].string()), std::string::npos) << run.err;
 }

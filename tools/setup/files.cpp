@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "install/install.h"
 #include "tool_files.h"
 
 namespace setup {
@@ -24,7 +25,16 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
-Place DefaultPlace() { return Place{fs::path("."), std::nullopt}; }
+std::optional<Place> DefaultPlace(std::string& error) {
+  auto data = install::InstalledDataDirectory();
+  if (!data) return Place{fs::path("."), std::nullopt};
+  install::PlayerFiles files = install::OpenPlayerDirectory(*data);
+  if (files.player.empty()) {
+    error = files.error;
+    return std::nullopt;
+  }
+  return Place{files.player, *data};
+}
 
 std::optional<fs::path> FindFile(const fs::path& dir, std::string_view name) {
   // As the program picks among names that fold to one DOS name: the

@@ -22,10 +22,11 @@ struct Place {
   std::optional<std::filesystem::path> data;  // read where `user` lacks a file
 };
 
-// The place used without --dir: for now the working directory, as the menu's
-// own default; an install's overlay (user directory over the data
-// directory) is given here once the host names it.
-Place DefaultPlace();
+// The place used without --dir, the menu's own: run from an install, the
+// player's directory (made and seeded as the menu makes it) over the
+// installed data; otherwise the working directory. Empty, with `error`
+// set, when the player's directory cannot be made.
+std::optional<Place> DefaultPlace(std::string& error);
 
 // The file of DOS name `name` in `dir` (any letter case), if there is one.
 std::optional<std::filesystem::path> FindFile(const std::filesystem::path& dir, std::string_view name);

@@ -44,8 +44,9 @@ std::string Usage() {
          "  scores                the score table and which rows the menu shows\n"
          "  slots                 the five saved games and the settings each restores\n"
          "\n"
-         "--dir DIR is the menu's directory (default: the working directory), before\n"
-         "or after the command.\n"
+         "--dir DIR is the menu's directory, before or after the command (default: as\n"
+         "the menu's, an install's player directory over its data, else the working\n"
+         "directory).\n"
          "\n"
          "Fields for set (the record's field names are taken too):\n" +
          setup::SetHelp() +
@@ -176,7 +177,7 @@ int Slots(const setup::Place& place, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  setup::Place place = setup::DefaultPlace();
+  setup::Place place;
   // --dir DIR may stand before the command or among its arguments
   // ("vorne-setup show --dir game"); no FIELD=VALUE begins with a hyphen.
   std::optional<std::string> command;
@@ -204,6 +205,15 @@ int main(int argc, char** argv) {
     }
   }
   if (!command) return UsageError("no command");
+  if (!dir_given) {
+    std::string error;
+    auto installed = setup::DefaultPlace(error);
+    if (!installed) {
+      std::cerr << "vorne-setup: " << error << "\n";
+      return kFailed;
+    }
+    place = *installed;
+  }
   if (command == "show") return Show(place, rest);
   if (command == "set") return Set(place, rest);
   if (command == "keys") return Keys(place, rest);

@@ -1,0 +1,41 @@
+// Where the files of an installed program live.
+//
+// Installed, the program is in PREFIX/bin beside PREFIX/share/vorne-menu,
+// which holds the data set and is never written. The DOS current directory
+// is then an overlay: the player's own directory, $XDG_DATA_HOME/vorne-menu
+// (~/.local/share/vorne-menu by default), over the installed data. The
+// player's directory is made on first use and given copies of the installed
+// settings, scores and saved games, the files that are the player's to
+// change. vorne-menu and vorne-setup use the same places.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace install {
+
+// The installed data directory beside this executable, if there is one.
+std::optional<std::filesystem::path> InstalledDataDirectory();
+
+// $XDG_DATA_HOME/vorne-menu, or ~/.local/share/vorne-menu; empty when
+// neither the variable nor HOME gives an absolute directory.
+std::filesystem::path PlayerDirectory();
+
+// Copies the installed settings, scores and saved games into `player` where
+// it has no file of their name (in any letter case). Each copy is written
+// whole under a temporary name and then renamed, never through a link.
+std::optional<std::string> SeedPlayerDirectory(const std::filesystem::path& data,
+                                               const std::filesystem::path& player);
+
+// The player's directory over `data`, made and seeded where needed.
+struct PlayerFiles {
+  std::filesystem::path player;  // empty when `error` says why there is none
+  std::string error;
+};
+PlayerFiles OpenPlayerDirectory(const std::filesystem::path& data);
+
+// Where F12 puts its screenshots: the XDG pictures directory when it
+// exists, otherwise the player's directory (made if needed).
+std::filesystem::path PicturesDirectory();
+
+}  // namespace install
