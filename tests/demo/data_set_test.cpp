@@ -13,8 +13,8 @@
 #include "data_set.h"
 #include "dcl/explode.h"
 #include "formats/records.h"
-#include "graphics/pcx.h"
-#include "music/module.h"
+#include "formats/pcx.h"
+#include "formats/module.h"
 #include "pictures.h"
 #include "png_file.h"
 #include "sprites.h"
@@ -164,20 +164,20 @@ TEST_F(DemoData, EveryPictureDecodesToItsSourceWithTheProgramsDecoder) {
   for (const auto& source : SourcePictures()) {
     SCOPED_TRACE(source.name);
     const auto& entry = source.bank == "VORNE.-0" ? Vorne(source.name) : Order(source.name);
-    std::array<uint8_t, graphics::kScreenBytes> screen{};
+    std::array<uint8_t, formats::kScreenBytes> screen{};
     const int w = source.canvas.width(), h = source.canvas.height();
     if (w == 320 && h == 200) {
-      ASSERT_EQ(graphics::pcx::DecodePicture(entry, screen), graphics::pcx::Status::kComplete);
+      ASSERT_EQ(formats::pcx::DecodePicture(entry, screen), formats::pcx::Status::kComplete);
     } else {
       // Placed pictures are drawn at a position, sized by Xmax and Ymax.
-      ASSERT_EQ(graphics::pcx::DecodePictureAt(entry, screen, 0, 0), graphics::pcx::Status::kComplete);
+      ASSERT_EQ(formats::pcx::DecodePictureAt(entry, screen, 0, 0), formats::pcx::Status::kComplete);
     }
     for (int y = 0; y < h; ++y) {
       ASSERT_TRUE(std::equal(screen.begin() + y * 320, screen.begin() + y * 320 + w,
                              source.canvas.pixels().begin() + y * w))
           << "row " << y;
     }
-    const auto palette = graphics::pcx::PaletteOf(entry);
+    const auto palette = formats::pcx::PaletteOf(entry);
     EXPECT_TRUE(std::equal(palette.begin(), palette.end(), source.canvas.palette().begin()));
   }
 }
@@ -323,13 +323,15 @@ TEST_F(DemoData, HelpPagesUseOnlyKnownCommandsAndNameEntriesOfTheirBank) {
 
 TEST_F(DemoData, TuneLoadsWithinTheLoadersLimits) {
   const auto& entry = Vorne("INS.4MD");
-  EXPECT_LE(entry.size(), music::kMaxEntryBytes);
-  music::DecodedModule decoded;
-  ASSERT_EQ(music::DecodeModule(entry, true, decoded), music::ModuleStatus::Ok);
-  EXPECT_EQ(decoded.instrument_records, 31);
-  EXPECT_GE(decoded.song_length, 8);
+  EXPECT_LE(entry.size(), formats::kMaxEntryBytes);
+  ASSERT_EQ(formats::CheckModule(entry), formats::ModuleStatus::Ok);
+  formats::ModuleRecord record{};
+  formats::ModuleLayout layout;
+  ASSERT_EQ(formats::DecodeModuleHeader(entry, entry.size(), record, layout), formats::ModuleStatus::Ok);
+  EXPECT_EQ(layout.instrument_records, 31);
+  EXPECT_GE(record.SongLength, 8);
   int sounding = 0;
-  for (const auto& sample : decoded.samples) sounding += !sample.empty();
+  for (auto length : record.SampleLength) sounding += length > 0;
   EXPECT_GE(sounding, 4);
 }
 
@@ -529,10 +531,10 @@ TEST(DemoBuilder, PicturesFromPngFilesTakeThePlaceOfTheDrawnOnes) {
   ASSERT_NE(advert, nullptr);
   std::vector<uint8_t> pcx;
   ASSERT_EQ(dcl::Explode(advert->packed, pcx, nullptr), dcl::ExplodeResult::Ok);
-  std::array<uint8_t, graphics::kScreenBytes> screen{};
-  ASSERT_EQ(graphics::pcx::DecodePicture(pcx, screen), graphics::pcx::Status::kComplete);
+  std::array<uint8_t, formats::kScreenBytes> screen{};
+  ASSERT_EQ(formats::pcx::DecodePicture(pcx, screen), formats::pcx::Status::kComplete);
   EXPECT_TRUE(std::equal(screen.begin(), screen.end(), changed.pixels().begin()));
-  EXPECT_EQ(graphics::pcx::PaletteOf(pcx)[7 * 3 + 2], 30);
+  EXPECT_EQ(formats::pcx::PaletteOf(pcx)[7 * 3 + 2], 30);
 
   const struct {
     std::vector<uint8_t> file;

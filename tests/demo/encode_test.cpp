@@ -7,7 +7,7 @@
 #include "formats/frames_encode.h"
 #include "formats/pcx_encode.h"
 #include "formats/scores_encode.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ TEST(PcxEncoder, PicturesComeBackPixelForPixel) {
     ASSERT_FALSE(pcx.empty());
     EXPECT_EQ(pcx[66] | pcx[67] << 8, c.width);  // bytes per line: no padding
     EXPECT_EQ(pcx[pcx.size() - 769], 0x0C);
-    std::array<uint8_t, graphics::kScreenBytes> screen{};
-    ASSERT_EQ(graphics::pcx::DecodePictureAt(pcx, screen, 10, 20), graphics::pcx::Status::kComplete);
+    std::array<uint8_t, formats::kScreenBytes> screen{};
+    ASSERT_EQ(formats::pcx::DecodePictureAt(pcx, screen, 10, 20), formats::pcx::Status::kComplete);
     for (uint16_t y = 0; y < c.height; ++y)
       for (uint16_t x = 0; x < c.width; ++x)
         ASSERT_EQ(screen[size_t(20 + y) * 320 + 10 + x], pixels[size_t(y) * c.width + x]) << x << "," << y;
-    const auto back = graphics::pcx::PaletteOf(pcx);
+    const auto back = formats::pcx::PaletteOf(pcx);
     EXPECT_TRUE(std::equal(back.begin(), back.end(), palette.begin()));
   }
 }

@@ -11,7 +11,7 @@
 
 #include "e2e/scenario.h"
 #include "frame/frame.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ TEST(HelpE2e, APlacedPictureStandsWhereItsLineSays) {
     EXPECT_FALSE(s.PictureShownAt(run.ShotNamed("next"), kOrder, name, x, y));
   }
   // Its own palette is not loaded: the screen keeps the help picture's.
-  auto palette = graphics::pcx::PaletteOf(s.Entry(kOrder, "HELP.PCX"));
+  auto palette = formats::pcx::PaletteOf(s.Entry(kOrder, "HELP.PCX"));
   auto dac = run.ShotNamed("page").dac;
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), dac.begin(), dac.end()));
 }

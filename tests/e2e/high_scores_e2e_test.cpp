@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "e2e/scenario.h"
-#include "graphics/pcx.h"
+#include "formats/pcx.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(HighScoresE2e, RowsWhoseNameNoLongerMatchesItsCheckStayEmpty) {
   auto background = s.Picture("TERMINAL.PCX");
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(RowDrawn(shot, background, n), n != 2 && n != 4) << "row " << n;
   // Over the background picture with its palette; the file is only read.
-  auto palette = graphics::pcx::PaletteOf(s.Entry("VORNE.-0", "TERMINAL.PCX"));
+  auto palette = formats::pcx::PaletteOf(s.Entry("VORNE.-0", "TERMINAL.PCX"));
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), shot.dac.begin(), shot.dac.end()));
   EXPECT_EQ(s.ReadFile("VORNE.TOP"), bytes);
   EXPECT_EQ(test::HighlightedItem(run.ShotNamed("menu")), 3);

@@ -226,7 +226,7 @@ bool Scenario::PictureShownAt(const test::Shot& shot, const std::string& bank, c
   // The placed picture's size: Xmax + 1 columns, Ymax + 1 rows.
   int width = (entry[8] | entry[9] << 8) + 1, height = (entry[10] | entry[11] << 8) + 1;
   std::vector<uint8_t> screen(64000, 0);
-  graphics::pcx::DecodePictureAt(entry, std::span<uint8_t, 64000>(screen.data(), 64000), uint16_t(x), uint16_t(y));
+  formats::pcx::DecodePictureAt(entry, std::span<uint8_t, 64000>(screen.data(), 64000), uint16_t(x), uint16_t(y));
   for (int r = y; r < std::min(y + height, 200); ++r)
     for (int c = x; c < std::min(x + width, 320); ++c)
       if (shot.At(c, r) != screen[size_t(r) * 320 + size_t(c)]) return false;
