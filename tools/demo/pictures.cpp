@@ -332,20 +332,21 @@ void KeyCap(Canvas& c, const BitFont& font, int x0, int y0, int x1, int y1, std:
 
 // keys.pcx, placed on a help page: the keys the menu answers to.
 Canvas KeysPicture(const Fonts& fonts) {
-  Canvas c(148, 62, 0);
+  // Each cap is at least 3 pixels wider than its label on either side.
+  Canvas c(172, 62, 0);
   c.CopyPaletteFrom(HelpPicture(fonts));
-  c.Fill(0, 0, 147, 61, 45);
-  Bevel(c, 0, 0, 147, 61, 52, 47, 41);
-  KeyCap(c, fonts.vga8, 4, 4, 27, 17, "ESC", true);
-  KeyCap(c, fonts.vga8, 4, 42, 33, 57, "CTRL", true);
-  KeyCap(c, fonts.vga8, 36, 42, 61, 57, "ALT", false);
-  KeyCap(c, fonts.vga8, 64, 42, 93, 57, "SPC", true);
-  KeyCap(c, fonts.vga8, 40, 4, 85, 17, "ENTER", true);
+  c.Fill(0, 0, 171, 61, 45);
+  Bevel(c, 0, 0, 171, 61, 52, 47, 41);
+  KeyCap(c, fonts.vga8, 4, 4, 33, 17, "ESC", true);
+  KeyCap(c, fonts.vga8, 38, 4, 85, 17, "ENTER", true);
+  KeyCap(c, fonts.vga8, 4, 42, 41, 57, "CTRL", true);
+  KeyCap(c, fonts.vga8, 44, 42, 73, 57, "ALT", false);
+  KeyCap(c, fonts.vga8, 76, 42, 105, 57, "SPC", true);
   // The arrow keys, labelled with arrow glyphs of the console font.
-  KeyCap(c, fonts.vga8, 114, 26, 129, 39, "\x18", true);
-  KeyCap(c, fonts.vga8, 98, 44, 113, 57, "\x1b", false);
-  KeyCap(c, fonts.vga8, 114, 44, 129, 57, "\x19", true);
-  KeyCap(c, fonts.vga8, 130, 44, 145, 57, "\x1a", false);
+  KeyCap(c, fonts.vga8, 138, 26, 153, 39, "\x18", true);
+  KeyCap(c, fonts.vga8, 122, 44, 137, 57, "\x1b", false);
+  KeyCap(c, fonts.vga8, 138, 44, 153, 57, "\x19", true);
+  KeyCap(c, fonts.vga8, 154, 44, 169, 57, "\x1a", false);
   return c;
 }
 
