@@ -226,10 +226,12 @@ TEST(HelpE2e, APlacedPictureStandsWhereItsLineSays) {
                           [&](uint64_t t) { return t > close_s * 1e9 && t < close_s * 1e9 + 0.1e9; }),
             1);
   EXPECT_TRUE(s.PictureShownAt(run.ShotNamed("page"), kOrder, name, x, y)) << name << " at (" << x << ", " << y << ")";
-  // The next page clears it away (unless that page places it again).
+  // The next page clears it away (unless that page places it there again).
   bool placed_again = false;
   if (page < 13)
-    for (const auto& line : PageLines(s, page + 1)) placed_again |= !line.empty() && line[0] == '^';
+    for (const auto& line : PageLines(s, page + 1))
+      placed_again |= line.size() > 9 && line[0] == '^' && frame::TextToInt(line.substr(1, 3)) == x &&
+                      frame::TextToInt(line.substr(5, 3)) == y && line.substr(9, 12) == name;
   if (page < 13 && !placed_again) {
     EXPECT_FALSE(s.PictureShownAt(run.ShotNamed("next"), kOrder, name, x, y));
   }
@@ -240,8 +242,7 @@ TEST(HelpE2e, APlacedPictureStandsWhereItsLineSays) {
 }
 
 TEST(HelpE2e, WithoutTheHelpBankOpeningHelpStopsWith255) {
-  test::Scenario s;
-  s.RemoveFile(kOrder);
+  test::Scenario s("no-order");
   OpenHelp(s);
   auto run = s.Run(test::WithoutTrace());
   EXPECT_EQ(run.exit_code, 255) << run.err;
