@@ -266,12 +266,13 @@ Canvas SavedGamesPicture(const Fonts& fonts) {
       c.Fill(x + 19, y + 8, x + 27, y + 10, 2);  // the handle
     }
   c.CentredText(fonts.vga16, 160, 4, "SAVED GAMES", 2, 2, RampRows(48, 16, 32), 1);
-  c.Fill(38, 40, 284, 122, 1);
-  c.Fill(36, 38, 282, 120, 0);
-  Bevel(c, 36, 38, 282, 120, 2, 4, 6);
+  // The list: names from x 50, levels from x 250 (up to "99.99", to 289).
+  c.Fill(26, 40, 298, 122, 1);
+  c.Fill(24, 38, 296, 120, 0);
+  Bevel(c, 24, 38, 296, 120, 2, 4, 6);
   c.Text(fonts.vga8, 50, 44, "NAME", 1, 1, Flat(64));
-  c.Text(fonts.vga8, 242, 44, "LEVEL", 1, 1, Flat(64));
-  c.Fill(44, 53, 274, 53, 5);
+  c.Text(fonts.vga8, 250, 44, "LEVEL", 1, 1, Flat(64));
+  c.Fill(44, 53, 290, 53, 5);
   c.CentredText(fonts.vga8, 160, 128, "ENTER OR FIRE: PLAY   ESC: BACK", 1, 1, Flat(64), 1);
   return c;
 }
