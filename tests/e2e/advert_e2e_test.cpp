@@ -22,7 +22,7 @@ TEST(AdvertE2e, FivePicturesTurnWithArrowsAndNoRebuildAtTheEnds) {
   s.Tap("Enter").Shot("a1", "advert-1");
   s.Tap("Up").Tap("PageUp").Tap("Left");  // nothing before the first
   s.Tap("PageDown").Shot("a2", "advert-2");
-  s.Tap("Down").Tap("Right").Shot("a4");
+  s.Tap("Down").Shot("a3", "advert-3").Tap("Right").Shot("a4", "advert-4");
   s.Tap("Enter").Tap("Space");  // no keys of this screen
   s.Tap("PageDown").Shot("a5", "advert-5");
   s.Tap("Down").Tap("PageDown");  // nothing after the last
@@ -40,7 +40,7 @@ TEST(AdvertE2e, FivePicturesTurnWithArrowsAndNoRebuildAtTheEnds) {
     int picture;
     bool left, right;
   } pages[] = {
-      {"a1", 1, false, true}, {"a2", 2, true, true}, {"a4", 4, true, true}, {"a5", 5, true, false},
+      {"a1", 1, false, true}, {"a2", 2, true, true}, {"a3", 3, true, true}, {"a4", 4, true, true}, {"a5", 5, true, false},
       {"again", 1, false, true},
   };
   for (const auto& p : pages) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kOrder = "ORDER.-0";
+const std::string kOrder = "order.-0";
 // The frames the screen loads each time it opens.
 const std::string kOpeningFrames = "CHAR12.JFT";
 
@@ -41,6 +41,9 @@ struct Glyph {
   std::string frames;
   int code = 0;
   int x = 0, y = 0, offset = 0;
+  // Drawn before any frames line of its page: in the frames the page shown
+  // before it left in use (the screen's own on the first page it shows).
+  bool carried = false;
 };
 
 // What a visit to the help screen draws, page after page, as the pages of
@@ -59,6 +62,7 @@ class Visit {
   Glyph Draw(int n) {
     Glyph first;
     int y = 30, offset = 0;
+    bool switched = false;
     for (const auto& line : PageLines(s_, n)) {
       if (line.empty()) continue;
       std::string rest = line.substr(1);
@@ -66,6 +70,7 @@ class Visit {
         case '*':  // bank names are stored in capitals
           current_ = rest;
           for (char& ch : current_) ch = char(std::toupper(uint8_t(ch)));
+          switched = true;
           break;
         case '#':
           offset = frame::TextToInt(rest);
@@ -83,7 +88,7 @@ class Visit {
             const test::Sprite* sprite = Frame(current_, c);
             bool shows = sprite && std::any_of(sprite->pixels.begin(), sprite->pixels.end(),
                                                [](uint8_t p) { return p != 0; });
-            if (shows && !first.found) first = {true, current_, c, x, y, offset};
+            if (shows && !first.found) first = {true, current_, c, x, y, offset, !switched};
             x += sprite ? sprite->width + 1 : 1;
           }
           y += 12;
@@ -101,18 +106,22 @@ class Visit {
   std::map<std::string, std::vector<test::Sprite>> frames_;
 };
 
+// Whether sprite `a` has an opaque pixel that `b` (when there is one) does
+// not show in the same colour at the same place.
+bool ShowsMore(const test::Sprite& a, const test::Sprite* b) {
+  for (int r = 0; r < a.height; ++r)
+    for (int c = 0; c < a.width; ++c) {
+      uint8_t p = a.pixels[size_t(r) * size_t(a.width) + size_t(c)];
+      if (p == 0) continue;
+      if (!b || r >= b->height || c >= b->width || b->pixels[size_t(r) * size_t(b->width) + size_t(c)] != p) return true;
+    }
+  return false;
+}
+
 void OpenHelp(test::Scenario& s) {
   s.WaitForMenu();
   for (int i = 0; i < 4; ++i) s.Tap("Down");
   s.Tap("Enter").Wait(0.3);
-}
-
-// The first page with a frames line, 0 when none has.
-int FramesSwitchPage(const test::Scenario& s) {
-  for (int n = 1; n <= 13; ++n)
-    for (const auto& line : PageLines(s, n))
-      if (!line.empty() && line[0] == '*') return n;
-  return 0;
 }
 
 TEST(HelpE2e, ThirteenPagesTurnForwardAndBackAndEscReturnsToTheMenu) {
@@ -156,21 +165,25 @@ TEST(HelpE2e, ThirteenPagesTurnForwardAndBackAndEscReturnsToTheMenu) {
   EXPECT_TRUE(run.ShotNamed("before1").pixels == run.ShotNamed("back1").pixels);
   EXPECT_TRUE(run.ShotNamed("still1").pixels == run.ShotNamed("back1").pixels);
 
-  // The frames line changes the pages drawn after it, earlier ones seen
-  // again included, until the screen is left.
-  int k = FramesSwitchPage(s);
-  ASSERT_GT(k, 1) << "the data set has no frames line after page 1";
-  ASSERT_LT(k, 13);
-  const Glyph& later = glyphs["fwd" + std::to_string(k + 1)];
-  EXPECT_NE(later.frames, kOpeningFrames);
-  const test::Sprite* before = visit.Frame(kOpeningFrames, later.code);
-  EXPECT_FALSE(before && test::SpriteDrawn(run.ShotNamed("fwd" + std::to_string(k + 1)), *before, later.x, later.y,
-                                           later.offset))
-      << "page " << k + 1 << " is drawn as if the frames had not changed";
-  EXPECT_TRUE(run.ShotNamed("back1").pixels != run.ShotNamed("fwd1").pixels);
+  // A frames line changes the pages shown after it, earlier ones seen
+  // again included, until the screen is left: some pages draw their first
+  // character in frames another page switched to (checked above), a
+  // character the screen's own frames would draw otherwise.
+  int carried = 0;
+  for (const auto& [name, page] : shown) {
+    const Glyph& g = glyphs[name];
+    if (!g.carried || g.frames == kOpeningFrames) continue;
+    ++carried;
+    EXPECT_TRUE(ShowsMore(*visit.Frame(g.frames, g.code), visit.Frame(kOpeningFrames, g.code)))
+        << "character " << g.code << " of " << g.frames << " looks the same in " << kOpeningFrames;
+  }
+  EXPECT_GT(carried, 0) << "no page of the data set is drawn in frames an earlier page switched to";
+  if (glyphs["back1"].frames != glyphs["fwd1"].frames) {
+    EXPECT_TRUE(run.ShotNamed("back1").pixels != run.ShotNamed("fwd1").pixels);
+  }
+  // Opened again, the screen starts from its own frames.
   visit.Reopen();
   Glyph first = visit.Draw(1);
-  EXPECT_EQ(first.frames, kOpeningFrames);
   auto again = run.ShotNamed("again");
   EXPECT_TRUE(test::SpriteDrawn(again, *visit.Frame(first.frames, first.code), first.x, first.y, first.offset));
   EXPECT_TRUE(again.pixels == run.ShotNamed("fwd1").pixels);
@@ -213,10 +226,12 @@ TEST(HelpE2e, APlacedPictureStandsWhereItsLineSays) {
                           [&](uint64_t t) { return t > close_s * 1e9 && t < close_s * 1e9 + 0.1e9; }),
             1);
   EXPECT_TRUE(s.PictureShownAt(run.ShotNamed("page"), kOrder, name, x, y)) << name << " at (" << x << ", " << y << ")";
-  // The next page clears it away (unless that page places it again).
+  // The next page clears it away (unless that page places it there again).
   bool placed_again = false;
   if (page < 13)
-    for (const auto& line : PageLines(s, page + 1)) placed_again |= !line.empty() && line[0] == '^';
+    for (const auto& line : PageLines(s, page + 1))
+      placed_again |= line.size() > 9 && line[0] == '^' && frame::TextToInt(line.substr(1, 3)) == x &&
+                      frame::TextToInt(line.substr(5, 3)) == y && line.substr(9, 12) == name;
   if (page < 13 && !placed_again) {
     EXPECT_FALSE(s.PictureShownAt(run.ShotNamed("next"), kOrder, name, x, y));
   }
@@ -227,8 +242,7 @@ TEST(HelpE2e, APlacedPictureStandsWhereItsLineSays) {
 }
 
 TEST(HelpE2e, WithoutTheHelpBankOpeningHelpStopsWith255) {
-  test::Scenario s;
-  s.RemoveFile(kOrder);
+  test::Scenario s("no-order");
   OpenHelp(s);
   auto run = s.Run(test::WithoutTrace());
   EXPECT_EQ(run.exit_code, 255) << run.err;

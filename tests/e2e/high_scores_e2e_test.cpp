@@ -28,21 +28,16 @@ void OpenScores(test::Scenario& s) {
 }
 
 TEST(HighScoresE2e, RowsWhoseNameNoLongerMatchesItsCheckStayEmpty) {
-  test::Scenario s;
+  // Entry 2's check changed under its name; entry 4's name changed without
+  // its check.
+  test::Scenario s("wrong-namecheck");
   auto bytes = s.ReadFile("VORNE.TOP");
   formats::ScoreRecord table;
   ASSERT_EQ(bytes.size(), sizeof table);
   std::memcpy(&table, bytes.data(), sizeof table);
-  // Entries 2 and 4 damaged: a name changed without its check, or a check
-  // changed under an empty name.
-  for (int n : {2, 4}) {
-    auto& entry = table.Entries[n - 1];
-    if (entry.NameLength > 0) {
-      entry.Name[0] = char(entry.Name[0] ^ 1);
-    } else {
-      entry.NameCheck += 1;
-    }
-  }
+  auto& entry = table.Entries[3];
+  ASSERT_GT(entry.NameLength, 0);
+  entry.Name[0] = char(entry.Name[0] ^ 1);
   std::memcpy(bytes.data(), &table, sizeof table);
   s.WriteFile("VORNE.TOP", bytes);
   OpenScores(s);
@@ -66,7 +61,7 @@ TEST(HighScoresE2e, WithoutAKeyTheTableClosesAfterAbout65Seconds) {
   OpenScores(s);
   // The Enter that chose the table was let go 0.05 s after it went down;
   // then 65535 checks 1 ms apart.
-  s.Shot("open").Wait(64.5).Shot("before").Wait(1.5).Shot("after");
+  s.Shot("open", "high-scores").Wait(64.5).Shot("before").Wait(1.5).Shot("after");
   s.Tap("Up").Tap("Up").Tap("Up").Tap("Enter");
   auto run = s.Run(test::WithoutTrace());
   ASSERT_EQ(run.exit_code, 0) << run.err;

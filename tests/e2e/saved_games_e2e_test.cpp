@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "e2e/scenario.h"
 #include "support/dataset.h"
@@ -44,7 +46,7 @@ bool ScreenShowsSlots(const test::Scenario& s, const test::Shot& shot, const std
 }
 
 TEST(SavedGamesE2e, WithoutSlotFilesEveryRowIsBlankAndNothingCanBeChosen) {
-  test::Scenario s;
+  test::Scenario s("no-slots");
   auto config = s.ReadFile("VORNE.CFG");
   auto scores = s.ReadFile("VORNE.TOP");
   OpenSavedGames(s);
@@ -80,7 +82,7 @@ TEST(SavedGamesE2e, RowsShowNamesAndPositionsAndDamagedSlotsAreEmpty) {
   s.WriteSlot(4, Slot("", 7, 0, 40));  // an empty name
   s.WriteSlot(5, Slot("<blank>", 9, 9, 50));
   OpenSavedGames(s);
-  s.Shot("open", "saved-games");
+  s.Shot("open");
   // The cursor stops at slot 5; the empty slots 5 and 3 cannot be chosen.
   for (int i = 0; i < 6; ++i) s.Tap("Down");
   s.Shot("at5").Tap("Enter").Tap("Up").Tap("Up").Tap("Enter").Shot("at3");
@@ -110,6 +112,64 @@ TEST(SavedGamesE2e, RowsShowNamesAndPositionsAndDamagedSlotsAreEmpty) {
   EXPECT_TRUE(ScreenShowsSlots(s, at3, "ABCDE"));
 }
 
+// The data set's own slot files, unscrambled: nothing for a missing file.
+std::optional<formats::SlotRecord> StoredSlot(const test::Scenario& s, int n) {
+  if (!std::filesystem::exists(s.dir() / ("slot." + std::to_string(n)))) return std::nullopt;
+  auto bytes = s.ReadFile("slot." + std::to_string(n));
+  formats::ScrambleSlot(bytes);
+  formats::SlotRecord slot;
+  if (bytes.size() < sizeof slot) return std::nullopt;
+  std::memcpy(&slot, bytes.data(), sizeof slot);
+  return slot;
+}
+
+TEST(SavedGamesE2e, TheDataSetsSavedGamesAreListedAndTheLastOneCanBeChosen) {
+  struct Case {
+    const char* variant;
+    const char* story;
+  } cases[] = {
+      {"standard", "slots 1, 3 (an empty name) and 4 saved, 2 and 5 never"},
+      {"short-slot", "slot.1 cut short: its row is blank"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    test::Scenario s(c.variant);
+    auto scores = s.ReadFile("VORNE.TOP");
+    std::optional<formats::SlotRecord> stored[5];
+    int last = 0;
+    for (int n = 1; n <= 5; ++n)
+      if ((stored[n - 1] = StoredSlot(s, n))) last = n;
+    ASSERT_GT(last, 1) << "the data set has no saved game after slot 1";
+    OpenSavedGames(s);
+    s.Shot("open", std::string(c.variant) == "standard" ? "saved-games" : "");
+    for (int n = 1; n < last; ++n) s.Tap("Down");
+    s.Shot("cursor").Tap("Enter");
+    auto run = s.Run(test::WithoutTrace());
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+
+    auto shot = run.ShotNamed("open");
+    for (int n = 1; n <= 5; ++n) {
+      SCOPED_TRACE(n);
+      const auto& slot = stored[n - 1];
+      if (!slot) {
+        EXPECT_EQ(s.ReadText(shot, 50, RowY(n), 9), "  <blank>");
+        continue;
+      }
+      std::string name(slot->Name, std::min<size_t>(slot->NameLength, sizeof slot->Name));
+      if (!name.empty()) {
+        EXPECT_EQ(s.ReadText(shot, 50, RowY(n), int(name.size())), name);
+      }
+      std::string position =
+          std::to_string(slot->Settings.ProgressMajor) + "." + std::to_string(slot->Settings.ProgressMinor);
+      EXPECT_EQ(s.ReadText(shot, 250, RowY(n), int(position.size())), position);
+    }
+    EXPECT_TRUE(test::CursorOn(run.ShotNamed("cursor"), last));
+    // The new settings are the slot's bytes 21..73; the scores stay.
+    EXPECT_EQ(s.ReadFile("VORNE.CFG"), SettingsBytes(*stored[last - 1]));
+    EXPECT_EQ(s.ReadFile("VORNE.TOP"), scores);
+  }
+}
+
 TEST(SavedGamesE2e, ChoosingAGameWritesItsSettingsAndEndsWith1) {
   struct Case {
     const char* story;
@@ -124,7 +184,7 @@ TEST(SavedGamesE2e, ChoosingAGameWritesItsSettingsAndEndsWith1) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.story);
-    test::Scenario s;
+    test::Scenario s("no-slots");
     if (c.without_settings_file) s.RemoveFile("VORNE.CFG");
     auto scores = s.ReadFile("VORNE.TOP");
     std::vector<formats::SlotRecord> slots;

@@ -16,6 +16,7 @@
 #include "dcl/explode.h"
 #include "formats/pcx.h"
 #include "support/dataset.h"
+#include "support/demo_data.h"
 
 namespace test {
 
@@ -53,12 +54,8 @@ bool All255(const Shot& shot, std::initializer_list<Pixel> pixels) {
 }  // namespace
 
 const std::filesystem::path& ScenarioDataSet() {
-  // Until the demo data set is built beside the program, the scenarios run on
-  // the minimal set the other tests pack, installed once per test process.
-  static ScratchDir dir;
-  static bool installed = (MinimalDataSet().Install(dir.path()), true);
-  (void)installed;
-  return dir.path();
+  static const std::filesystem::path dir = DemoDataSet();
+  return dir;
 }
 
 bool LeftArrowShown(const Shot& shot) {
@@ -186,10 +183,7 @@ std::vector<uint64_t> ScenarioRun::Times(std::string_view kind, std::string_view
 
 uint64_t ScenarioRun::EndNs() const { return Trace().empty() ? 0 : Trace().back().ns; }
 
-Scenario::Scenario() {
-  for (const auto& file : std::filesystem::directory_iterator(ScenarioDataSet()))
-    if (file.is_regular_file()) std::filesystem::copy_file(file.path(), dir_ / file.path().filename().string());
-}
+Scenario::Scenario(std::string_view variant) { InstallDemoDataSet(dir_.path(), variant); }
 
 void Scenario::RemoveFile(const std::string& name) const { std::filesystem::remove(dir_ / name); }
 

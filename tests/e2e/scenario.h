@@ -22,8 +22,9 @@
 
 namespace test {
 
-// The data directory every scenario starts from: both banks, the settings
-// and the score file, no saved games.
+// The data directory every scenario starts from: the demo data set, with
+// both banks, the settings, the score file and the saved games in slots 1,
+// 3 (an empty name) and 4. Read it, never write to it.
 const std::filesystem::path& ScenarioDataSet();
 
 // One displayed frame of the 70.086 Hz mode, in ns.
@@ -128,7 +129,9 @@ inline RunOptions WithoutTrace() {
 
 class Scenario {
  public:
-  Scenario();
+  // A fresh copy of the data set, or of one of its variants (the names of
+  // DemoDataSet in support/demo_data.h: "no-order", "no-slots", ...).
+  explicit Scenario(std::string_view variant = "standard");
 
   const ScratchDir& dir() const { return dir_; }
   void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const { dir_.Write(name, bytes); }
@@ -138,8 +141,9 @@ class Scenario {
   // A saved game in slot n, scrambled as the game writes it.
   void WriteSlot(int n, const formats::SlotRecord& record) const;
 
-  // The unpacked bytes of a bank entry of the data set; fails the test and
-  // gives nothing when it is missing.
+  // The unpacked bytes of a bank entry of the data set ("VORNE.-0" or
+  // "order.-0"; entry names in capitals); fails the test and gives nothing
+  // when it is missing.
   std::vector<uint8_t> Entry(const std::string& bank, const std::string& name) const;
   // A whole-screen picture of the data set as ShowPicture draws it.
   std::vector<uint8_t> Picture(const std::string& name) const;

@@ -1,10 +1,8 @@
-// Screenshots of a help page and of the score table for the documentation,
-// drawn with readable sprite fonts made here from the text-mode character
-// set. The pictures go to $VORNE_SCREENS_DIR when it is set (see
-// scripts/take-screens), else into the test's scratch directory.
+// Screenshots of a help page and of the score table taken in-process as
+// PNG files, drawn with readable sprite fonts made here from the text-mode
+// character set, into the test's scratch directory.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,10 +64,7 @@ bool IsPng(const std::filesystem::path& path) {
 
 class Screenshots : public screens_test::ScreensTest {
  protected:
-  void SetUp() override {
-    const char* out = std::getenv("VORNE_SCREENS_DIR");
-    png_dir = out ? std::filesystem::path(out) : dir.path();
-  }
+  void SetUp() override { png_dir = dir.path(); }
 };
 
 TEST_F(Screenshots, AHelpPage) {

@@ -218,11 +218,16 @@ std::map<std::string, std::vector<uint8_t>> BuildDataSet(const std::filesystem::
     const std::string source_name = "help/help" + std::to_string(n) + ".txt";
     const auto bytes = ReadFile(sources / source_name);
     // The screen keeps the frames file a page switches to for the pages
-    // after it, in either direction, so each page ends on the one it began
-    // with.
-    std::string current = "char12.jft";
-    auto page = CompileHelpPage("demo/" + source_name, std::string(bytes.begin(), bytes.end()), help_bank, current);
-    if (current != "char12.jft") throw std::runtime_error("demo/" + source_name + ": ends without \"*char12.jft\"");
+    // shown after it, in either direction, and opens on char12.jft. Each
+    // page ends on the bold char16.jft, in which the next page's heading is
+    // drawn, so a page must fit drawn from either font.
+    const std::string text(bytes.begin(), bytes.end());
+    std::vector<uint8_t> page;
+    for (const char* start : {"char12.jft", "char16.jft"}) {
+      std::string current = start;
+      page = CompileHelpPage("demo/" + source_name, text, help_bank, current);
+      if (current != "char16.jft") throw std::runtime_error("demo/" + source_name + ": ends without \"*char16.jft\"");
+    }
     order.push_back({"help" + std::to_string(n) + ".ins", std::move(page), dcl::LiteralMode::Ascii});
   }
   files["order.-0"] = Bank(order);

@@ -266,12 +266,13 @@ Canvas SavedGamesPicture(const Fonts& fonts) {
       c.Fill(x + 19, y + 8, x + 27, y + 10, 2);  // the handle
     }
   c.CentredText(fonts.vga16, 160, 4, "SAVED GAMES", 2, 2, RampRows(48, 16, 32), 1);
-  c.Fill(38, 40, 284, 122, 1);
-  c.Fill(36, 38, 282, 120, 0);
-  Bevel(c, 36, 38, 282, 120, 2, 4, 6);
+  // The list: names from x 50, levels from x 250 (up to "99.99", to 289).
+  c.Fill(26, 40, 298, 122, 1);
+  c.Fill(24, 38, 296, 120, 0);
+  Bevel(c, 24, 38, 296, 120, 2, 4, 6);
   c.Text(fonts.vga8, 50, 44, "NAME", 1, 1, Flat(64));
-  c.Text(fonts.vga8, 242, 44, "LEVEL", 1, 1, Flat(64));
-  c.Fill(44, 53, 274, 53, 5);
+  c.Text(fonts.vga8, 250, 44, "LEVEL", 1, 1, Flat(64));
+  c.Fill(44, 53, 290, 53, 5);
   c.CentredText(fonts.vga8, 160, 128, "ENTER OR FIRE: PLAY   ESC: BACK", 1, 1, Flat(64), 1);
   return c;
 }
@@ -332,20 +333,21 @@ void KeyCap(Canvas& c, const BitFont& font, int x0, int y0, int x1, int y1, std:
 
 // keys.pcx, placed on a help page: the keys the menu answers to.
 Canvas KeysPicture(const Fonts& fonts) {
-  Canvas c(148, 62, 0);
+  // Each cap is at least 3 pixels wider than its label on either side.
+  Canvas c(172, 62, 0);
   c.CopyPaletteFrom(HelpPicture(fonts));
-  c.Fill(0, 0, 147, 61, 45);
-  Bevel(c, 0, 0, 147, 61, 52, 47, 41);
-  KeyCap(c, fonts.vga8, 4, 4, 27, 17, "ESC", true);
-  KeyCap(c, fonts.vga8, 4, 42, 33, 57, "CTRL", true);
-  KeyCap(c, fonts.vga8, 36, 42, 61, 57, "ALT", false);
-  KeyCap(c, fonts.vga8, 64, 42, 93, 57, "SPC", true);
-  KeyCap(c, fonts.vga8, 40, 4, 85, 17, "ENTER", true);
+  c.Fill(0, 0, 171, 61, 45);
+  Bevel(c, 0, 0, 171, 61, 52, 47, 41);
+  KeyCap(c, fonts.vga8, 4, 4, 33, 17, "ESC", true);
+  KeyCap(c, fonts.vga8, 38, 4, 85, 17, "ENTER", true);
+  KeyCap(c, fonts.vga8, 4, 42, 41, 57, "CTRL", true);
+  KeyCap(c, fonts.vga8, 44, 42, 73, 57, "ALT", false);
+  KeyCap(c, fonts.vga8, 76, 42, 105, 57, "SPC", true);
   // The arrow keys, labelled with arrow glyphs of the console font.
-  KeyCap(c, fonts.vga8, 114, 26, 129, 39, "\x18", true);
-  KeyCap(c, fonts.vga8, 98, 44, 113, 57, "\x1b", false);
-  KeyCap(c, fonts.vga8, 114, 44, 129, 57, "\x19", true);
-  KeyCap(c, fonts.vga8, 130, 44, 145, 57, "\x1a", false);
+  KeyCap(c, fonts.vga8, 138, 26, 153, 39, "\x18", true);
+  KeyCap(c, fonts.vga8, 122, 44, 137, 57, "\x1b", false);
+  KeyCap(c, fonts.vga8, 138, 44, 153, 57, "\x19", true);
+  KeyCap(c, fonts.vga8, 154, 44, 169, 57, "\x1a", false);
   return c;
 }
 
