@@ -7,6 +7,7 @@
 #include "host/input_script.h"
 #include "host/printable.h"
 #include "machine/screenshot.h"
+#include "tool_files.h"
 
 namespace host {
 
@@ -18,7 +19,7 @@ void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-bool WriteWav(machine::Machine& m, const std::string& path) {
+bool WriteWav(machine::Machine& m, const std::string& path, std::string& error) {
   // 8-bit unsigned mono at the DSP's rate, 1000000 div (256 - time
   // constant) in whole hertz; a machine without a card writes no samples.
   std::vector<uint8_t> samples;
@@ -39,11 +40,11 @@ bool WriteWav(machine::Machine& m, const std::string& path) {
   PutLittleEndian(header, 8, 2);  // bits per sample
   header += "data";
   PutLittleEndian(header, uint32_t(samples.size()), 4);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(header.data(), std::streamsize(header.size()));
-  out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
-  out.close();
-  return bool(out);
+  // Written whole beside the target and renamed over it, never through a
+  // link of its name.
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), samples.begin(), samples.end());
+  return tools::WriteWhole(path, bytes, tools::WriteRules{}, error);
 }
 
 void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
@@ -83,8 +84,8 @@ int RunHeadless(const HostOptions& options) {
   }
   if (!stopped)
     for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
-  if (!options.wav_path.empty() && !WriteWav(m, options.wav_path)) {
-    std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << "\n";
+  if (std::string error; !options.wav_path.empty() && !WriteWav(m, options.wav_path, error)) {
+    std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
     code = kHostError;
   }
   if (m.video.mode() == 3)

@@ -42,7 +42,7 @@ int RunHeadless(const HostOptions& options);
 // run holds no sound in memory.
 void ConnectHeadless(machine::Machine& m, const HostOptions& options);
 // The sound card's output stream so far as an 8-bit unsigned mono WAV file.
-bool WriteWav(machine::Machine& m, const std::string& path);
+bool WriteWav(machine::Machine& m, const std::string& path, std::string& error);
 // The window host; returns -1 if it is not in this build.
 int RunWindow(const HostOptions& options);
 

@@ -175,4 +175,33 @@ TEST(WavFile, UnwritableFileIsAHostError) {
   EXPECT_NE(r.err.find("cannot write the WAV file"), std::string::npos) << r.err;
 }
 
+// The host's outputs are written whole beside their name and renamed over
+// it: a symbolic link of that name is replaced, and the file it pointed at
+// keeps its bytes; a hard-linked file is refused and left as it was.
+TEST(HostOutputs, AreWrittenWholeAndNeverThroughALink) {
+  for (const char* option : {"--wav", "--screenshot"}) {
+    SCOPED_TRACE(option);
+    test::ScratchDir dir;
+    const std::string name = std::string(option) == "--wav" ? "out.wav" : "out.png";
+    dir.Write("victim", "precious");
+    std::filesystem::create_symlink(dir / "victim", dir / name);
+    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / name).string(),
+                            "--max-seconds", "1", "--", "-RUN"},
+                           60);
+    EXPECT_EQ(r.exit_code, 255) << r.err;  // no data set: the program stops, the output is still written
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / name));
+    EXPECT_GT(std::filesystem::file_size(dir / name), 8u);
+    EXPECT_EQ(dir.Read("victim"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+
+    std::filesystem::remove(dir / name);
+    std::filesystem::create_hard_link(dir / "victim", dir / name);
+    r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / name).string(), "--max-seconds",
+                       "1", "--", "-RUN"},
+                      60);
+    EXPECT_EQ(r.exit_code, 64) << r.err;
+    EXPECT_NE(r.err.find("hard links"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("victim"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  }
+}
+
 }  // namespace
