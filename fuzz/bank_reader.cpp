@@ -13,23 +13,13 @@
 #include "formats/bank.h"
 #include "frame/frame.h"
 #include "machine/machine.h"
+#include "scratch_directory.h"
 
 namespace {
 
-// One scratch directory for the whole run, removed at its end.
-struct ScratchDirectory {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vorne-fuzz-reader-" + std::to_string(::getpid()));
-  ScratchDirectory() { std::filesystem::create_directories(path); }
-  ~ScratchDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 const std::filesystem::path& Directory() {
-  static const ScratchDirectory dir;
-  return dir.path;
+  static const fuzz::ScratchDirectory dir("reader");
+  return dir.path();
 }
 
 }  // namespace

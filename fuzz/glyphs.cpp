@@ -21,25 +21,16 @@
 #include "hardware/memory.h"
 #include "hardware/video_bios.h"
 #include "machine/machine.h"
+#include "scratch_directory.h"
 #include "menu/high_scores.h"
 #include "menu/menu.h"
 #include "settings/settings.h"
 
 namespace {
 
-struct ScratchDirectory {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vorne-fuzz-glyphs-" + std::to_string(::getpid()));
-  ScratchDirectory() { std::filesystem::create_directories(path); }
-  ~ScratchDirectory() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 const std::filesystem::path& Directory() {
-  static const ScratchDirectory dir;
-  return dir.path;
+  static const fuzz::ScratchDirectory dir("glyphs");
+  return dir.path();
 }
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {

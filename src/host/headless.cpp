@@ -72,18 +72,9 @@ int RunHeadless(const HostOptions& options) {
     if (!machine::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << error << "\n";
   });
 
-  int code;
-  bool stopped = false;
-  try {
-    code = frame::RunProgram();
-  } catch (const machine::TimeLimitReached&) {
-    stopped = true;
-    code = kTimeLimit;
-    std::cerr << "vorne-menu: the run reached its bound of " << VirtualSecondsText(options.machine.time_limit_ns)
-              << " virtual seconds\n";
-  }
-  if (!stopped)
-    for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
+  std::vector<std::string> report;
+  int code = RunProgramToEnd(m, report);
+  for (const auto& line : report) std::cerr << line << "\n";
   if (std::string error; !options.wav_path.empty() && !WriteWav(m, options.wav_path, error)) {
     std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
     code = kHostError;

@@ -50,6 +50,11 @@ int RunWindow(const HostOptions& options);
 // (8, 2.5, 0.001).
 std::string VirtualSecondsText(uint64_t ns);
 
+// Runs the program on `m` to its end and returns its exit code, adding the
+// end check's findings to `report` as "end-check: ..." lines; when the
+// machine's time limit comes first, kTimeLimit and a line that says so.
+int RunProgramToEnd(machine::Machine& m, std::vector<std::string>& report);
+
 // The non-blank lines of the text screen, trailing blanks cut.
 std::vector<std::string> TextScreenLines(const machine::Machine& m);
 

@@ -3,7 +3,6 @@
 // interrupt handlers never run beside the host.
 #include <SDL.h>
 #include <fcntl.h>
-#include <png.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -20,12 +19,14 @@
 #include "host/host.h"
 #include "host/input_script.h"
 #include "host/pacing.h"
+#include "host/printable.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
 #include "host/window.h"
 #include "machine/screenshot.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
+#include "tool_files.h"
 
 namespace host {
 
@@ -57,29 +58,6 @@ constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing:
 constexpr uint64_t kStickAtRestNs = 500'000'000;
 constexpr int kStickDeadZone = 8000;  // of 32767
 constexpr uint32_t kFatalScreenMs = 10000;
-
-bool WritePngRgb(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + size_t(y) * width * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fflush(file.get()) == 0;
-}
 
 int AxisThousandths(Sint16 value) {
   if (value > -kStickDeadZone && value < kStickDeadZone) return 0;
@@ -265,9 +243,11 @@ void WindowHost::WindowShot(const std::string& file) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  std::vector<uint8_t> png;
+  std::string error = "cannot read the window's pixels";
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0 ||
-      !WritePngRgb(file, w, h, rgb))
-    std::cerr << "vorne-menu: cannot write " << file << "\n";
+      !machine::EncodePng(w, h, rgb, png) || !tools::WriteWhole(file, png, tools::WriteRules{}, error))
+    std::cerr << "vorne-menu: cannot write " << file << ": " << error << "\n";
   Present();
 }
 
@@ -496,22 +476,13 @@ int WindowHost::Run() {
   ScheduleInputScript(m, script, [this](const std::string& file) { WindowShot(file); });
   PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
 
-  int code;
-  bool stopped = false;
-  try {
-    code = frame::RunProgram();
-  } catch (const machine::TimeLimitReached&) {
-    stopped = true;
-    code = kTimeLimit;
-    std::cerr << "vorne-menu: the run reached its bound of " << machine_options.time_limit_ns / 1000000000
-              << " virtual seconds\n";
-  }
-  if (!stopped)
-    for (const auto& line : m.EndCheck()) std::cerr << "end-check: " << line << "\n";
+  std::vector<std::string> report;
+  int code = RunProgramToEnd(m, report);
+  for (const auto& line : report) std::cerr << line << "\n";
   if (m.video.mode() == 3) {
     auto lines = TextScreenLines(m);
     if (!lines.empty() && !close_requested_) ShowFatalScreen();
-    for (const auto& line : lines) std::cout << line << "\n";
+    for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
   }
   std::cout << std::flush;
   if (options_.stats) {

@@ -32,8 +32,10 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
   out->insert(out->end(), data, data + length);
 }
 
-bool PngBytes(const Machine& machine, std::vector<uint8_t>& out) {
-  DisplayedFrame frame = DisplayFrame(machine);
+}  // namespace
+
+bool EncodePng(int width, int height, std::span<const uint8_t> rgb, std::vector<uint8_t>& out) {
+  if (rgb.size() < size_t(width) * size_t(height) * 3) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -45,17 +47,15 @@ bool PngBytes(const Machine& machine, std::vector<uint8_t>& out) {
     return false;
   }
   png_set_write_fn(png, &out, AppendPngBytes, nullptr);
-  png_set_IHDR(png, info, png_uint_32(frame.width), png_uint_32(frame.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y)
-    png_write_row(png, frame.rgb.data() + size_t(y) * frame.width * 3);
+  for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb.data()) + size_t(y) * width * 3);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
 
 bool WriteScreenshot(const Machine& machine, const std::filesystem::path& path, std::string& error) {
   std::string extension = path.extension().string();
@@ -63,7 +63,7 @@ bool WriteScreenshot(const Machine& machine, const std::filesystem::path& path, 
   std::vector<uint8_t> bytes;
   if (extension == ".raw") {
     bytes = RawBytes(machine);
-  } else if (!PngBytes(machine, bytes)) {
+  } else if (DisplayedFrame frame = DisplayFrame(machine); !EncodePng(frame.width, frame.height, frame.rgb, bytes)) {
     error = "out of memory writing " + path.string();
     return false;
   }

@@ -1,7 +1,10 @@
 // Screenshots of the displayed frame.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace machine {
 
@@ -15,5 +18,9 @@ class Machine;
 // latched start address) and the DAC. Returns false with `error` set when
 // the file cannot be written.
 bool WriteScreenshot(const Machine& machine, const std::filesystem::path& path, std::string& error);
+
+// `height` rows of `width` RGB pixels as a PNG file's bytes, appended to
+// `out`; false when libpng fails.
+bool EncodePng(int width, int height, std::span<const uint8_t> rgb, std::vector<uint8_t>& out);
 
 }  // namespace machine

@@ -225,20 +225,11 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
     vorne_web_standard_error(line.c_str());
   };
   Pacer pacer(m, paced, freeze_ns);
-  int code;
-  bool stopped = false;
-  try {
-    code = frame::RunProgram();
-  } catch (const machine::TimeLimitReached&) {
-    stopped = true;
-    code = host::kTimeLimit;
-    report += "vorne-menu: the run reached its bound of " + host::VirtualSecondsText(options.machine.time_limit_ns) +
-              " virtual seconds\n";
-  }
+  std::vector<std::string> lines;
+  int code = host::RunProgramToEnd(m, lines);
+  for (const auto& line : lines) report += line + "\n";
   virtual_seconds = double(m.now_ns()) / 1e9;
   wall_ms = pacer.wall_ms();
-  if (!stopped)
-    for (const auto& line : m.EndCheck()) report += "end-check: " + line + "\n";
   if (!pacer.frozen()) Present(m);
   if (m.video.mode() == 3)
     for (const auto& line : host::TextScreenLines(m)) report += "screen: " + line + "\n";
