@@ -17,7 +17,7 @@ bool AudioOut::Open(std::string& error) {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &device_format_,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (!device_) {
     error = SDL_GetError();
@@ -39,20 +39,20 @@ bool AudioOut::MakeStream(uint32_t sample_period_us) {
   }
   // hold x (1000000 / period) source samples a second against the
   // device's rate, in lowest terms so that the stream's numbers stay small.
-  hold_ = uint32_t((2ull * uint64_t(spec_.freq) * sample_period_us + 999999) / 1000000);
+  hold_ = uint32_t((2ull * uint64_t(device_format_.freq) * sample_period_us + 999999) / 1000000);
   if (hold_ == 0) hold_ = 1;
   uint64_t source = uint64_t(hold_) * 1000000;
-  uint64_t target = uint64_t(spec_.freq) * sample_period_us;
+  uint64_t target = uint64_t(device_format_.freq) * sample_period_us;
   uint64_t common = std::gcd(source, target);
-  stream_ = SDL_NewAudioStream(AUDIO_U8, 1, int(source / common), spec_.format, spec_.channels,
+  stream_ = SDL_NewAudioStream(AUDIO_U8, 1, int(source / common), device_format_.format, device_format_.channels,
                                int(target / common));
   stream_period_us_ = sample_period_us;
   return stream_ != nullptr;
 }
 
 void AudioOut::QueueSilence(int ms) {
-  size_t frames = size_t(spec_.freq) * size_t(ms) / 1000;
-  converted_.assign(frames * spec_.channels * SDL_AUDIO_BITSIZE(spec_.format) / 8, uint8_t(spec_.silence));
+  size_t frames = size_t(device_format_.freq) * size_t(ms) / 1000;
+  converted_.assign(frames * device_format_.channels * SDL_AUDIO_BITSIZE(device_format_.format) / 8, uint8_t(device_format_.silence));
   SDL_QueueAudio(device_, converted_.data(), Uint32(converted_.size()));
 }
 
@@ -64,7 +64,7 @@ void AudioOut::Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us
   }
   if (sample_period_us == 0) return;
   if ((!stream_ || stream_period_us_ != sample_period_us) && !MakeStream(sample_period_us)) return;
-  const Uint32 bytes_per_ms = Uint32(spec_.freq) * spec_.channels * (SDL_AUDIO_BITSIZE(spec_.format) / 8) / 1000;
+  const Uint32 bytes_per_ms = Uint32(device_format_.freq) * device_format_.channels * (SDL_AUDIO_BITSIZE(device_format_.format) / 8) / 1000;
   Uint32 queued = SDL_GetQueuedAudioSize(device_);
   if (playing_ && queued == 0) {
     ++underruns_;
@@ -105,7 +105,7 @@ void AudioOut::Feed(const std::vector<uint8_t>& bytes, uint32_t sample_period_us
 void AudioOut::Queue(int bytes) {
   if (bytes <= 0) return;
   SDL_QueueAudio(device_, converted_.data(), Uint32(bytes));
-  frames_queued_ += uint64_t(bytes) / (spec_.channels * (SDL_AUDIO_BITSIZE(spec_.format) / 8));
+  frames_queued_ += uint64_t(bytes) / (device_format_.channels * (SDL_AUDIO_BITSIZE(device_format_.format) / 8));
 }
 
 }  // namespace host

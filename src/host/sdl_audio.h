@@ -42,7 +42,7 @@ class AudioOut {
   // Opens the default device; false, with `error`, when there is none.
   bool Open(std::string& error);
   bool open() const { return device_ != 0; }
-  int device_rate_hz() const { return spec_.freq; }
+  int device_rate_hz() const { return device_format_.freq; }
 
   // The bytes the DSP played since the last call (8-bit unsigned mono), at
   // `sample_period_us` microseconds a byte.
@@ -65,7 +65,7 @@ class AudioOut {
   void Queue(int bytes);
 
   SDL_AudioDeviceID device_ = 0;
-  SDL_AudioSpec spec_{};
+  SDL_AudioSpec device_format_{};
   SDL_AudioStream* stream_ = nullptr;
   uint32_t stream_period_us_ = 0;
   uint32_t hold_ = 1;
