@@ -110,7 +110,6 @@ TEST(RobustnessE2e, InADirectoryWithoutWritePermissionWritableSettingsFilesAreWr
   // program writes are that user's: the settings, the score table and the
   // entry reader's temporary file, which cannot be made anew there.
   const bool root = ::geteuid() == 0;
-  if (root && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
   test::Scenario s;
   formats::SlotRecord slot{};
   slot.NameLength = 4;

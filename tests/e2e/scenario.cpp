@@ -307,11 +307,18 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     constexpr uid_t kNobody = 65534;
     for (const auto& name : options.unprivileged_files)
       if (::chown((dir_ / name).c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "cannot give " << name << " away";
-    // The user must reach the script and write the output.
+    // The user must reach the script and write the output; it runs in the
+    // directory, and every path is given from there, so the checkout's own
+    // directories above need not be open to it.
     ::chmod(output_.path().c_str(), 0777);
     ::chmod(script.c_str(), 0644);
-    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", VORNE_MENU_PATH});
-    r = RunExecutable("/usr/bin/setpriv", args, options.timeout_s);
+    for (auto& arg : args) {
+      const std::filesystem::path path(arg);
+      if (path.is_absolute() && path.string().rfind(dir_.path().parent_path().string() + "/", 0) == 0)
+        arg = path.lexically_relative(dir_.path()).string();
+    }
+    r = RunExecutableAs(kNobody, VORNE_MENU_PATH, args, options.timeout_s, dir_.path());
+    if (r.exit_code == 125) ADD_FAILURE() << "cannot run as another user here";
     if (r.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << options.timeout_s << " s of wall-clock time";
     for (const auto& line : EndCheckLines(r.err)) ADD_FAILURE() << line;
   } else {

@@ -257,22 +257,14 @@ TEST_F(SetupTool, WritesInPlaceWhereNoFileCanBeMadeBesideIt) {
   } else {
     fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    const std::string d = dir_.path().string();
-    ::execl(VORNE_SETUP_PATH, VORNE_SETUP_PATH, "--dir", d.c_str(), "set", "sound=sb16", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  // Run from the directory itself, so that the checkout's directories
+  // above it need not be open to the other user.
+  const std::vector<std::string> args = {"--dir", ".", "set", "sound=sb16"};
+  const test::RunResult run = root ? test::RunExecutableAs(kNobody, VORNE_SETUP_PATH, args, 60, dir_.path())
+                                   : test::RunExecutable(VORNE_SETUP_PATH, args, 60, dir_.path());
   fs::permissions(dir_.path(), fs::perms::owner_all);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "cannot run as another user here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (run.exit_code == 125) GTEST_SKIP() << "cannot run as another user here";
+  EXPECT_EQ(run.exit_code, 0) << run.err;
   std::vector<uint8_t> expected = Pattern(53, 5);
   expected[0] = 2;
   EXPECT_EQ(dir_.Read("VORNE.CFG"), expected) << "the record whole, the bytes past it gone as the program writes it";

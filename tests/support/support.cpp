@@ -1,6 +1,7 @@
 #include "support/support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -63,11 +65,15 @@ std::unique_ptr<machine::Machine> FreshMachine(const std::filesystem::path& dir,
   return std::make_unique<machine::Machine>(std::move(options));
 }
 
-RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s,
-                        const std::filesystem::path& cwd) {
+namespace {
+
+RunResult Run(const std::string& path, const std::vector<std::string>& args, int timeout_s,
+              const std::filesystem::path& cwd, std::optional<uid_t> user) {
   RunResult result;
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
+  // Opened here, so that another user need not reach its path.
+  const int program = user ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out_pipe[1], 1);
@@ -77,14 +83,20 @@ RunResult RunExecutable(const std::string& path, const std::vector<std::string>&
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) ::dup2(null, 0);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (user && (program < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+      ::_exit(125);
     std::vector<std::string> storage = {path};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    if (user)
+      ::fexecve(program, argv.data(), environ);
+    else
+      ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  if (program >= 0) ::close(program);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
@@ -117,6 +129,18 @@ RunResult RunExecutable(const std::string& path, const std::vector<std::string>&
   ::waitpid(pid, &status, 0);
   if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   return result;
+}
+
+}  // namespace
+
+RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s,
+                        const std::filesystem::path& cwd) {
+  return Run(path, args, timeout_s, cwd, std::nullopt);
+}
+
+RunResult RunExecutableAs(uid_t uid, const std::string& path, const std::vector<std::string>& args, int timeout_s,
+                          const std::filesystem::path& cwd) {
+  return Run(path, args, timeout_s, cwd, uid);
 }
 
 RunResult RunMenu(const std::vector<std::string>& args, int timeout_s) {

@@ -1,6 +1,7 @@
 // What every test may use: scratch directories, fresh machines and runs of
 // the built vorne-menu under a wall-clock timeout.
 #pragma once
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,14 @@ struct RunResult {
 // timeout_s seconds of wall-clock time.
 RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s = 60,
                         const std::filesystem::path& cwd = {});
+// The same run as user and group `uid` (this process must be root). The
+// program is opened and `cwd` entered before the user changes, so neither
+// needs a path that user can reach: a checkout in a private directory still
+// works, as long as every other path given is relative to `cwd` and stays
+// below the directories the user may search. Exit code 125: the user could
+// not be taken on.
+RunResult RunExecutableAs(uid_t uid, const std::string& path, const std::vector<std::string>& args, int timeout_s,
+                          const std::filesystem::path& cwd);
 // The built vorne-menu. Every run fails the test that made it if the
 // machine's end check reports anything the program left behind.
 RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60);
