@@ -169,8 +169,9 @@ int Scores(const setup::Place& place, const std::vector<std::string>& args) {
 
 int Slots(const setup::Place& place, const std::vector<std::string>& args) {
   if (!args.empty()) return UsageError("slots takes no arguments");
-  std::cout << setup::SlotsText(place);
-  return kOk;
+  bool unreadable = false;
+  std::cout << setup::SlotsText(place, unreadable);
+  return unreadable ? kFailed : kOk;
 }
 
 }  // namespace
