@@ -60,10 +60,11 @@ bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& t
     if (n <= 0) break;
     done += size_t(n);
   }
-  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0;
-  ok = ::close(fd) == 0 && ok;
   // The player's copy is the player's to change, whatever the installed
-  // file's permissions.
+  // file's permissions. It is on the disk before it takes its name: an empty
+  // copy left by a crash would hide the installed file for good.
+  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temporary.c_str(), to.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
