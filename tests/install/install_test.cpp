@@ -124,6 +124,16 @@ TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {
     test::MinimalDataSet().Install(data);
   }
   test::ScratchDir home;
+  // A usage error or a value the menu does not accept writes nothing, not
+  // even the player's directory.
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"no-such-command"}, {"set", "sound=sb32"}, {"set", "music-off=yes", "keys.jump=a"}, {"set"},
+           {"show", "--xml"}, {"slots", "extra"}}) {
+    args.insert(args.begin(), {"HOME=" + home.path().string(), "XDG_DATA_HOME=", (prefix / "bin/vorne-setup").string()});
+    auto refused = test::RunExecutable("/usr/bin/env", args, 60, home.path());
+    EXPECT_EQ(refused.exit_code, 2) << args.back() << refused.err;
+    EXPECT_FALSE(fs::exists(home / ".local")) << args.back();
+  }
   auto slots = test::RunExecutable("/usr/bin/env", {"HOME=" + home.path().string(), "XDG_DATA_HOME=",
                                                     (prefix / "bin/vorne-setup").string(), "slots"},
                                    60, home.path());
