@@ -37,8 +37,10 @@ std::filesystem::path AbsoluteFromEnvironment(const char* name) {
 
 std::filesystem::path Home() { return AbsoluteFromEnvironment("HOME"); }
 
-std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir, const std::string& dos_name) {
-  std::error_code ec;
+// `ec` is set when the directory cannot be listed to the end: the name may
+// then be there all the same.
+std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir, const std::string& dos_name,
+                                                std::error_code& ec) {
   for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
     if (Upper(it->path().filename().string()) == dos_name) return it->path();
@@ -112,8 +114,12 @@ std::filesystem::path PlayerDirectory() {
 std::optional<std::string> SeedPlayerDirectory(const std::filesystem::path& data,
                                                const std::filesystem::path& player) {
   for (const char* name : kPlayerFiles) {
-    if (FindFolded(player, name)) continue;
-    auto installed = FindFolded(data, name);
+    // A directory that cannot be listed looks empty; a copy would then
+    // replace the player's own file.
+    std::error_code ec;
+    if (FindFolded(player, name, ec)) continue;
+    if (ec) return "cannot read the directory " + player.string() + " of the player's files: " + ec.message();
+    auto installed = FindFolded(data, name, ec);
     if (!installed) continue;
     if (!CopyWhole(*installed, player / name)) return "cannot copy " + installed->string() + " to " + player.string();
   }

@@ -2,6 +2,8 @@
 // from there on the player's directory over the installed data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -212,4 +214,34 @@ TEST(Install, TheExampleLauncherResumesFromThePlayersSettings) {
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   const auto* settings = reinterpret_cast<const uint8_t*>(&slot.Settings);
   EXPECT_EQ(home.Read("resumed"), std::vector<uint8_t>(settings, settings + sizeof slot.Settings));
+}
+
+// A player's directory that can be entered and written but not listed looks
+// empty: seeding it would copy the installed files over the player's own.
+TEST(Install, SeedingReplacesNothingInADirectoryItCannotList) {
+  test::ScratchDir data;
+  test::ScratchDir player;
+  data.Write("VORNE.CFG", "installed");
+  data.Write("VORNE.TOP", "installed scores");
+  player.Write("VORNE.CFG", "mine");
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    ASSERT_EQ(::chown(player.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((player / "VORNE.CFG").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(data.path().c_str(), 0755), 0);
+  }
+  ASSERT_EQ(::chmod(player.path().c_str(), 0300), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+    ::_exit(install::SeedPlayerDirectory(data.path(), player.path()) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::chmod(player.path().c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "cannot run as another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "seeding said it was done";
+  EXPECT_EQ(Contents(player.path()), (std::map<std::string, std::vector<uint8_t>>{{"VORNE.CFG", {'m', 'i', 'n', 'e'}}}));
 }
