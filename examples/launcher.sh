@@ -17,7 +17,8 @@
 # the menu runs again all the same. An item without a command is reported.
 #
 # Exit status: 0 when the player leaves through item 6 (without VORNE_ITEM6);
-# otherwise the code the menu stopped with: 255 a fatal stop or no -RUN,
+# otherwise the code the menu stopped with: 255 a fatal stop, Alt+Q, the
+# window closed or no -RUN,
 # 203 out of memory, 64 the host refused to run it, 124 a run bound reached,
 # or any other code it gave.
 
@@ -53,7 +54,7 @@ while :; do
       ;;
     100) [ -n "${VORNE_IDLE:-}" ] && run VORNE_IDLE "idle" ;;
     255)
-      say "the menu stopped (255): a fatal stop, Alt+Q, or no -RUN; its text screen is above"
+      say "the menu stopped (255): a fatal stop, Alt+Q, the window closed, or no -RUN; any text screen is above"
       exit 255
       ;;
     203)

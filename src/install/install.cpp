@@ -37,8 +37,10 @@ std::filesystem::path AbsoluteFromEnvironment(const char* name) {
 
 std::filesystem::path Home() { return AbsoluteFromEnvironment("HOME"); }
 
-std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir, const std::string& dos_name) {
-  std::error_code ec;
+// `ec` is set when the directory cannot be listed to the end: the name may
+// then be there all the same.
+std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir, const std::string& dos_name,
+                                                std::error_code& ec) {
   for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
     if (Upper(it->path().filename().string()) == dos_name) return it->path();
@@ -60,10 +62,11 @@ bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& t
     if (n <= 0) break;
     done += size_t(n);
   }
-  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0;
-  ok = ::close(fd) == 0 && ok;
   // The player's copy is the player's to change, whatever the installed
-  // file's permissions.
+  // file's permissions. It is on the disk before it takes its name: an empty
+  // copy left by a crash would hide the installed file for good.
+  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temporary.c_str(), to.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
@@ -111,8 +114,12 @@ std::filesystem::path PlayerDirectory() {
 std::optional<std::string> SeedPlayerDirectory(const std::filesystem::path& data,
                                                const std::filesystem::path& player) {
   for (const char* name : kPlayerFiles) {
-    if (FindFolded(player, name)) continue;
-    auto installed = FindFolded(data, name);
+    // A directory that cannot be listed looks empty; a copy would then
+    // replace the player's own file.
+    std::error_code ec;
+    if (FindFolded(player, name, ec)) continue;
+    if (ec) return "cannot read the directory " + player.string() + " of the player's files: " + ec.message();
+    auto installed = FindFolded(data, name, ec);
     if (!installed) continue;
     if (!CopyWhole(*installed, player / name)) return "cannot copy " + installed->string() + " to " + player.string();
   }

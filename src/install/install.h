@@ -4,9 +4,9 @@
 // which holds the data set and is never written. The DOS current directory
 // is then an overlay: the player's own directory, $XDG_DATA_HOME/vorne-menu
 // (~/.local/share/vorne-menu by default), over the installed data. The
-// player's directory is made on first use and given copies of the installed
-// settings, scores and saved games, the files that are the player's to
-// change. vorne-menu and vorne-setup use the same places.
+// player's directory is made on first use and, at every start, given a copy
+// of each installed settings, scores or saved-game file it lacks, the files
+// that are the player's to change. vorne-menu and vorne-setup use the same places.
 #pragma once
 #include <filesystem>
 #include <optional>

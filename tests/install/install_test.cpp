@@ -2,10 +2,14 @@
 // from there on the player's directory over the installed data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 
+#include "formats/records.h"
 #include "host/files.h"
 #include "support/dataset.h"
 #include "support/support.h"
@@ -40,6 +44,19 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
     desktop.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   EXPECT_NE(desktop.find("\nCategories=Game;"), std::string::npos) << desktop;
+  // What the installed README points to is installed beside it: the
+  // launcher's contract, the example launcher, the screenshots.
+  const fs::path doc = prefix / "share/doc/vorne-menu";
+  std::string readme;
+  {
+    std::ifstream in(doc / "README.md");
+    readme.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> targets = {"docs/launcher.md", "docs/vorne-setup.md", "examples/launcher.sh"};
+  for (size_t at = readme.find("]("); at != std::string::npos; at = readme.find("](", at + 2))
+    targets.push_back(readme.substr(at + 2, readme.find(')', at) - at - 2));
+  EXPECT_GT(targets.size(), 10u);
+  for (const std::string& target : targets) EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
 
   // The data set the build made is installed read-only; without one yet,
   // the tests' own takes its place, read-only the same way.
@@ -109,6 +126,16 @@ TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {
     test::MinimalDataSet().Install(data);
   }
   test::ScratchDir home;
+  // A usage error or a value the menu does not accept writes nothing, not
+  // even the player's directory.
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"no-such-command"}, {"set", "sound=sb32"}, {"set", "music-off=yes", "keys.jump=a"}, {"set"},
+           {"show", "--xml"}, {"slots", "extra"}}) {
+    args.insert(args.begin(), {"HOME=" + home.path().string(), "XDG_DATA_HOME=", (prefix / "bin/vorne-setup").string()});
+    auto refused = test::RunExecutable("/usr/bin/env", args, 60, home.path());
+    EXPECT_EQ(refused.exit_code, 2) << args.back() << refused.err;
+    EXPECT_FALSE(fs::exists(home / ".local")) << args.back();
+  }
   auto slots = test::RunExecutable("/usr/bin/env", {"HOME=" + home.path().string(), "XDG_DATA_HOME=",
                                                     (prefix / "bin/vorne-setup").string(), "slots"},
                                    60, home.path());
@@ -143,3 +170,78 @@ TEST(Install, SeedingKeepsThePlayersOwnFilesAndCopiesOnlyThePlayersKinds) {
 }
 
 }  // namespace
+
+// The example launcher as a launcher author installs it, with the installed
+// program on PATH and no --dir: the saved game the player chooses is resumed
+// from the player's VORNE.CFG where the launcher's contract says it is, and
+// item 6 ends the launcher with 0.
+TEST(Install, TheExampleLauncherResumesFromThePlayersSettings) {
+  test::ScratchDir prefix;
+  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
+                                                      prefix.path().string()}, 120);
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  fs::path data = prefix / "share/vorne-menu";
+  if (!fs::exists(data / "VORNE.-0")) {
+    fs::create_directories(data);
+    test::MinimalDataSet().Install(data);
+  }
+  test::ScratchDir home;
+  // The player's own saved game in slot 1, hiding any installed one.
+  formats::SlotRecord slot{};
+  slot.NameLength = 4;
+  std::memcpy(slot.Name, "MINE", 4);
+  slot.Settings = test::MinimalConfig();
+  slot.Settings.ProgressMajor = 9;
+  slot.Settings.ProgressMinor = 4;
+  slot.Settings.Unused21[0] = 0x5A;
+  std::vector<uint8_t> slot_bytes(sizeof slot);
+  std::memcpy(slot_bytes.data(), &slot, sizeof slot);
+  formats::ScrambleSlot(slot_bytes);
+  fs::create_directories(home / ".local/share/vorne-menu");
+  home.Write(".local/share/vorne-menu/slot.1", slot_bytes);
+  // Item 1, then slot 1; once resumed, Esc and Enter: item 6.
+  home.Write("choose.txt", std::string("wait 3\ntap Down\nwait 0.3\ntap Enter\nwait 0.5\ntap Enter\nwait 0.5\n"));
+  home.Write("leave.txt", std::string("wait 3\ntap Esc\nwait 0.3\ntap Enter\nwait 0.5\n"));
+  const std::string h = home.path().string();
+  auto run = test::RunExecutable(
+      "/usr/bin/env",
+      {"-i", "HOME=" + h, "PATH=" + (prefix / "bin").string() + ":/usr/bin:/bin",
+       "VORNE_MENU=vorne-menu --headless --max-seconds 60 --input \"$([ -e '" + h + "/resumed' ] && echo '" + h +
+           "/leave.txt' || echo '" + h + "/choose.txt')\"",
+       "VORNE_RESUME=cp \"${XDG_DATA_HOME:-$HOME/.local/share}/vorne-menu/VORNE.CFG\" '" + h + "/resumed'", "sh",
+       (prefix / "share/doc/vorne-menu/examples/launcher.sh").string()},
+      120, home.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  const auto* settings = reinterpret_cast<const uint8_t*>(&slot.Settings);
+  EXPECT_EQ(home.Read("resumed"), std::vector<uint8_t>(settings, settings + sizeof slot.Settings));
+}
+
+// A player's directory that can be entered and written but not listed looks
+// empty: seeding it would copy the installed files over the player's own.
+TEST(Install, SeedingReplacesNothingInADirectoryItCannotList) {
+  test::ScratchDir data;
+  test::ScratchDir player;
+  data.Write("VORNE.CFG", "installed");
+  data.Write("VORNE.TOP", "installed scores");
+  player.Write("VORNE.CFG", "mine");
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    ASSERT_EQ(::chown(player.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((player / "VORNE.CFG").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(data.path().c_str(), 0755), 0);
+  }
+  ASSERT_EQ(::chmod(player.path().c_str(), 0300), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+    ::_exit(install::SeedPlayerDirectory(data.path(), player.path()) ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::chmod(player.path().c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "cannot run as another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "seeding said it was done";
+  EXPECT_EQ(Contents(player.path()), (std::map<std::string, std::vector<uint8_t>>{{"VORNE.CFG", {'m', 'i', 'n', 'e'}}}));
+}

@@ -527,6 +527,14 @@ TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
   EXPECT_THAT(result.out, HasSubstr("keys.fire1=lctrl, keys.fire2=none, slow-palette=no"));
   EXPECT_THAT(result.out, HasSubstr("  5  <blank> (holds 40 of its 74 bytes: the screen lists it as empty)\n"));
   EXPECT_THAT(result.out, testing::Not(HasSubstr("Cut short")));
+
+  // A slot file that is there but cannot be read is listed as the screen
+  // lists it, and the run says it failed, as show and scores do.
+  fs::create_directory(dir_ / "slot.1");
+  const auto unreadable = RunSetup(dir_.path(), {"slots"});
+  EXPECT_EQ(unreadable.exit_code, 1);
+  EXPECT_THAT(unreadable.out, HasSubstr("  1  <blank> (is a directory)\n"));
+  EXPECT_THAT(unreadable.out, HasSubstr("  2  'Castle gate'  3.12\n"));
 }
 
 TEST_F(SetupTool, UsageAndHelp) {

@@ -88,19 +88,44 @@ int Save(const setup::Place& place, const formats::SettingsRecord& record) {
   return kOk;
 }
 
-int Show(const setup::Place& place, const std::vector<std::string>& args) {
-  bool json = false;
-  for (const std::string& a : args) {
-    if (a == "--json") json = true;
-    else return UsageError("show takes only --json, not '" + setup::Printable(a) + "'");
+// A command line the tool refuses, with the exit code, found before any
+// file is looked at: a refused command writes nothing, not even an
+// install's player directory. The values of set are checked here too.
+std::optional<int> Refused(const std::string& command, const std::vector<std::string>& args) {
+  if (command == "show") {
+    for (const std::string& a : args)
+      if (a != "--json") return UsageError("show takes only --json, not '" + setup::Printable(a) + "'");
+    return std::nullopt;
   }
+  if (command == "set") {
+    if (args.empty()) return UsageError("set needs at least one FIELD=VALUE");
+    formats::SettingsRecord scratch{};
+    for (const std::string& a : args) {
+      std::string error;
+      if (!setup::Assign(scratch, a, error)) {
+        std::cerr << "vorne-setup: " << setup::Printable(error) << "; nothing written\n";
+        return kUsage;
+      }
+    }
+    return std::nullopt;
+  }
+  if (command == "keys" || command == "scores" || command == "slots") {
+    if (!args.empty()) return UsageError(command + " takes no arguments");
+    if (command == "keys" && !::isatty(STDIN_FILENO))
+      return UsageError("keys needs a terminal; without one use set keys.left=KEY ...");
+    return std::nullopt;
+  }
+  return UsageError("unknown command '" + setup::Printable(command) + "'");
+}
+
+int Show(const setup::Place& place, const std::vector<std::string>& args) {
+  const bool json = !args.empty();  // only --json gets this far
   setup::RecordFile file = setup::ReadRecordFile(place, "VORNE.CFG", sizeof(formats::SettingsRecord));
   std::cout << (json ? setup::ShowJson(file) : setup::ShowText(file));
   return file.error.empty() ? kOk : kFailed;
 }
 
 int Set(const setup::Place& place, const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("set needs at least one FIELD=VALUE");
   auto file = ReadSettings(place);
   if (!file) return kFailed;
   formats::SettingsRecord record = AsRecord(*file);
@@ -114,10 +139,7 @@ int Set(const setup::Place& place, const std::vector<std::string>& args) {
   return Save(place, record);
 }
 
-int Keys(const setup::Place& place, const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError("keys takes no arguments");
-  if (!::isatty(STDIN_FILENO))
-    return UsageError("keys needs a terminal; without one use set keys.left=KEY ...");
+int Keys(const setup::Place& place) {
   auto file = ReadSettings(place);
   if (!file) return kFailed;
   formats::SettingsRecord record = AsRecord(*file);
@@ -160,17 +182,16 @@ int Keys(const setup::Place& place, const std::vector<std::string>& args) {
   return status;
 }
 
-int Scores(const setup::Place& place, const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError("scores takes no arguments");
+int Scores(const setup::Place& place) {
   setup::RecordFile file = setup::ReadRecordFile(place, "VORNE.TOP", sizeof(formats::ScoreRecord));
   std::cout << setup::ScoresText(file);
   return file.error.empty() ? kOk : kFailed;
 }
 
-int Slots(const setup::Place& place, const std::vector<std::string>& args) {
-  if (!args.empty()) return UsageError("slots takes no arguments");
-  std::cout << setup::SlotsText(place);
-  return kOk;
+int Slots(const setup::Place& place) {
+  bool unreadable = false;
+  std::cout << setup::SlotsText(place, unreadable);
+  return unreadable ? kFailed : kOk;
 }
 
 }  // namespace
@@ -205,6 +226,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!command) return UsageError("no command");
+  if (auto code = Refused(*command, rest)) return *code;
   if (!dir_given) {
     std::string error;
     auto installed = setup::DefaultPlace(error);
@@ -216,8 +238,7 @@ int main(int argc, char** argv) {
   }
   if (command == "show") return Show(place, rest);
   if (command == "set") return Set(place, rest);
-  if (command == "keys") return Keys(place, rest);
-  if (command == "scores") return Scores(place, rest);
-  if (command == "slots") return Slots(place, rest);
-  return UsageError("unknown command '" + setup::Printable(*command) + "'");
+  if (command == "keys") return Keys(place);
+  if (command == "scores") return Scores(place);
+  return Slots(place);
 }

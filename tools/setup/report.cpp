@@ -196,13 +196,15 @@ std::string ScoresText(const RecordFile& file) {
   return out;
 }
 
-std::string SlotsText(const Place& place) {
+std::string SlotsText(const Place& place, bool& unreadable) {
   std::string out;
+  unreadable = false;
   for (int n = 1; n <= 5; ++n) {
     const std::string name = "slot." + std::to_string(n);
     RecordFile file = ReadRecordFile(place, name, sizeof(formats::SlotRecord));
     out += "  " + std::to_string(n) + "  ";
     if (!file.path || !file.error.empty()) {
+      unreadable = unreadable || !file.error.empty();
       out += "<blank>" + std::string(file.path ? " (" + file.error + ")" : "") + "\n";
       continue;
     }

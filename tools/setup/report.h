@@ -10,8 +10,10 @@ namespace setup {
 std::string ShowText(const RecordFile& settings);
 std::string ShowJson(const RecordFile& settings);
 std::string ScoresText(const RecordFile& scores);
-// The five slot files (slot.1 .. slot.5) of `place`.
-std::string SlotsText(const Place& place);
+// The five slot files (slot.1 .. slot.5) of `place`; `unreadable` is set
+// when a slot file is there but cannot be read (it is listed as empty, as
+// the screen lists it).
+std::string SlotsText(const Place& place, bool& unreadable);
 
 // Bytes as the terminal may see them: 21h..7Eh as they are, the rest \xNN.
 std::string Printable(std::string_view bytes);
