@@ -1,5 +1,6 @@
 // The install target into a scratch prefix, and the installed program run
 // from there on the player's directory over the installed data.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -234,8 +235,11 @@ TEST(Install, SeedingReplacesNothingInADirectoryItCannotList) {
   ASSERT_EQ(::chmod(player.path().c_str(), 0300), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
-    ::_exit(install::SeedPlayerDirectory(data.path(), player.path()) ? 1 : 0);
+    // From the directory both are in, so that the checkout's directories
+    // above need not be open to the other user.
+    if (::chdir(player.path().parent_path().c_str()) != 0) ::_exit(126);
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+    ::_exit(install::SeedPlayerDirectory(data.path().filename(), player.path().filename()) ? 1 : 0);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
