@@ -485,6 +485,13 @@ int WindowHost::Run() {
     for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
   }
   std::cout << std::flush;
+  if (!options_.screenshot_path.empty()) {
+    std::string error;
+    if (!machine::WriteScreenshot(m, options_.screenshot_path, error)) {
+      std::cerr << "vorne-menu: " << error << "\n";
+      code = kHostError;
+    }
+  }
   if (options_.stats) {
     std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
               << " audio underruns";
