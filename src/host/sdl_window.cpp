@@ -116,6 +116,13 @@ class WindowHost {
   std::set<SDL_Scancode> held_;        // keys the program has seen go down
   std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
   std::vector<SDL_GameController*> pads_;
+  struct StickState {
+    int x = 0, y = 0;
+    bool button1 = false, button2 = false;
+    bool operator==(const StickState&) const = default;
+  };
+  StickState stick_;                   // what the port was last given
+
   bool close_requested_ = false;
   bool ending_ = false;
   bool presented_ = false;
@@ -327,25 +334,26 @@ void WindowHost::OpenGamepad(int device_index) {
 
 void WindowHost::UpdateStick() {
   if (!m_->game_port.attached()) return;
-  int x = 0, y = 0;
-  bool b1 = false, b2 = false;
+  StickState state;  // at rest: centred, no button down
   // The first pad plugged in is the stick; the others are ignored.
   if (!pads_.empty() && m_->now_ns() >= kStickAtRestNs) {
     SDL_GameController* pad = pads_.front();
-    x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
-    y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 1000;
-    b1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-    b2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
-  } else if (!options_.input_path.empty()) {
-    return;  // a script's joystick events are not overridden
+    state.x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+    state.y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.x = -1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.x = 1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.y = -1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.y = 1000;
+    state.button1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+    state.button2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
   }
-  m_->game_port.SetPosition(x, y);
-  m_->game_port.SetButton(1, b1);
-  m_->game_port.SetButton(2, b2);
+  // The port follows the pad (or the rest of a stick without one) when that
+  // changes, so an input script's joystick events stand until the pad moves.
+  if (state == stick_) return;
+  stick_ = state;
+  m_->game_port.SetPosition(state.x, state.y);
+  m_->game_port.SetButton(1, state.button1);
+  m_->game_port.SetButton(2, state.button2);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& e) {

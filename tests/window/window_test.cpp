@@ -257,6 +257,39 @@ TEST(WindowHost, AGamepadIsTheGamePortStickWithoutSetUp) {
   EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
 }
 
+TEST(WindowHost, AScriptsJoystickEventsStandUntilThePadMoves) {
+  // A pad plugged in, its stick at rest: the script pushes the stick down
+  // and later lets it go; then the pad's own d-pad pushes it up.
+  WindowRun run;
+  run.dir.Write("stick.txt", std::string("wait 2.5\njoy 0 1\nwait 0.5\njoy 0 0\n"));
+  run.options.input_path = (run.dir / "stick.txt").string();
+  SDL_Joystick* pad = nullptr;
+  run.hooks.before_start = [&] {
+    int index = AttachVirtualPad();
+    ASSERT_GE(index, 0) << SDL_GetError();
+    pad = SDL_JoystickOpen(index);
+  };
+  std::vector<int> seen;  // JoyDown, JoyUp at each look
+  auto look = [&] {
+    seen.push_back(input::JoyDown);
+    seen.push_back(input::JoyUp);
+  };
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (frame == 200) look();  // 2.85 s: the script's stick is down
+    if (frame == 240) {        // 3.4 s: let go by the script
+      look();
+      if (pad) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+    }
+    if (frame == 250) {
+      look();
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  if (pad) SDL_JoystickClose(pad);
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 0, 0, 0, 1})) << testing::PrintToString(seen);
+}
+
 TEST(WindowHost, TheProgramFindsAStickOnlyWithAPadOrJoystickOption) {
   for (bool option : {false, true}) {
     WindowRun run;
