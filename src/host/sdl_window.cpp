@@ -3,6 +3,7 @@
 // interrupt handlers never run beside the host.
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -225,6 +226,13 @@ void WindowHost::SaveScreenshot() {
   // Written whole under a temporary name, then moved to a name no file has.
   std::string temporary = (dir / ".vorne-menu-shot-XXXXXX").string();
   int fd = ::mkstemp(temporary.data());
+  // mkstemp makes the file for its owner alone; the picture gets the
+  // permissions any new file of the user's gets.
+  if (fd >= 0) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   std::string error;
   if (fd < 0 || (::close(fd), !machine::WriteScreenshot(*m_, temporary, error))) {
     std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "frame/frame.h"
@@ -157,6 +158,10 @@ TEST(WindowHost, KeysFromTheEventQueueReachTheProgramAsTheirMakeCodes) {
   ASSERT_EQ(shots.size(), 1u) << run.err;
   EXPECT_EQ(shots[0].extension(), ".png");
   EXPECT_NE(run.err.find("screenshot saved to " + shots[0].string()), std::string::npos) << run.err;
+  // With the permissions of any new file of the user's, not its owner's alone.
+  std::ofstream(pictures / "plain.txt") << "x";
+  EXPECT_EQ(std::filesystem::status(shots[0]).permissions(),
+            std::filesystem::status(pictures / "plain.txt").permissions());
 }
 
 TEST(WindowHost, KeysHeldWhenTheWindowLosesTheFocusAreReleased) {
