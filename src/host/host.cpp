@@ -33,6 +33,12 @@ int Main(int argc, char** argv) {
     std::cerr << "vorne-menu: warning: the program's command line is " << tail_bytes
               << " bytes, more than the " << machine::kCommandTailBytes << " DOS passes on; the last "
               << tail_bytes - machine::kCommandTailBytes << " are cut off\n";
+  // The window sends the sound to the device as it is played and keeps
+  // none of it: a WAV file asked for there would silently not be written.
+  if (!options.headless && !options.wav_path.empty()) {
+    std::cerr << "vorne-menu: --wav needs --headless\n";
+    return kHostError;
+  }
   if (auto error = SetUpFiles(options)) {
     std::cerr << "vorne-menu: " << *error << "\n";
     return kHostError;

@@ -3,6 +3,7 @@
 // interrupt handlers never run beside the host.
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -116,6 +117,13 @@ class WindowHost {
   std::set<SDL_Scancode> held_;        // keys the program has seen go down
   std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
   std::vector<SDL_GameController*> pads_;
+  struct StickState {
+    int x = 0, y = 0;
+    bool button1 = false, button2 = false;
+    bool operator==(const StickState&) const = default;
+  };
+  StickState stick_;                   // what the port was last given
+
   bool close_requested_ = false;
   bool ending_ = false;
   bool presented_ = false;
@@ -218,6 +226,13 @@ void WindowHost::SaveScreenshot() {
   // Written whole under a temporary name, then moved to a name no file has.
   std::string temporary = (dir / ".vorne-menu-shot-XXXXXX").string();
   int fd = ::mkstemp(temporary.data());
+  // mkstemp makes the file for its owner alone; the picture gets the
+  // permissions any new file of the user's gets.
+  if (fd >= 0) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
   std::string error;
   if (fd < 0 || (::close(fd), !machine::WriteScreenshot(*m_, temporary, error))) {
     std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
@@ -327,25 +342,26 @@ void WindowHost::OpenGamepad(int device_index) {
 
 void WindowHost::UpdateStick() {
   if (!m_->game_port.attached()) return;
-  int x = 0, y = 0;
-  bool b1 = false, b2 = false;
+  StickState state;  // at rest: centred, no button down
   // The first pad plugged in is the stick; the others are ignored.
   if (!pads_.empty() && m_->now_ns() >= kStickAtRestNs) {
     SDL_GameController* pad = pads_.front();
-    x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
-    y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) y = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = 1000;
-    b1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-    b2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
-  } else if (!options_.input_path.empty()) {
-    return;  // a script's joystick events are not overridden
+    state.x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+    state.y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.x = -1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.x = 1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.y = -1000;
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.y = 1000;
+    state.button1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+    state.button2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
   }
-  m_->game_port.SetPosition(x, y);
-  m_->game_port.SetButton(1, b1);
-  m_->game_port.SetButton(2, b2);
+  // The port follows the pad (or the rest of a stick without one) when that
+  // changes, so an input script's joystick events stand until the pad moves.
+  if (state == stick_) return;
+  stick_ = state;
+  m_->game_port.SetPosition(state.x, state.y);
+  m_->game_port.SetButton(1, state.button1);
+  m_->game_port.SetButton(2, state.button2);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& e) {
@@ -485,6 +501,13 @@ int WindowHost::Run() {
     for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
   }
   std::cout << std::flush;
+  if (!options_.screenshot_path.empty()) {
+    std::string error;
+    if (!machine::WriteScreenshot(m, options_.screenshot_path, error)) {
+      std::cerr << "vorne-menu: " << error << "\n";
+      code = kHostError;
+    }
+  }
   if (options_.stats) {
     std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
               << " audio underruns";

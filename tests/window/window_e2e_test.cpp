@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/dataset.h"
+#include "support/demo_data.h"
 #include "support/support.h"
 
 namespace {
@@ -32,7 +33,7 @@ uint8_t Eight(uint8_t six_bits) { return uint8_t((six_bits * 255 + 31) / 63); }
 
 TEST(WindowEndToEnd, TheWindowShowsTheHeadlessScreenScaledPixelForPixel) {
   test::ScratchDir data;
-  test::MinimalDataSet().Install(data.path());
+  test::InstallDemoDataSet(data.path());
   test::ScratchDir out;
   // The same input in both hosts; the shot a little after the menu picture
   // has faded in.
@@ -46,15 +47,20 @@ TEST(WindowEndToEnd, TheWindowShowsTheHeadlessScreenScaledPixelForPixel) {
     text.replace(text.find("SHOT"), 4, "window.png");
     std::ofstream(out / "window.txt") << text;
   }
+  // Both also save the screen at the end of the run, which must agree.
   auto headless = test::RunMenu({"--headless", "--dir", data.path().string(), "--max-seconds", "4", "--input",
-                                 (out / "headless.txt").string(), "--", "-RUN"});
+                                 (out / "headless.txt").string(), "--screenshot", (out / "headless-end.raw").string(),
+                                 "--", "-RUN"});
   ASSERT_EQ(headless.exit_code, 124) << headless.err;
   test::ScratchDir data2;
-  test::MinimalDataSet().Install(data2.path());
+  test::InstallDemoDataSet(data2.path());
   // Five times 320 x 240: every screen pixel is a block of 5 x 6.
   auto window = test::RunMenu({"--dir", data2.path().string(), "--scale", "5", "--no-audio", "--max-seconds", "4",
-                               "--input", (out / "window.txt").string(), "--", "-RUN"});
+                               "--input", (out / "window.txt").string(), "--screenshot",
+                               (out / "window-end.raw").string(), "--", "-RUN"});
   ASSERT_EQ(window.exit_code, 124) << window.err;
+  ASSERT_TRUE(out.Exists("window-end.raw")) << window.err;
+  EXPECT_EQ(out.Read("window-end.raw"), out.Read("headless-end.raw"));
 
   std::vector<uint8_t> raw = out.Read("headless.raw");
   ASSERT_EQ(raw.size(), 64000u + 768u);
@@ -86,6 +92,18 @@ TEST(WindowEndToEnd, WithoutADisplayOneLineNamesHeadlessAndTheExitIs64) {
   EXPECT_EQ(r.out, "");
   // The program never started: nothing was written.
   EXPECT_FALSE(data.Exists("VORNE.$$$"));
+}
+
+TEST(WindowEndToEnd, AWavFileIsRefusedBeforeTheWindowOpens) {
+  // The window keeps none of the sound it plays: the run is refused rather
+  // than ending as if the file had been written.
+  test::ScratchDir data;
+  test::InstallDemoDataSet(data.path());
+  auto r = test::RunMenu({"--dir", data.path().string(), "--no-audio", "--max-seconds", "1", "--wav",
+                          (data / "out.wav").string(), "--", "-RUN"});
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("--wav needs --headless"), std::string::npos) << r.err;
+  EXPECT_FALSE(data.Exists("out.wav"));
 }
 
 TEST(WindowEndToEnd, AFatalStopShowsItsTextThenPrintsItWithTheProgramsCode) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "frame/frame.h"
@@ -15,6 +16,7 @@
 #include "input/timer.h"
 #include "settings/settings.h"
 #include "support/dataset.h"
+#include "support/demo_data.h"
 #include "support/support.h"
 
 namespace {
@@ -31,7 +33,7 @@ struct WindowRun {
   int code = -1;
 
   WindowRun() {
-    test::MinimalDataSet().Install(dir.path());
+    test::InstallDemoDataSet(dir.path());
     options.machine.dir = dir.path();
     options.machine.arguments = {"-RUN"};
     options.no_audio = true;
@@ -58,21 +60,40 @@ void PushKey(SDL_Scancode code, bool down, bool repeat = false, Uint16 mod = 0) 
 }
 
 TEST(WindowHost, ClosingTheWindowEndsWith255ThroughTheCleanupChain) {
-  WindowRun run;
-  bool pushed = false;
-  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
-    if (frame == kAfterStartupFrame) {
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
-      pushed = true;
-    }
+  // The request is taken at the frame after it is made: in the middle of the
+  // start-up (its first picture is being loaded), in the menu, and in the
+  // closing fade after NEW GAME was chosen, which would have ended with 0.
+  struct Case {
+    const char* phase;
+    uint64_t close_frame;
+    bool choose_new_game;
+  } cases[] = {
+      {"start-up", 0, false},
+      {"menu", kAfterStartupFrame, false},
+      {"closing fade", kAfterStartupFrame + 15, true},
   };
-  EXPECT_EQ(run.Run(), 255);
-  EXPECT_TRUE(pushed);
-  EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
-  // The program's own temporary file is gone with the clean-up.
-  EXPECT_FALSE(run.dir.Exists("VORNE.$$$"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phase);
+    WindowRun run;
+    bool pushed = false;
+    run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+      if (c.choose_new_game && frame == kAfterStartupFrame) PushKey(SDL_SCANCODE_RETURN, true);
+      if (c.choose_new_game && frame == kAfterStartupFrame + 5) PushKey(SDL_SCANCODE_RETURN, false);
+      if (frame == c.close_frame) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        pushed = true;
+      }
+    };
+    EXPECT_EQ(run.Run(), 255) << run.err;
+    EXPECT_TRUE(pushed);
+    EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
+    // Closed where no entry is open, the program leaves no file behind.
+    if (c.close_frame != 0) {
+      EXPECT_FALSE(run.dir.Exists("VORNE.$$$"));
+    }
+  }
 }
 
 TEST(WindowHost, KeysFromTheEventQueueReachTheProgramAsTheirMakeCodes) {
@@ -137,6 +158,41 @@ TEST(WindowHost, KeysFromTheEventQueueReachTheProgramAsTheirMakeCodes) {
   ASSERT_EQ(shots.size(), 1u) << run.err;
   EXPECT_EQ(shots[0].extension(), ".png");
   EXPECT_NE(run.err.find("screenshot saved to " + shots[0].string()), std::string::npos) << run.err;
+  // With the permissions of any new file of the user's, not its owner's alone.
+  std::ofstream(pictures / "plain.txt") << "x";
+  EXPECT_EQ(std::filesystem::status(shots[0]).permissions(),
+            std::filesystem::status(pictures / "plain.txt").permissions());
+}
+
+TEST(WindowHost, KeysHeldWhenTheWindowLosesTheFocusAreReleased) {
+  // The desktop sends their releases to the window that has the focus now;
+  // the program must not see them held for ever, nor take a repeat that
+  // comes after.
+  WindowRun run;
+  std::vector<int> down_counts;
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (frame == kAfterStartupFrame) {
+      PushKey(SDL_SCANCODE_DOWN, true);
+      PushKey(SDL_SCANCODE_LSHIFT, true);
+    }
+    if (frame == kAfterStartupFrame + 5) {
+      down_counts.push_back(input::LiveKeys[0x50]);
+      down_counts.push_back(input::LiveKeys[0x2A]);
+      SDL_Event focus{};
+      focus.type = SDL_WINDOWEVENT;
+      focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+      SDL_PushEvent(&focus);
+    }
+    if (frame == kAfterStartupFrame + 7) PushKey(SDL_SCANCODE_DOWN, true, true);
+    if (frame == kAfterStartupFrame + 12) {
+      down_counts.push_back(input::LiveKeys[0x50]);
+      down_counts.push_back(input::LiveKeys[0x2A]);
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  EXPECT_EQ(down_counts, (std::vector<int>{1, 1, 0, 0}));
+  EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
 }
 
 // A pad of SDL's virtual joystick driver laid out as a game controller:
@@ -154,17 +210,19 @@ int AttachVirtualPad() {
 TEST(WindowHost, AGamepadIsTheGamePortStickWithoutSetUp) {
   WindowRun run;
   SDL_Joystick* pad = nullptr;
+  int index = -1;
   run.hooks.before_start = [&] {
-    int index = AttachVirtualPad();
+    index = AttachVirtualPad();
     ASSERT_GE(index, 0) << SDL_GetError();
     ASSERT_TRUE(SDL_IsGameController(index));
     pad = SDL_JoystickOpen(index);
   };
   struct Seen {
     uint8_t present = 0, joystick_on = 0, down = 0, up = 0, fire1 = 0, action_down = 0;
+    uint8_t up_unplugged = 1, fire1_unplugged = 1;
   } seen;
   run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
-    if (!pad) frame::EndProgram(0);
+    if (index < 0) frame::EndProgram(0);
     if (frame == kAfterStartupFrame) {
       seen.present = input::JoystickPresent;
       seen.joystick_on = settings::ConfigRecord.JoystickOn;
@@ -180,11 +238,21 @@ TEST(WindowHost, AGamepadIsTheGamePortStickWithoutSetUp) {
     if (frame == kAfterStartupFrame + 20) {
       seen.up = input::JoyUp;
       seen.fire1 = input::JoyButton1;
+      // Pulled out with the d-pad and A held: the stick rests, let go.
+      SDL_JoystickClose(pad);
+      pad = nullptr;
+      SDL_JoystickDetachVirtual(index);
+    }
+    if (frame == kAfterStartupFrame + 30) {
+      seen.up_unplugged = input::JoyUp;
+      seen.fire1_unplugged = input::JoyButton1;
       frame::EndProgram(0);
     }
   };
   EXPECT_EQ(run.Run(), 0) << run.err;
   if (pad) SDL_JoystickClose(pad);
+  EXPECT_EQ(seen.up_unplugged, 0);
+  EXPECT_EQ(seen.fire1_unplugged, 0);
   EXPECT_EQ(seen.present, 1);
   EXPECT_EQ(seen.joystick_on, 1);
   EXPECT_EQ(seen.down, 1);
@@ -192,6 +260,39 @@ TEST(WindowHost, AGamepadIsTheGamePortStickWithoutSetUp) {
   EXPECT_EQ(seen.up, 1);
   EXPECT_EQ(seen.fire1, 1);
   EXPECT_TRUE(test::EndCheckLines(run.err).empty()) << run.err;
+}
+
+TEST(WindowHost, AScriptsJoystickEventsStandUntilThePadMoves) {
+  // A pad plugged in, its stick at rest: the script pushes the stick down
+  // and later lets it go; then the pad's own d-pad pushes it up.
+  WindowRun run;
+  run.dir.Write("stick.txt", std::string("wait 2.5\njoy 0 1\nwait 0.5\njoy 0 0\n"));
+  run.options.input_path = (run.dir / "stick.txt").string();
+  SDL_Joystick* pad = nullptr;
+  run.hooks.before_start = [&] {
+    int index = AttachVirtualPad();
+    ASSERT_GE(index, 0) << SDL_GetError();
+    pad = SDL_JoystickOpen(index);
+  };
+  std::vector<int> seen;  // JoyDown, JoyUp at each look
+  auto look = [&] {
+    seen.push_back(input::JoyDown);
+    seen.push_back(input::JoyUp);
+  };
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (frame == 200) look();  // 2.85 s: the script's stick is down
+    if (frame == 240) {        // 3.4 s: let go by the script
+      look();
+      if (pad) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
+    }
+    if (frame == 250) {
+      look();
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  if (pad) SDL_JoystickClose(pad);
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 0, 0, 0, 1})) << testing::PrintToString(seen);
 }
 
 TEST(WindowHost, TheProgramFindsAStickOnlyWithAPadOrJoystickOption) {
@@ -210,28 +311,53 @@ TEST(WindowHost, TheProgramFindsAStickOnlyWithAPadOrJoystickOption) {
   }
 }
 
+// The host's one window.
+SDL_Window* HostWindow() {
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  return nullptr;
+}
+
 TEST(WindowHost, APadPluggedInLaterDrivesThePortAndTheMouseFollowsThePicture) {
   WindowRun run;  // a 320 x 240 window: the picture's rows are 1.2 window rows
   SDL_Joystick* pad = nullptr;
   struct Seen {
     bool attached_before = true, attached_after = false;
+    uint8_t buttons_before = 0, buttons_pressed = 0;
     uint16_t mouse_x = 0, mouse_y = 0;
+    uint16_t boxed_x = 0, boxed_y = 0;
   } seen;
+  auto move = [](int x, int y) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
+  };
   run.hooks.each_frame = [&](machine::Machine& m, uint64_t frame) {
     if (frame == kAfterStartupFrame) {
       seen.attached_before = m.game_port.attached();
       int index = AttachVirtualPad();
       pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-      SDL_Event motion{};
-      motion.type = SDL_MOUSEMOTION;
-      motion.motion.x = 240;  // three quarters across
-      motion.motion.y = 180;  // three quarters down
-      SDL_PushEvent(&motion);
+      move(240, 180);  // three quarters across and down
     }
     if (frame == kAfterStartupFrame + 5) {
       seen.attached_after = m.game_port.attached();
+      seen.buttons_before = m.game_port.In(0x201) & 0x30;
+      if (pad) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
       seen.mouse_x = m.mouse.x();
       seen.mouse_y = m.mouse.y();
+      // 1000 x 500 holds the picture twice, 640 x 480 at (180, 10), with
+      // black bars left and right.
+      if (SDL_Window* window = HostWindow()) SDL_SetWindowSize(window, 1000, 500);
+    }
+    if (frame == kAfterStartupFrame + 10) {
+      seen.buttons_pressed = m.game_port.In(0x201) & 0x30;
+      move(180 + 480, 10 + 360);
+    }
+    if (frame == kAfterStartupFrame + 15) {
+      seen.boxed_x = m.mouse.x();
+      seen.boxed_y = m.mouse.y();
       frame::EndProgram(0);
     }
   };
@@ -239,9 +365,14 @@ TEST(WindowHost, APadPluggedInLaterDrivesThePortAndTheMouseFollowsThePicture) {
   if (pad) SDL_JoystickClose(pad);
   EXPECT_FALSE(seen.attached_before);
   EXPECT_TRUE(seen.attached_after);
-  // Pixel (240, 150) of 320 x 200, in the driver's 640 x 200.
+  // The port's button bits read low while pressed: button 2 is bit 5.
+  EXPECT_EQ(seen.buttons_before, 0x30);
+  EXPECT_EQ(seen.buttons_pressed, 0x10);
+  // Pixel (240, 150) of 320 x 200, in the driver's 640 x 200, both times.
   EXPECT_EQ(seen.mouse_x, 480);
   EXPECT_EQ(seen.mouse_y, 150);
+  EXPECT_EQ(seen.boxed_x, 480);
+  EXPECT_EQ(seen.boxed_y, 150);
 }
 
 TEST(SdlKeys, EveryKeyTheInputScriptNamesHasTheSameCodeFromTheDesktop) {
