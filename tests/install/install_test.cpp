@@ -30,6 +30,22 @@ std::map<std::string, std::vector<uint8_t>> Contents(const fs::path& dir) {
   return files;
 }
 
+// `cmake --install` of this build into `prefix`; the installed data
+// directory, with the tests' own data set where the build made none; empty
+// when the install fails.
+fs::path InstallInto(const test::ScratchDir& prefix) {
+  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
+                                                      prefix.path().string()}, 120);
+  EXPECT_EQ(install.exit_code, 0) << install.out << install.err;
+  if (install.exit_code != 0) return {};
+  fs::path data = prefix / "share/vorne-menu";
+  if (!fs::exists(data / "VORNE.-0")) {
+    fs::create_directories(data);
+    test::MinimalDataSet().Install(data);
+  }
+  return data;
+}
+
 TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDirectory) {
   test::ScratchDir prefix;
   auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
@@ -118,14 +134,8 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
 
 TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {
   test::ScratchDir prefix;
-  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
-                                                      prefix.path().string()}, 120);
-  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-  fs::path data = prefix / "share/vorne-menu";
-  if (!fs::exists(data / "VORNE.-0")) {
-    fs::create_directories(data);
-    test::MinimalDataSet().Install(data);
-  }
+  const fs::path data = InstallInto(prefix);
+  ASSERT_FALSE(data.empty());
   test::ScratchDir home;
   // A usage error or a value the menu does not accept writes nothing, not
   // even the player's directory.
@@ -178,14 +188,8 @@ TEST(Install, SeedingKeepsThePlayersOwnFilesAndCopiesOnlyThePlayersKinds) {
 // item 6 ends the launcher with 0.
 TEST(Install, TheExampleLauncherResumesFromThePlayersSettings) {
   test::ScratchDir prefix;
-  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
-                                                      prefix.path().string()}, 120);
-  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-  fs::path data = prefix / "share/vorne-menu";
-  if (!fs::exists(data / "VORNE.-0")) {
-    fs::create_directories(data);
-    test::MinimalDataSet().Install(data);
-  }
+  const fs::path data = InstallInto(prefix);
+  ASSERT_FALSE(data.empty());
   test::ScratchDir home;
   // The player's own saved game in slot 1, hiding any installed one.
   formats::SlotRecord slot{};
