@@ -63,7 +63,8 @@ int RunHeadless(const HostOptions& options) {
   }
   machine::Machine m(options.machine);
   if (!options.machine.trace_path.empty() && !m.tracing()) {
-    std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << "\n";
+    std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << ": " << m.trace.error()
+              << "\n";
     return kHostError;
   }
   ConnectHeadless(m, options);

@@ -53,6 +53,7 @@ std::string VirtualSecondsText(uint64_t ns);
 // Runs the program on `m` to its end and returns its exit code, adding the
 // end check's findings to `report` as "end-check: ..." lines; when the
 // machine's time limit comes first, kTimeLimit and a line that says so.
+// A trace is then put in place; kHostError when it cannot be.
 int RunProgramToEnd(machine::Machine& m, std::vector<std::string>& report);
 
 // The non-blank lines of the text screen, trailing blanks cut.

@@ -484,7 +484,8 @@ int WindowHost::Run() {
   machine::Machine m(machine_options);
   m_ = &m;
   if (!machine_options.trace_path.empty() && !m.tracing()) {
-    std::cerr << "vorne-menu: cannot write the trace file " << machine_options.trace_path << "\n";
+    std::cerr << "vorne-menu: cannot write the trace file " << machine_options.trace_path << ": " << m.trace.error()
+              << "\n";
     return kHostError;
   }
   m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };

@@ -27,13 +27,28 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
-  // Returns false if the file cannot be created.
+  // Returns false, with error() saying why, if the trace cannot be made. A
+  // file is written under a temporary name beside its own and put in place
+  // by Finish, so it is whole or not there at all, and a link of its name
+  // is replaced, never written through (a file with other hard links is
+  // refused). A FIFO or a device, such as /dev/stdout, is written as the
+  // run goes.
   bool Open(const std::string& path);
+  // Puts the trace in place; false, with error() saying why, when it could
+  // not be written whole (it is then removed). The machine's end finishes a
+  // trace not finished before.
+  bool Finish();
   bool enabled() const { return file_ != nullptr; }
+  const std::string& error() const { return error_; }
   void Line(uint64_t now_ns, std::string_view kind, std::string_view fields);
 
  private:
+  void Discard();
+
   std::FILE* file_ = nullptr;
+  std::string path_;       // where the trace goes
+  std::string temporary_;  // what it is written as until Finish; empty: path_ itself
+  std::string error_;
 };
 
 }  // namespace machine

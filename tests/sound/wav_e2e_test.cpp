@@ -179,10 +179,10 @@ TEST(WavFile, UnwritableFileIsAHostError) {
 // it: a symbolic link of that name is replaced, and the file it pointed at
 // keeps its bytes; a hard-linked file is refused and left as it was.
 TEST(HostOutputs, AreWrittenWholeAndNeverThroughALink) {
-  for (const char* option : {"--wav", "--screenshot"}) {
+  for (const std::string option : {"--wav", "--screenshot", "--trace"}) {
     SCOPED_TRACE(option);
     test::ScratchDir dir;
-    const std::string name = std::string(option) == "--wav" ? "out.wav" : "out.png";
+    const std::string name = option == "--wav" ? "out.wav" : option == "--trace" ? "run.trace" : "out.png";
     dir.Write("victim", "precious");
     std::filesystem::create_symlink(dir / "victim", dir / name);
     auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / name).string(),
@@ -201,6 +201,23 @@ TEST(HostOutputs, AreWrittenWholeAndNeverThroughALink) {
     EXPECT_EQ(r.exit_code, 64) << r.err;
     EXPECT_NE(r.err.find("hard links"), std::string::npos) << r.err;
     EXPECT_EQ(dir.Read("victim"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+  }
+}
+
+// A link to a device, as /dev/stdout is, is no file to replace: the output
+// goes to the device, and the link stays.
+TEST(HostOutputs, GoToADeviceThroughItsLink) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"--wav", "RIFF"}, {"--screenshot", "\x89PNG"}, {"--trace", " dos open "}};
+  for (const auto& [option, sign] : cases) {
+    SCOPED_TRACE(option);
+    test::ScratchDir dir;
+    std::filesystem::create_symlink("/dev/stdout", dir / "out");
+    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / "out").string(), "--", "-RUN"},
+                           60);
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_NE(r.out.find(sign), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "out"));
   }
 }
 

@@ -179,6 +179,15 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
 
 bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const WriteRules& rules,
                 std::string& error) {
+  if (struct stat st {}; rules.stream_to_devices && ::stat(path.c_str(), &st) == 0 &&
+                         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || ::close(fd.Release()) != 0) {
+      error = SystemError();
+      return false;
+    }
+    return true;
+  }
   std::filesystem::path target = path;
   if (rules.follow_link) {
     auto resolved = LinkTarget(target, error);

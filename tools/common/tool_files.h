@@ -9,7 +9,8 @@
 // through: a symbolic link of its name is replaced by the new file (unless
 // the caller asks for the link's target to be written), and a file with more
 // than one hard link is refused, as replacing one of its names would leave
-// the others with the old bytes.
+// the others with the old bytes. A FIFO or a character device given by its
+// path, or by a link to one such as /dev/stdout, is written as it is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,10 @@ struct WriteRules {
   // without write permission, say), the target itself is written over in
   // place, if it is a writable file of one link: the program's fallback.
   bool in_place_fallback = false;
+  // A FIFO or a character device of that name, or a link to one (such as
+  // /dev/stdout), takes the bytes as they are: it is no file to replace,
+  // and its link must not be replaced either.
+  bool stream_to_devices = true;
 };
 
 // Writes `bytes` as `path`; false with the reason in `error`, the target then
