@@ -512,7 +512,9 @@ int WindowHost::Run() {
   if (options_.stats) {
     std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
               << " audio underruns";
-    if (audio_.open())
+    if (!m.sound_blaster)
+      std::cerr << " (no sound card)\n";
+    else if (audio_.open())
       std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
     else
       std::cerr << " (no sound device)\n";
