@@ -10,6 +10,8 @@
 //   max-seconds=N    bound the run's virtual time, as the headless host does
 //   args=WORDS       the program's command line (default: -RUN, as the
 //                    launcher starts it); never read as host options
+// A number setting that is not one of its kind ends the run at once with
+// exit code 64, saying which.
 'use strict';
 
 (function () {
@@ -20,10 +22,35 @@
   var panel = document.getElementById('result');
   var root = document.documentElement;
 
+  // Seconds as the headless host's --max-seconds takes them: decimal, up to
+  // nine places, below 100000000 (so nanoseconds fit the host's integers).
+  var kSeconds = /^[0-9]{1,8}(\.[0-9]{1,9})?$/;
   function numberSetting(name) {
-    if (!params.has(name)) return -1;
-    var value = Number(params.get(name));
-    return Number.isFinite(value) && value >= 0 ? value : -1;
+    return params.has(name) ? Number(params.get(name)) : -1;
+  }
+
+  // What is wrong with the address's settings, or '' when nothing is: a
+  // setting the page cannot read is refused rather than ignored (a bound
+  // ignored leaves the run unbounded).
+  function addressProblem() {
+    var problems = [];
+    var check = function (name, good, takes) {
+      if (!params.has(name)) return;
+      var value = params.get(name);
+      if (good(value)) return;
+      if (value.length > 40) value = value.slice(0, 40) + '...';
+      problems.push('the address has ' + name + '=' + value + ', but ' + name + ' takes ' + takes);
+    };
+    check('max-seconds', function (v) {
+      return kSeconds.test(v) && Number(v) > 0;
+    }, 'a number of seconds above 0, such as 30 or 2.5');
+    check('freeze', function (v) {
+      return kSeconds.test(v);
+    }, 'a number of seconds from 0 on, such as 3 or 0.5');
+    check('paced', function (v) {
+      return v === '0' || v === '1';
+    }, '0 or 1');
+    return problems.join('; ');
   }
 
   // What an exit code tells the launcher.
@@ -159,10 +186,10 @@
       },
     ],
     vorne: {
+      addressProblem: addressProblem,
       arguments: function () {
         var args = [];
-        var limit = numberSetting('max-seconds');
-        if (limit > 0) args.push('--max-seconds', String(limit));
+        if (params.has('max-seconds')) args.push('--max-seconds', params.get('max-seconds'));
         // The rest is the program's command line, never host options.
         args.push('--');
         var words = params.has('args') ? params.get('args') : '-RUN';

@@ -104,6 +104,46 @@ const cases = {
     assert.deepEqual(endCheckLines(refused.report), []);
   },
 
+  // A setting of the address that is not a number of its kind ends the run
+  // at once with 64 and names the setting (it was ignored: a bound of
+  // max-seconds=abc left the run unbounded, freeze= froze the first frame).
+  // A command line longer than DOS passes on is run cut, with a warning.
+  async address(page, url) {
+    const refused = [
+      ['max-seconds=abc', /max-seconds=abc/],
+      ['max-seconds=-3', /max-seconds=-3/],
+      ['max-seconds=0', /max-seconds=0/],
+      ['max-seconds=1e300', /max-seconds=1e300/],
+      ['max-seconds=2&freeze=', /freeze=, /],
+      ['max-seconds=2&freeze=1e300', /freeze=1e300/],
+      ['max-seconds=2&paced=yes', /paced=yes/],
+    ];
+    for (const [query, named] of refused) {
+      await page.goto(`${url}?${query}`);
+      const result = await runResult(page, 10000);
+      assert.equal(result.code, 64, query);
+      assert.match(result.report, named, `${query}: ${result.report}`);
+      assert.equal(result.virtualSeconds, 0, `${query}: the program did not run`);
+      assert.match(await page.textContent('#result-meaning'), /could not start/);
+    }
+
+    for (const query of ['max-seconds=1.5&freeze=0.25', 'max-seconds=1.5&paced=0']) {
+      await page.goto(`${url}?${query}`);
+      const result = await runResult(page);
+      assert.equal(result.code, 124, query);
+    }
+
+    const long = 'A'.repeat(130);
+    await page.goto(`${url}?max-seconds=2&args=${long}%20-RUN`);
+    const cut = await runResult(page);
+    const native = runNative('', ['--max-seconds', '2', '--', long, '-RUN']);
+    assert.equal(cut.code, native.code);
+    assert.equal(cut.code, 255, '-RUN is cut off');
+    const warning = native.stderr.split('\n').filter((line) => /more than the 126 DOS passes on/.test(line));
+    assert.equal(warning.length, 1, native.stderr);
+    assert.ok(cut.report.split('\n').includes(warning[0]), `the page's report lacks "${warning[0]}": ${cut.report}`);
+  },
+
   // Alt+Q reaches the program through the page; the emergency stop's text
   // screen is shown and reported, the machine is left as it must be, and
   // the page can run the menu again. The keys the program needs are kept
