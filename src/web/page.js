@@ -302,9 +302,10 @@
     canvas.focus();
   }
   document.getElementById('again').addEventListener('click', runAgain);
+  // The whole page goes full screen, so the hint and the panel stay over the
+  // canvas.
   document.getElementById('fullscreen').addEventListener('click', function () {
-    var box = document.getElementById('screen-box');
-    if (box.requestFullscreen) box.requestFullscreen();
+    if (root.requestFullscreen) root.requestFullscreen();
     canvas.focus();
   });
 })();

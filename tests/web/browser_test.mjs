@@ -191,6 +191,28 @@ const cases = {
     assert.equal((await runResult(page)).code, 255, 'the second run ends by Alt+Q too');
   },
 
+  // The Fullscreen button fills the screen with the page, not the canvas
+  // alone: the panel that says how the run ended shows over the screen and
+  // its button takes a click (with the canvas alone in the full screen the
+  // run ended out of sight).
+  async fullscreen(page, url) {
+    await page.goto(`${url}?max-seconds=3`);
+    await waitVirtualSeconds(page, 1);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    assert.equal((await runResult(page)).code, 124);
+    const seen = await page.evaluate(() => {
+      const box = document.getElementById('again').getBoundingClientRect();
+      const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      return top ? top.id || top.tagName : 'nothing';
+    });
+    assert.equal(seen, 'again', 'the panel is on view in the full screen');
+    await page.click('#again');
+    await page.waitForFunction(() => document.getElementById('result').hidden);
+    assert.equal((await runResult(page)).code, 124, 'the second run from the full screen');
+    assert.notEqual(await page.evaluate(() => document.fullscreenElement), null);
+  },
+
   // The sound card's stream reaches Web Audio at the DSP's exact rate, its
   // bytes as the headless host writes them to a WAV file, once a click has
   // started the sound.
