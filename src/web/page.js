@@ -279,7 +279,9 @@
         Module.FS.syncfs(false, function (error) {
           if (error) console.error('vorne-menu: the files could not be kept: ' + error);
           synced = true;
-          root.dataset.exitCode = String(code);
+          // Not when another run was asked for meanwhile: the mark would say
+          // that it had ended.
+          if (!panel.hidden) root.dataset.exitCode = String(code);
         });
       },
       syncDone: function () {

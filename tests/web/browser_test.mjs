@@ -213,6 +213,35 @@ const cases = {
     assert.notEqual(await page.evaluate(() => document.fullscreenElement), null);
   },
 
+  // The page marks a run's end once its files are kept. Asked to run again
+  // before that, it marks nothing for the old run: the mark would say that
+  // the new run had ended (and a wait for it would take the old result).
+  async again_before_kept(page, url) {
+    await page.goto(`${url}?max-seconds=1.5`);
+    await waitVirtualSeconds(page, 0.5);
+    await page.evaluate(() => {
+      const syncfs = Module.FS.syncfs;
+      Module.FS.syncfs = function (populate, done) {
+        return syncfs.call(this, populate, (error) => setTimeout(() => done(error), 500));
+      };
+      window.firstRun = new Promise((resolve) => {
+        const ended = Module.vorne.runEnded;
+        Module.vorne.runEnded = function (...args) {
+          ended.apply(this, args);
+          Module.vorne.runEnded = ended;
+          resolve();
+        };
+      });
+    });
+    await page.evaluate(() => window.firstRun);
+    await page.click('#again');
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+    const second = await runResult(page);
+    assert.equal(second.code, 124);
+    assert.equal(await page.isVisible('#result'), true, 'the mark comes with the second run\'s panel');
+  },
+
   // The sound card's stream reaches Web Audio at the DSP's exact rate, its
   // bytes as the headless host writes them to a WAV file, once a click has
   // started the sound.
