@@ -295,7 +295,29 @@
     },
   };
 
+  // The program could not be loaded (a page opened from file://, a missing
+  // .wasm) or its runtime stopped: nothing runs any more, so the panel says
+  // so in place of an exit code and offers no other run.
+  var stopped = false;
+  function pageStopped(what) {
+    if (stopped) return;
+    stopped = true;
+    panel.querySelector('h1').textContent = 'The page stopped: the menu cannot run';
+    document.getElementById('result-meaning').textContent =
+      'The program could not be loaded, or its runtime stopped. The page must come from an HTTP server; reload it to try again.';
+    document.getElementById('result-report').textContent = String(what);
+    document.getElementById('again').hidden = true;
+    hint.hidden = true;
+    panel.hidden = false;
+    root.dataset.stopped = 'stopped';
+  }
+  window.Module.onAbort = pageStopped;
+  window.addEventListener('error', function (event) {
+    pageStopped(event.error || event.message);
+  });
+
   function runAgain() {
+    if (stopped) return;
     panel.hidden = true;
     delete root.dataset.exitCode;
     keyQueue.length = 0;
@@ -307,7 +329,7 @@
   // The whole page goes full screen, so the hint and the panel stay over the
   // canvas.
   document.getElementById('fullscreen').addEventListener('click', function () {
-    if (root.requestFullscreen) root.requestFullscreen();
+    if (root.requestFullscreen) root.requestFullscreen().catch(function () {});
     canvas.focus();
   });
 })();

@@ -242,6 +242,33 @@ const cases = {
     assert.equal(await page.isVisible('#result'), true, 'the mark comes with the second run\'s panel');
   },
 
+  // When the program cannot be loaded, or its runtime stops in a run, the
+  // panel says that the page stopped (the page stayed black and silent),
+  // with no button for a run that cannot come.
+  async page_stopped(page, url) {
+    await page.route('**/vorne-menu.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto(url);
+    await page.waitForSelector('#result', { state: 'visible', timeout: 10000 });
+    assert.match(await page.textContent('#result h1'), /page stopped/);
+    assert.match(await page.textContent('#result-report'), /wasm/);
+    assert.equal(await page.isVisible('#again'), false);
+    await page.unroute('**/vorne-menu.wasm');
+
+    await page.goto(`${url}?max-seconds=30`);
+    await waitVirtualSeconds(page, 1);
+    assert.equal(await page.isVisible('#result'), false);
+    await page.evaluate(() => {
+      Module.vorne.nextKey = () => {
+        throw new Error('the page side broke');
+      };
+    });
+    await page.waitForSelector('#result', { state: 'visible', timeout: 10000 });
+    assert.match(await page.textContent('#result-report'), /the page side broke/);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    assert.equal(await page.isVisible('#result'), true, 'Enter asks for no run that cannot come');
+  },
+
   // The sound card's stream reaches Web Audio at the DSP's exact rate, its
   // bytes as the headless host writes them to a WAV file, once a click has
   // started the sound.
