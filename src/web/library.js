@@ -13,6 +13,14 @@ mergeInto(LibraryManager.library, {
     return length;
   },
 
+  // What is wrong with the page's address, in the same way: 0 when nothing.
+  vorne_web_address_problem: function (buffer, size) {
+    var text = Module.vorne.addressProblem();
+    var length = lengthBytesUTF8(text);
+    if (length < size) stringToUTF8(text, buffer, size);
+    return length;
+  },
+
   // Gives the browser its turn and comes back as soon as it has had it: a
   // message to ourselves, which (unlike a timer of 0 ms) is not held back by
   // the browser's clamping of nested timers. The machine's stack is unwound

@@ -10,6 +10,8 @@
 //   max-seconds=N    bound the run's virtual time, as the headless host does
 //   args=WORDS       the program's command line (default: -RUN, as the
 //                    launcher starts it); never read as host options
+// A number setting that is not one of its kind ends the run at once with
+// exit code 64, saying which.
 'use strict';
 
 (function () {
@@ -20,10 +22,35 @@
   var panel = document.getElementById('result');
   var root = document.documentElement;
 
+  // Seconds as the headless host's --max-seconds takes them: decimal, up to
+  // nine places, below 100000000 (so nanoseconds fit the host's integers).
+  var kSeconds = /^[0-9]{1,8}(\.[0-9]{1,9})?$/;
   function numberSetting(name) {
-    if (!params.has(name)) return -1;
-    var value = Number(params.get(name));
-    return Number.isFinite(value) && value >= 0 ? value : -1;
+    return params.has(name) ? Number(params.get(name)) : -1;
+  }
+
+  // What is wrong with the address's settings, or '' when nothing is: a
+  // setting the page cannot read is refused rather than ignored (a bound
+  // ignored leaves the run unbounded).
+  function addressProblem() {
+    var problems = [];
+    var check = function (name, good, takes) {
+      if (!params.has(name)) return;
+      var value = params.get(name);
+      if (good(value)) return;
+      if (value.length > 40) value = value.slice(0, 40) + '...';
+      problems.push('the address has ' + name + '=' + value + ', but ' + name + ' takes ' + takes);
+    };
+    check('max-seconds', function (v) {
+      return kSeconds.test(v) && Number(v) > 0;
+    }, 'a number of seconds above 0, such as 30 or 2.5');
+    check('freeze', function (v) {
+      return kSeconds.test(v);
+    }, 'a number of seconds from 0 on, such as 3 or 0.5');
+    check('paced', function (v) {
+      return v === '0' || v === '1';
+    }, '0 or 1');
+    return problems.join('; ');
   }
 
   // What an exit code tells the launcher.
@@ -159,10 +186,10 @@
       },
     ],
     vorne: {
+      addressProblem: addressProblem,
       arguments: function () {
         var args = [];
-        var limit = numberSetting('max-seconds');
-        if (limit > 0) args.push('--max-seconds', String(limit));
+        if (params.has('max-seconds')) args.push('--max-seconds', params.get('max-seconds'));
         // The rest is the program's command line, never host options.
         args.push('--');
         var words = params.has('args') ? params.get('args') : '-RUN';
@@ -252,7 +279,9 @@
         Module.FS.syncfs(false, function (error) {
           if (error) console.error('vorne-menu: the files could not be kept: ' + error);
           synced = true;
-          root.dataset.exitCode = String(code);
+          // Not when another run was asked for meanwhile: the mark would say
+          // that it had ended.
+          if (!panel.hidden) root.dataset.exitCode = String(code);
         });
       },
       syncDone: function () {
@@ -266,7 +295,29 @@
     },
   };
 
+  // The program could not be loaded (a page opened from file://, a missing
+  // .wasm) or its runtime stopped: nothing runs any more, so the panel says
+  // so in place of an exit code and offers no other run.
+  var stopped = false;
+  function pageStopped(what) {
+    if (stopped) return;
+    stopped = true;
+    panel.querySelector('h1').textContent = 'The page stopped: the menu cannot run';
+    document.getElementById('result-meaning').textContent =
+      'The program could not be loaded, or its runtime stopped. The page must come from an HTTP server; reload it to try again.';
+    document.getElementById('result-report').textContent = String(what);
+    document.getElementById('again').hidden = true;
+    hint.hidden = true;
+    panel.hidden = false;
+    root.dataset.stopped = 'stopped';
+  }
+  window.Module.onAbort = pageStopped;
+  window.addEventListener('error', function (event) {
+    pageStopped(event.error || event.message);
+  });
+
   function runAgain() {
+    if (stopped) return;
     panel.hidden = true;
     delete root.dataset.exitCode;
     keyQueue.length = 0;
@@ -275,9 +326,10 @@
     canvas.focus();
   }
   document.getElementById('again').addEventListener('click', runAgain);
+  // The whole page goes full screen, so the hint and the panel stay over the
+  // canvas.
   document.getElementById('fullscreen').addEventListener('click', function () {
-    var box = document.getElementById('screen-box');
-    if (box.requestFullscreen) box.requestFullscreen();
+    if (root.requestFullscreen) root.requestFullscreen().catch(function () {});
     canvas.focus();
   });
 })();

@@ -31,6 +31,7 @@
 extern "C" {
 // library.js
 int vorne_web_arguments(char* buffer, int size);
+int vorne_web_address_problem(char* buffer, int size);
 double vorne_web_setting(const char* name);
 void vorne_web_present(int width, int height, const uint8_t* rgb, double virtual_seconds);
 void vorne_web_frozen(double virtual_seconds);
@@ -62,15 +63,21 @@ constexpr uint64_t kMinKeyDownNs = 60'000'000;
 // tab, a long computation) starts counting from now instead of racing.
 constexpr double kMaxLagMs = 250;
 
-std::vector<std::string> PageArguments() {
-  // The page says how long its text is; a second call gets a long one whole.
+// A text of the page's: it says how long it is, and a second call gets a
+// long one whole.
+std::string PageText(int (*call)(char*, int)) {
   std::string text(256, '\0');
-  int length = vorne_web_arguments(text.data(), int(text.size()));
+  int length = call(text.data(), int(text.size()));
   if (length >= int(text.size())) {
     text.assign(size_t(length) + 1, '\0');
-    length = vorne_web_arguments(text.data(), int(text.size()));
+    length = call(text.data(), int(text.size()));
   }
   text.resize(size_t(length));
+  return text;
+}
+
+std::vector<std::string> PageArguments() {
+  std::string text = PageText(vorne_web_arguments);
   std::vector<std::string> args;
   size_t from = 0;
   while (from < text.size()) {
@@ -245,10 +252,24 @@ int main() {
     double virtual_seconds = 0;
     double wall_ms = 0;
     int code;
-    if (auto error = host::ParseOptions(PageArguments(), options)) {
+    std::string problem = PageText(vorne_web_address_problem);
+    if (!problem.empty()) {
+      report = "vorne-menu: " + problem + "\n";
+      code = host::kHostError;
+    } else if (auto error = host::ParseOptions(PageArguments(), options)) {
       report = "vorne-menu: " + *error + "\n";
       code = host::kHostError;
     } else {
+      // DOS hands the program at most 126 bytes of command line, as the
+      // native host warns.
+      size_t tail_bytes = machine::CommandTail(options.machine.arguments).size();
+      if (tail_bytes > machine::kCommandTailBytes) {
+        report = "vorne-menu: warning: the program's command line is " + std::to_string(tail_bytes) +
+                 " bytes, more than the " + std::to_string(machine::kCommandTailBytes) +
+                 " DOS passes on; the last " + std::to_string(tail_bytes - machine::kCommandTailBytes) +
+                 " are cut off\n";
+        vorne_web_standard_error(report.c_str());
+      }
       code = Run(options, report, virtual_seconds, wall_ms);
     }
     vorne_web_run_ended(code, report.c_str(), virtual_seconds, wall_ms);

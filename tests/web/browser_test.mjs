@@ -104,6 +104,46 @@ const cases = {
     assert.deepEqual(endCheckLines(refused.report), []);
   },
 
+  // A setting of the address that is not a number of its kind ends the run
+  // at once with 64 and names the setting (it was ignored: a bound of
+  // max-seconds=abc left the run unbounded, freeze= froze the first frame).
+  // A command line longer than DOS passes on is run cut, with a warning.
+  async address(page, url) {
+    const refused = [
+      ['max-seconds=abc', /max-seconds=abc/],
+      ['max-seconds=-3', /max-seconds=-3/],
+      ['max-seconds=0', /max-seconds=0/],
+      ['max-seconds=1e300', /max-seconds=1e300/],
+      ['max-seconds=2&freeze=', /freeze=, /],
+      ['max-seconds=2&freeze=1e300', /freeze=1e300/],
+      ['max-seconds=2&paced=yes', /paced=yes/],
+    ];
+    for (const [query, named] of refused) {
+      await page.goto(`${url}?${query}`);
+      const result = await runResult(page, 10000);
+      assert.equal(result.code, 64, query);
+      assert.match(result.report, named, `${query}: ${result.report}`);
+      assert.equal(result.virtualSeconds, 0, `${query}: the program did not run`);
+      assert.match(await page.textContent('#result-meaning'), /could not start/);
+    }
+
+    for (const query of ['max-seconds=1.5&freeze=0.25', 'max-seconds=1.5&paced=0']) {
+      await page.goto(`${url}?${query}`);
+      const result = await runResult(page);
+      assert.equal(result.code, 124, query);
+    }
+
+    const long = 'A'.repeat(130);
+    await page.goto(`${url}?max-seconds=2&args=${long}%20-RUN`);
+    const cut = await runResult(page);
+    const native = runNative('', ['--max-seconds', '2', '--', long, '-RUN']);
+    assert.equal(cut.code, native.code);
+    assert.equal(cut.code, 255, '-RUN is cut off');
+    const warning = native.stderr.split('\n').filter((line) => /more than the 126 DOS passes on/.test(line));
+    assert.equal(warning.length, 1, native.stderr);
+    assert.ok(cut.report.split('\n').includes(warning[0]), `the page's report lacks "${warning[0]}": ${cut.report}`);
+  },
+
   // Alt+Q reaches the program through the page; the emergency stop's text
   // screen is shown and reported, the machine is left as it must be, and
   // the page can run the menu again. The keys the program needs are kept
@@ -149,6 +189,84 @@ const cases = {
     await page.keyboard.up('q');
     await page.keyboard.up('Alt');
     assert.equal((await runResult(page)).code, 255, 'the second run ends by Alt+Q too');
+  },
+
+  // The Fullscreen button fills the screen with the page, not the canvas
+  // alone: the panel that says how the run ended shows over the screen and
+  // its button takes a click (with the canvas alone in the full screen the
+  // run ended out of sight).
+  async fullscreen(page, url) {
+    await page.goto(`${url}?max-seconds=3`);
+    await waitVirtualSeconds(page, 1);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    assert.equal((await runResult(page)).code, 124);
+    const seen = await page.evaluate(() => {
+      const box = document.getElementById('again').getBoundingClientRect();
+      const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      return top ? top.id || top.tagName : 'nothing';
+    });
+    assert.equal(seen, 'again', 'the panel is on view in the full screen');
+    await page.click('#again');
+    await page.waitForFunction(() => document.getElementById('result').hidden);
+    assert.equal((await runResult(page)).code, 124, 'the second run from the full screen');
+    assert.notEqual(await page.evaluate(() => document.fullscreenElement), null);
+  },
+
+  // The page marks a run's end once its files are kept. Asked to run again
+  // before that, it marks nothing for the old run: the mark would say that
+  // the new run had ended (and a wait for it would take the old result).
+  async again_before_kept(page, url) {
+    await page.goto(`${url}?max-seconds=1.5`);
+    await waitVirtualSeconds(page, 0.5);
+    await page.evaluate(() => {
+      const syncfs = Module.FS.syncfs;
+      Module.FS.syncfs = function (populate, done) {
+        return syncfs.call(this, populate, (error) => setTimeout(() => done(error), 500));
+      };
+      window.firstRun = new Promise((resolve) => {
+        const ended = Module.vorne.runEnded;
+        Module.vorne.runEnded = function (...args) {
+          ended.apply(this, args);
+          Module.vorne.runEnded = ended;
+          resolve();
+        };
+      });
+    });
+    await page.evaluate(() => window.firstRun);
+    await page.click('#again');
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+    const second = await runResult(page);
+    assert.equal(second.code, 124);
+    assert.equal(await page.isVisible('#result'), true, 'the mark comes with the second run\'s panel');
+  },
+
+  // When the program cannot be loaded, or its runtime stops in a run, the
+  // panel says that the page stopped (the page stayed black and silent),
+  // with no button for a run that cannot come.
+  async page_stopped(page, url) {
+    await page.route('**/vorne-menu.wasm', (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto(url);
+    await page.waitForSelector('#result', { state: 'visible', timeout: 10000 });
+    assert.match(await page.textContent('#result h1'), /page stopped/);
+    assert.match(await page.textContent('#result-report'), /wasm/);
+    assert.equal(await page.isVisible('#again'), false);
+    await page.unroute('**/vorne-menu.wasm');
+
+    await page.goto(`${url}?max-seconds=30`);
+    await waitVirtualSeconds(page, 1);
+    assert.equal(await page.isVisible('#result'), false);
+    await page.evaluate(() => {
+      Module.vorne.nextKey = () => {
+        throw new Error('the page side broke');
+      };
+    });
+    await page.waitForSelector('#result', { state: 'visible', timeout: 10000 });
+    assert.match(await page.textContent('#result-report'), /the page side broke/);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    assert.equal(await page.isVisible('#result'), true, 'Enter asks for no run that cannot come');
   },
 
   // The sound card's stream reaches Web Audio at the DSP's exact rate, its

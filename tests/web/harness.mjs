@@ -102,11 +102,15 @@ export async function openBrowser() {
 }
 
 // Waits for the run to end (the page has kept its files by then) and
-// returns what the page reported.
+// returns what the page reported; fails at once when the page stopped.
 export async function runResult(page, timeoutMs = 30000) {
-  await page.waitForFunction(() => document.documentElement.dataset.exitCode !== undefined, null, {
-    timeout: timeoutMs,
-  });
+  await page.waitForFunction(
+    () => document.documentElement.dataset.exitCode !== undefined || document.documentElement.dataset.stopped,
+    null,
+    { timeout: timeoutMs },
+  );
+  if (await page.evaluate(() => document.documentElement.dataset.stopped))
+    throw new Error(`the page stopped: ${await page.textContent('#result-report')}`);
   return page.evaluate(() => window.vorneResult);
 }
 
