@@ -645,6 +645,15 @@ TEST_F(SetupTool, KeysArePressedInATerminalAndEscCancels) {
   EXPECT_THAT(cancel_shown, HasSubstr("cannot be read here"));
   EXPECT_THAT(cancel_shown, HasSubstr("cancelled; nothing written"));
   EXPECT_EQ(dir_.Read("VORNE.CFG"), expected);
+
+  // A VORNE.CFG the write would refuse is refused before the first key.
+  fs::permissions(dir_ / "VORNE.CFG", fs::perms::owner_read);
+  auto [refused, refused_shown] = TypeKeys(dir_.path(), {});
+  fs::permissions(dir_ / "VORNE.CFG", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(refused, 1) << refused_shown;
+  EXPECT_THAT(refused_shown, HasSubstr("is read-only"));
+  EXPECT_THAT(refused_shown, Not(HasSubstr("left (now ")));
+  EXPECT_EQ(dir_.Read("VORNE.CFG"), expected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,18 @@ bool WriteSettings(const Place& place, const formats::SettingsRecord& record, st
   ::close(dir_fd);
   if (!written) error = (place.user / name).string() + ": " + error;
   return written;
+}
+
+std::optional<std::string> SettingsRefusal(const Place& place) {
+  const auto existing = FindFile(place.user, "VORNE.CFG");
+  if (!existing) return std::nullopt;
+  struct stat st {};
+  if (::lstat(existing->c_str(), &st) != 0) return std::nullopt;  // the write says why
+  if (S_ISLNK(st.st_mode)) return existing->string() + ": is a symbolic link; not written through";
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  if (st.st_nlink > 1) return existing->string() + ": has " + std::to_string(st.st_nlink) + " hard links";
+  if ((st.st_mode & 0222) == 0) return existing->string() + ": is read-only";
+  return std::nullopt;
 }
 
 }  // namespace setup

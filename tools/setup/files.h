@@ -48,4 +48,9 @@ RecordFile ReadRecordFile(const Place& place, std::string_view name, size_t size
 // reason; the file is then as it was.
 bool WriteSettings(const Place& place, const formats::SettingsRecord& record, std::string& error);
 
+// Why WriteSettings would refuse the VORNE.CFG the place has now (read-only,
+// a symbolic link, other hard links), or nullopt; asked before the keys are
+// pressed, so a player does not press six keys for nothing.
+std::optional<std::string> SettingsRefusal(const Place& place);
+
 }  // namespace setup

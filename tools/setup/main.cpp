@@ -143,6 +143,10 @@ int Keys(const setup::Place& place) {
   auto file = ReadSettings(place);
   if (!file) return kFailed;
   formats::SettingsRecord record = AsRecord(*file);
+  if (auto refusal = setup::SettingsRefusal(place)) {
+    std::cerr << "vorne-setup: " << setup::Printable(*refusal) << "; nothing written\n";
+    return kFailed;
+  }
   struct Action {
     const char* name;
     uint8_t* code;
