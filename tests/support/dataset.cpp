@@ -9,17 +9,13 @@
 #include <tuple>
 
 #include "dcl/explode.h"
-#include "support/bank_bytes.h"
 #include "dcl/implode.h"
+#include "formats/pcx_encode.h"
+#include "support/bank_bytes.h"
 #include "support/module_fixture.h"
 
 namespace test {
 namespace {
-
-void PutWord(std::vector<uint8_t>& out, size_t at, uint16_t value) {
-  out[at] = static_cast<uint8_t>(value);
-  out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value));
@@ -62,37 +58,10 @@ std::vector<uint8_t> MakeBank(const std::vector<BankFile>& entries) {
 }
 
 std::vector<uint8_t> EncodePcx(const Picture& picture) {
-  if (picture.pixels.size() != size_t{picture.width} * picture.height || picture.palette.size() != 768 ||
-      picture.width == 0 || picture.height == 0) {
-    throw std::invalid_argument("EncodePcx: pixels or palette of the wrong size");
-  }
-  std::vector<uint8_t> out(128, 0);
-  out[0] = 0x0A;  // identification
-  out[1] = 5;     // version: 256-colour palette at the end
-  out[2] = 1;     // run-length coding
-  out[3] = 8;     // bits per pixel
-  PutWord(out, 8, static_cast<uint16_t>(picture.width - 1));
-  PutWord(out, 10, static_cast<uint16_t>(picture.height - 1));
-  // The program takes the size of a full-screen picture from the two
-  // resolution words, so they hold the width and height.
-  PutWord(out, 12, picture.width);
-  PutWord(out, 14, picture.height);
-  out[65] = 1;  // planes
-  PutWord(out, 66, picture.width);  // bytes per line: rows are never padded
-  PutWord(out, 68, 1);              // colour palette
-  for (size_t y = 0; y < picture.height; ++y) {
-    const uint8_t* row = picture.pixels.data() + y * picture.width;
-    size_t x = 0;
-    while (x < picture.width) {
-      size_t run = 1;
-      while (x + run < picture.width && run < 63 && row[x + run] == row[x]) ++run;
-      if (run > 1 || row[x] >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
-      out.push_back(row[x]);
-      x += run;
-    }
-  }
-  out.push_back(0x0C);
-  for (uint8_t value : picture.palette) out.push_back(static_cast<uint8_t>((value & 0x3F) * 4));
+  std::vector<uint8_t> out(formats::PcxSizeBound(picture.width, picture.height));
+  const size_t size = formats::EncodePcx({picture.width, picture.height, picture.pixels, picture.palette}, out);
+  if (size == 0) throw std::invalid_argument("EncodePcx: pixels or palette of the wrong size, or a value above 63");
+  out.resize(size);
   return out;
 }
 
