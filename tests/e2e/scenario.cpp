@@ -137,19 +137,8 @@ bool SpriteDrawn(const Shot& shot, const Sprite& sprite, int x, int y, int offse
 }
 
 Wav ScenarioRun::Sound() const {
-  auto b = ReadWhole(output / "run.wav");
-  Wav w;
-  if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ") {
-    ADD_FAILURE() << "no WAV file";
-    return w;
-  }
-  auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
-  w.channels = uint16_t(b[22] | b[23] << 8);
-  w.rate_hz = u32(24);
-  w.bits = uint16_t(b[34] | b[35] << 8);
-  uint32_t size = u32(40);
-  if (44 + size <= b.size()) w.samples.assign(b.begin() + 44, b.begin() + 44 + size);
+  Wav w = ReadWav(output / "run.wav");
+  if (w.rate_hz == 0) ADD_FAILURE() << "no WAV file";
   return w;
 }
 

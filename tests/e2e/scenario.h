@@ -76,14 +76,6 @@ std::vector<Sprite> ParseSprites(const std::vector<uint8_t>& bytes);
 // screen, which shows nothing either way.
 bool SpriteDrawn(const Shot& shot, const Sprite& sprite, int x, int y, int offset = 0);
 
-// A WAV file the host wrote: 8-bit samples.
-struct Wav {
-  uint32_t rate_hz = 0;
-  uint16_t channels = 0;
-  uint16_t bits = 0;
-  std::vector<uint8_t> samples;
-};
-
 struct ScenarioRun {
   int exit_code = -1;
   std::string out;  // the text screen at the end, when in text mode

@@ -143,6 +143,22 @@ RunResult RunExecutableAs(uid_t uid, const std::string& path, const std::vector<
   return Run(path, args, timeout_s, cwd, uid);
 }
 
+Wav ReadWav(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Wav w;
+  if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt ")
+    return w;
+  auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+  w.channels = uint16_t(b[22] | b[23] << 8);
+  w.rate_hz = u32(24);
+  w.bits = uint16_t(b[34] | b[35] << 8);
+  uint32_t size = u32(40);
+  if (44 + size <= b.size()) w.samples.assign(b.begin() + 44, b.begin() + 44 + size);
+  return w;
+}
+
 RunResult RunMenu(const std::vector<std::string>& args, int timeout_s) {
   RunResult result = RunExecutable(VORNE_MENU_PATH, args, timeout_s);
   if (result.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << timeout_s << " s of wall-clock time";

@@ -57,6 +57,16 @@ RunResult RunExecutable(const std::string& path, const std::vector<std::string>&
 // not be taken on.
 RunResult RunExecutableAs(uid_t uid, const std::string& path, const std::vector<std::string>& args, int timeout_s,
                           const std::filesystem::path& cwd);
+// A WAV file the host wrote: 8-bit samples. A file that is no WAV file
+// reads as empty (no rate, no samples).
+struct Wav {
+  uint32_t rate_hz = 0;
+  uint16_t channels = 0;
+  uint16_t bits = 0;
+  std::vector<uint8_t> samples;
+};
+Wav ReadWav(const std::filesystem::path& path);
+
 // The built vorne-menu. Every run fails the test that made it if the
 // machine's end check reports anything the program left behind.
 RunResult RunMenu(const std::vector<std::string>& args, int timeout_s = 60);
