@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "bench_table.h"
 #include "corpus.h"
+#include "instructions.h"
 #include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "storm_reference.h"
@@ -64,30 +66,35 @@ void ExplodeOurs(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
 
-// The bank reader's shape: reads of 2048, pieces of 4096 copied onward.
+// The bank reader's shape: reads of 2048, pieces of 4096 copied onward
+// into `sink`.
+template <class Buffers>
+dcl::ExplodeResult ExplodeCallbacks(const Bytes& packed, Buffers& buffers) {
+  size_t in_pos = 0, out_pos = 0;
+  return dcl::ExplodeStream(
+      [&](uint8_t* buffer, size_t requested) {
+        const size_t n = std::min(requested, packed.size() - in_pos);
+        std::memcpy(buffer, packed.data() + in_pos, n);
+        in_pos += n;
+        return n;
+      },
+      [&](const uint8_t* buffer, size_t count) {
+        std::memcpy(buffers.sink.data() + out_pos, buffer, count);
+        out_pos += count;
+        return count;
+      },
+      buffers.work);
+}
+
 void ExplodeOursCallbacks(benchmark::State& state) {
   const auto& streams = StormStreams(Mode(state), Dict(state));
-  std::vector<uint8_t> work(dcl::kWorkAreaSize);
-  Bytes sink(1 << 20);
+  struct {
+    std::vector<uint8_t> work = std::vector<uint8_t>(dcl::kWorkAreaSize);
+    Bytes sink = Bytes(1 << 20);
+  } buffers;
   for (auto _ : state) {
-    for (const Bytes& packed : streams) {
-      size_t in_pos = 0, out_pos = 0;
-      const auto result = dcl::ExplodeStream(
-          [&](uint8_t* buffer, size_t requested) {
-            const size_t n = std::min(requested, packed.size() - in_pos);
-            std::memcpy(buffer, packed.data() + in_pos, n);
-            in_pos += n;
-            return n;
-          },
-          [&](const uint8_t* buffer, size_t count) {
-            std::memcpy(sink.data() + out_pos, buffer, count);
-            out_pos += count;
-            return count;
-          },
-          work);
-      benchmark::DoNotOptimize(result);
-      benchmark::DoNotOptimize(sink.data());
-    }
+    for (const Bytes& packed : streams) benchmark::DoNotOptimize(ExplodeCallbacks(packed, buffers));
+    benchmark::DoNotOptimize(buffers.sink.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusBytes()));
 }
@@ -157,6 +164,49 @@ BENCHMARK(ExplodeStorm)->Apply(Configure);
 BENCHMARK(SCompExplodeStorm)->Apply(Configure);
 BENCHMARK(ImplodeOurs)->Apply(Configure);
 BENCHMARK(ImplodeStorm)->Apply(Configure);
+
+}  // namespace
+
+// Each stream of each mode and dictionary unpacked once by each front, into
+// output handled as in the benchmarks above.
+std::vector<bench::CountedCase> bench::ExplodeCountedCases() {
+  struct Shared {
+    Bytes out;
+    Bytes sink = Bytes(1 << 20);
+    std::vector<uint8_t> work = std::vector<uint8_t>(dcl::kWorkAreaSize);
+    std::vector<char> storm_work = std::vector<char>(storm::kWorkBufferSize, 0);
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->out.reserve(1 << 20);
+  std::vector<CountedCase> cases;
+  const auto& corpus = Corpus();
+  for (unsigned mode : {0u, 1u})
+    for (unsigned dict : {1024u, 2048u, 4096u})
+      for (size_t i = 0; i < corpus.size(); ++i) {
+        const Bytes* packed = &StormStreams(mode, dict)[i];
+        const size_t size = corpus[i].data.size();
+        char row[64];
+        std::snprintf(row, sizeof row, "%s %u %s", mode ? "ascii" : "binary", dict, corpus[i].name.c_str());
+        cases.push_back({"explode", std::string(row) + "/ours", size, nullptr, [shared, packed] {
+                           shared->out.clear();
+                           benchmark::DoNotOptimize(dcl::Explode(*packed, shared->out));
+                         }});
+        cases.push_back({"explode", std::string(row) + "/ours-cb", size, nullptr,
+                         [shared, packed] { benchmark::DoNotOptimize(ExplodeCallbacks(*packed, *shared)); }});
+        cases.push_back({"explode", std::string(row) + "/explode", size, nullptr, [shared, packed] {
+                           benchmark::DoNotOptimize(storm::ExplodeInto(*packed, shared->sink, shared->storm_work));
+                         }});
+        cases.push_back({"explode", std::string(row) + "/SCompExplode", size, nullptr, [shared, packed, size] {
+                           size_t got = 0;
+                           const size_t room = std::max(size, packed->size() + 1);
+                           benchmark::DoNotOptimize(
+                               storm::SCompExplode(*packed, std::span(shared->sink).first(room), &got));
+                         }});
+      }
+  return cases;
+}
+
+namespace {
 
 // "Name/mode:M/dict:D" -> the run's MB/s or a counter.
 struct Key {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_table.h"
+#include "instructions.h"
 
 #include "machine/machine.h"
 #include "music/mixer.h"
@@ -80,62 +81,117 @@ BenchModule BusyModule() {
   return BenchModule{test::ModuleFile(song), test::ModuleEntry(song)};
 }
 
-void MusicRenderOurs(benchmark::State& state, BenchModule (*make)()) {
-  machine::Machine m(machine::Options{});
+// The sequencer and mixer made ready to play `make`'s module at kRateHz;
+// false if the module does not load.
+bool StartOurs(BenchModule (*make)()) {
   music::ResetState();
   settings::ConfigRecord.SoundDevice = 2;
   uint16_t module = music::LoadModuleBytes(make().entry, true);
-  if (module == 0) {
-    state.SkipWithError("the module does not load");
-    return;
-  }
+  if (module == 0) return false;
   music::MasterVolume = 255;
   music::BuildStepTable(kRateHz);
   music::ResetChannels();
   music::StartMusic(module);
-  uint8_t block[kBlock];
-  const int blocks = kSeconds * 50;
-  for (auto _ : state) {
-    for (int b = 0; b < blocks; ++b) {
-      music::SequencerTick();
-      music::MixChannels(block, kBlock);
-      benchmark::DoNotOptimize(block);
-    }
+  return true;
+}
+
+constexpr int kBlocks = kSeconds * 50;
+
+__attribute__((noinline)) void RenderOurs(uint8_t* block) {
+  for (int b = 0; b < kBlocks; ++b) {
+    music::SequencerTick();
+    music::MixChannels(block, kBlock);
+    benchmark::DoNotOptimize(block);
   }
+}
+
+void MusicRenderOurs(benchmark::State& state, BenchModule (*make)()) {
+  machine::Machine m(machine::Options{});
+  if (!StartOurs(make)) {
+    state.SkipWithError("the module does not load");
+    return;
+  }
+  uint8_t block[kBlock];
+  for (auto _ : state) RenderOurs(block);
   state.counters["audio_s_per_cpu_s"] =
-      benchmark::Counter(double(blocks) * kBlock / kRateHz, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(double(kBlocks) * kBlock / kRateHz, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(MusicRenderOurs, demo_tune, DemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MusicRenderOurs, busy, BusyModule)->Unit(benchmark::kMillisecond);
 
-void MusicRenderLibxmp(benchmark::State& state, BenchModule (*make)()) {
+// libxmp made ready to play `make`'s module at kRateHz, 8-bit unsigned
+// mono, no interpolation; nullptr if it cannot load it.
+xmp_context StartLibxmp(BenchModule (*make)()) {
   auto file = make().file;
   xmp_context ctx = xmp_create_context();
   if (xmp_load_module_from_memory(ctx, file.data(), long(file.size())) != 0) {
-    state.SkipWithError("libxmp cannot load the module");
     xmp_free_context(ctx);
-    return;
+    return nullptr;
   }
   xmp_start_player(ctx, kRateHz, XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO);
   xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_NEAREST);
-  std::vector<uint8_t> buffer(kBlock);
-  const int blocks = kSeconds * 50;
-  for (auto _ : state) {
-    for (int b = 0; b < blocks; ++b) {
-      xmp_play_buffer(ctx, buffer.data(), int(buffer.size()), 0);
-      benchmark::DoNotOptimize(buffer.data());
-    }
-  }
-  state.counters["audio_s_per_cpu_s"] =
-      benchmark::Counter(double(blocks) * kBlock / kRateHz, benchmark::Counter::kIsIterationInvariantRate);
+  return ctx;
+}
+
+void StopLibxmp(xmp_context ctx) {
   xmp_end_player(ctx);
   xmp_release_module(ctx);
   xmp_free_context(ctx);
+}
+
+__attribute__((noinline)) void RenderLibxmp(xmp_context ctx, uint8_t* block) {
+  for (int b = 0; b < kBlocks; ++b) {
+    xmp_play_buffer(ctx, block, kBlock, 0);
+    benchmark::DoNotOptimize(block);
+  }
+}
+
+void MusicRenderLibxmp(benchmark::State& state, BenchModule (*make)()) {
+  xmp_context ctx = StartLibxmp(make);
+  if (ctx == nullptr) {
+    state.SkipWithError("libxmp cannot load the module");
+    return;
+  }
+  uint8_t block[kBlock];
+  for (auto _ : state) RenderLibxmp(ctx, block);
+  state.counters["audio_s_per_cpu_s"] =
+      benchmark::Counter(double(kBlocks) * kBlock / kRateHz, benchmark::Counter::kIsIterationInvariantRate);
+  StopLibxmp(ctx);
 }
 BENCHMARK_CAPTURE(MusicRenderLibxmp, demo_tune, DemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MusicRenderLibxmp, busy, BusyModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+std::vector<bench::CountedCase> bench::MusicCountedCases() {
+  struct Shared {
+    std::unique_ptr<machine::Machine> machine;
+    xmp_context ctx = nullptr;
+    uint8_t block[kBlock];
+  };
+  auto shared = std::make_shared<Shared>();
+  std::vector<CountedCase> cases;
+  const std::pair<const char*, BenchModule (*)()> modules[] = {{"demo_tune", DemoTune}, {"busy", BusyModule}};
+  const uint64_t samples = uint64_t(kBlocks) * kBlock;
+  for (const auto& [name, make] : modules) {
+    cases.push_back({"music", std::string(name) + "/ours", samples,
+                     [shared, make] {
+                       shared->machine.reset();
+                       shared->machine = std::make_unique<machine::Machine>(machine::Options{});
+                       if (!StartOurs(make)) std::fprintf(stderr, "the module does not load\n");
+                     },
+                     [shared] { RenderOurs(shared->block); }});
+    cases.push_back({"music", std::string(name) + "/libxmp", samples,
+                     [shared, make] {
+                       if (shared->ctx) StopLibxmp(shared->ctx);
+                       shared->ctx = StartLibxmp(make);
+                     },
+                     [shared] {
+                       if (shared->ctx) RenderLibxmp(shared->ctx, shared->block);
+                     }});
+  }
+  return cases;
+}
 
 void PrintMusicTable(const std::vector<benchmark::BenchmarkReporter::Run>& runs) {
   // With repetitions the medians are used, otherwise the single runs.
