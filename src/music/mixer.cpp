@@ -18,15 +18,19 @@ std::array<Channel, 4> Channels{};
 
 namespace {
 
-// Each channel writes its contributions c into a row of its own, and the
-// block is 80h plus the sum of the four rows, wrapped to 8 bits: exactly
-// what channel 0 storing c + 80h and the others adding c make, one pass per
-// channel. A muted or ended channel's row is 0 there (channel 0 then gives
-// 80h). Longer blocks are mixed a section at a time.
+// The block is mixed in a row of its own, a section at a time: the row
+// starts as 80h throughout and every sounding channel adds its
+// contributions c to it, wrapped to 8 bits, all four in one pass over the
+// row per channel and no second pass to sum them. That is exactly what
+// channel 0 storing c + 80h and the others adding c make; a muted or ended
+// channel adds nothing there (channel 0 then gives 80h). The row is then
+// copied to the block, so that nothing past the block's end is ever
+// touched.
 constexpr uint32_t kSection = 512;
-// A run may write up to 15 bytes past its end (see ShuffleRun); the
-// channel's next run writes over them, and the rows have room for them.
-constexpr uint32_t kOverhang = 16;
+// A run loads and stores whole vectors of up to 32 bytes and may reach
+// that far past its end (adding 0 to the bytes it does not own, see
+// WideRun); the row has room for them.
+constexpr uint32_t kOverhang = 32;
 
 struct Voice {
   Channel* channel;
@@ -63,50 +67,49 @@ void EnterPass(Voice& v) {
 
 // The contributions of `run` bytes from position `at` on, all of them
 // before the pass's end, so every position read lies below it.
-void ScalarRun(const int8_t* sample, int factor, uint32_t at, uint32_t step, int8_t* row, uint32_t run) {
+__attribute__((noinline)) void ScalarRun(const int8_t* sample, int factor, uint32_t at, uint32_t step, uint8_t* row, uint32_t run) {
   for (uint32_t k = 0; k < run; ++k) {
-    row[k] = int8_t((sample[at >> 8] * factor) >> 8);  // floor: arithmetic shift
+    row[k] = uint8_t(row[k] + ((sample[at >> 8] * factor) >> 8));  // floor: arithmetic shift
     at += step;
   }
 }
 
 #ifdef VORNE_MIX_SHUFFLE
-// Eight output bytes read source bytes at most (255 + 7 x step) / 256
-// after the first one's, which for a step up to 200h (two source bytes an
-// output byte) is within 16: one unaligned load of the 16 bytes from the
-// first position and a byte shuffle pick the eight. Sixteen output bytes
-// are two such halves (or, for a step up to 100h, one). A load starts at
-// a position of the run, below the pass's end and so at most FFFEh: it
-// reads at most 14 bytes past the sample's 64 KB, bytes that are only
-// loaded, never used (the sample blocks lie in conventional memory, so
-// they are inside the 1 MB). The bytes past the run's end, up to 15, go
-// into the row's room for them.
+// The vector runs gather the sample bytes with a byte shuffle: sixteen
+// output bytes from positions at + k x step read source bytes at most
+// (255 + 15 x step) / 256 after the first one's, which for a step up to
+// 100h (one source byte an output byte or fewer) is within 16, so one
+// unaligned load of the 16 bytes from the first position and a shuffle
+// pick them; for a step up to 200h each half of eight bytes has such a
+// load of its own. A load starts at a position of the run, below the
+// pass's end and so at most FFFEh: it reads at most 15 bytes past the
+// sample's 64 KB, bytes that are only loaded, never used (the sample
+// blocks lie in conventional memory, so they are inside the 1 MB).
 //
 // c = floor(s x f / 256) is the high word of (s x 256) x f: the sample byte
 // goes into the high byte of a word and a signed high multiply gives the
-// floored quotient; c lies in -127..126, so the packing to bytes keeps it.
-__attribute__((target("ssse3"))) void ShuffleRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
-                                                   int8_t* row, uint32_t run) {
+// floored quotient, one multiplication an output byte; c lies in
+// -127..126, so the packing to bytes keeps it. The contributions are added
+// to the row; in a run's last vector the bytes past its end get 0 (a mask),
+// so the next run, or the next channel, finds them as they were.
+alignas(32) constexpr std::array<uint8_t, 64> kTailMask = [] {
+  std::array<uint8_t, 64> m{};
+  for (size_t i = 0; i < 32; ++i) m[i] = 0xFF;
+  return m;
+}();
+
+__attribute__((target("ssse3"))) inline __m128i Scale16(__m128i s, __m128i f) {
   const __m128i zero = _mm_setzero_si128();
+  return _mm_packs_epi16(_mm_mulhi_epi16(_mm_unpacklo_epi8(zero, s), f),
+                         _mm_mulhi_epi16(_mm_unpackhi_epi8(zero, s), f));
+}
+
+__attribute__((target("ssse3"))) void ShuffleRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
+                                                   uint8_t* row, uint32_t run) {
   const __m128i f = _mm_set1_epi16(int16_t(factor));
   // Lanes 0..7: k x step for k = 0..7; at most 7 x 200h + 255 after adding
   // the fraction, so the sums stay within 16 bits.
   const __m128i steps = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(step)));
-  __m128i* out = reinterpret_cast<__m128i*>(row);
-  if (step <= 0x100) {
-    const __m128i steps_high = _mm_add_epi16(steps, _mm_set1_epi16(int16_t(8 * step)));
-    for (uint32_t k = 0; k < run; k += 16, at += 16 * step) {
-      const __m128i fraction = _mm_set1_epi16(int16_t(at & 0xFF));
-      const __m128i index = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(fraction, steps), 8),
-                                             _mm_srli_epi16(_mm_add_epi16(fraction, steps_high), 8));
-      const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + (at >> 8)));
-      const __m128i s = _mm_shuffle_epi8(window, index);
-      const __m128i low = _mm_mulhi_epi16(_mm_unpacklo_epi8(zero, s), f);
-      const __m128i high = _mm_mulhi_epi16(_mm_unpackhi_epi8(zero, s), f);
-      _mm_storeu_si128(out++, _mm_packs_epi16(low, high));
-    }
-    return;
-  }
   for (uint32_t k = 0; k < run; k += 16, at += 16 * step) {
     const uint32_t at_high = at + 8 * step;
     const __m128i index = _mm_packus_epi16(
@@ -122,21 +125,81 @@ __attribute__((target("ssse3"))) void ShuffleRun(const int8_t* sample, int facto
     // second.
     const __m128i s = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(_mm_shuffle_epi8(window_high, index)),
                                                    _mm_castsi128_pd(_mm_shuffle_epi8(window_low, index))));
-    const __m128i low = _mm_mulhi_epi16(_mm_unpacklo_epi8(zero, s), f);
-    const __m128i high = _mm_mulhi_epi16(_mm_unpackhi_epi8(zero, s), f);
-    _mm_storeu_si128(out++, _mm_packs_epi16(low, high));
+    __m128i c = Scale16(s, f);
+    if (run - k < 16)
+      c = _mm_and_si128(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailMask.data() + 32 - (run - k))));
+    __m128i* out = reinterpret_cast<__m128i*>(row + k);
+    _mm_storeu_si128(out, _mm_add_epi8(_mm_loadu_si128(out), c));
   }
 }
 
-const bool kHaveShuffle = [] {
+__attribute__((target("avx2"), always_inline)) inline __m256i WideContributions(
+    const int8_t* sample, __m256i f, __m256i steps_low, __m256i steps_high, __m256i fraction, uint32_t base_low,
+    uint32_t base_high) {
+  const __m256i index = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(fraction, steps_low), 8),
+                                            _mm256_srli_epi16(_mm256_add_epi16(fraction, steps_high), 8));
+  const __m256i window = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base_low))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base_high)), 1);
+  const __m256i s = _mm256_shuffle_epi8(window, index);
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_packs_epi16(_mm256_mulhi_epi16(_mm256_unpacklo_epi8(zero, s), f),
+                            _mm256_mulhi_epi16(_mm256_unpackhi_epi8(zero, s), f));
+}
+
+// Steps up to 100h, 32 output bytes at a time: lane 0 of the vectors holds
+// output bytes 0..15 read from the window at the first position, lane 1
+// bytes 16..31 from the window at the 17th (a shuffle stays within its
+// lane). The fractions of those two positions ride in the words of each
+// lane and move on by 32 steps a vector.
+__attribute__((target("avx2"))) void WideRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
+                                               uint8_t* row, uint32_t run) {
+  const __m256i f = _mm256_set1_epi16(int16_t(factor));
+  const __m256i low_byte = _mm256_set1_epi16(0xFF);
+  // Words k = 0..7 of each lane: k x step, then (k + 8) x step; with the
+  // fraction at most 255 + 15 x 100h.
+  const __m256i steps_low =
+      _mm256_mullo_epi16(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi16(int16_t(step)));
+  const __m256i steps_high = _mm256_add_epi16(steps_low, _mm256_set1_epi16(int16_t(8 * step)));
+  const __m256i advance = _mm256_set1_epi16(int16_t(32 * step));
+  __m256i fraction = _mm256_and_si256(
+      _mm256_add_epi16(_mm256_set1_epi16(int16_t(at & 0xFF)),
+                       _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, int16_t(16 * step), int16_t(16 * step),
+                                         int16_t(16 * step), int16_t(16 * step), int16_t(16 * step),
+                                         int16_t(16 * step), int16_t(16 * step), int16_t(16 * step))),
+      low_byte);
+  uint32_t k = 0;
+  for (; k + 32 <= run; k += 32, at += 32 * step) {
+    __m256i* out = reinterpret_cast<__m256i*>(row + k);
+    _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out),
+                                             WideContributions(sample, f, steps_low, steps_high, fraction,
+                                                               at >> 8, (at + 16 * step) >> 8)));
+    fraction = _mm256_and_si256(_mm256_add_epi16(fraction, advance), low_byte);
+  }
+  if (k < run) {
+    // A second lane wholly past the run loads the first lane's window, as
+    // in ShuffleRun.
+    const uint32_t base_high = k + 16 < run ? (at + 16 * step) >> 8 : at >> 8;
+    const __m256i c = _mm256_and_si256(
+        WideContributions(sample, f, steps_low, steps_high, fraction, at >> 8, base_high),
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + 32 - (run - k))));
+    __m256i* out = reinterpret_cast<__m256i*>(row + k);
+    _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out), c));
+  }
+}
+
+struct VectorSupport {
+  bool ssse3, avx2;
+};
+const VectorSupport kVectors = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") != 0;
+  return VectorSupport{__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0};
 }();
 #endif
 
-// The voice's contributions to the next n bytes of its row; 0 from where it
-// falls silent.
-void RenderVoice(Voice& v, int8_t* row, uint32_t n) {
+// The voice's contributions to the next n bytes of the row, added to it;
+// nothing from where it falls silent.
+void RenderVoice(Voice& v, uint8_t* row, uint32_t n) {
   uint32_t i = 0;
   while (i < n && v.sounding) {
     if (v.left == 0) {
@@ -145,7 +208,9 @@ void RenderVoice(Voice& v, int8_t* row, uint32_t n) {
     }
     const uint32_t run = std::min(n - i, v.left);
 #ifdef VORNE_MIX_SHUFFLE
-    if (kHaveShuffle && v.step <= 0x200)
+    if (kVectors.avx2 && v.step <= 0x100)
+      WideRun(v.sample, v.factor, v.at, v.step, row + i, run);
+    else if (kVectors.ssse3 && v.step <= 0x200)
       ShuffleRun(v.sample, v.factor, v.at, v.step, row + i, run);
     else
 #endif
@@ -156,7 +221,29 @@ void RenderVoice(Voice& v, int8_t* row, uint32_t n) {
     v.left -= run;
     i += run;
   }
-  if (i < n) std::memset(row + i, 0, n - i);
+}
+
+// 80h into the row's first n bytes (and into some of its room past them),
+// and the n bytes copied to the block, in whole vectors where there are
+// some; the library's string moves would do the same a few bytes a step.
+void FillRow(uint8_t* row, uint32_t n) {
+#ifdef VORNE_MIX_SHUFFLE
+  const __m128i silence = _mm_set1_epi8(char(0x80));
+  for (uint32_t k = 0; k < n; k += 16) _mm_store_si128(reinterpret_cast<__m128i*>(row + k), silence);
+#else
+  std::memset(row, 0x80, n);
+#endif
+}
+
+void CopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
+#ifdef VORNE_MIX_SHUFFLE
+  uint32_t k = 0;
+  for (; k + 16 <= n; k += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_load_si128(reinterpret_cast<const __m128i*>(row + k)));
+  if (k < n) std::memcpy(out + k, row + k, n - k);
+#else
+  std::memcpy(out, row, n);
+#endif
 }
 
 }  // namespace
@@ -177,12 +264,12 @@ void MixChannels(uint8_t* out, uint16_t length) {
               ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd, 0, true};
     EnterPass(v);
   }
-  alignas(16) int8_t rows[4][kSection + kOverhang];
+  alignas(32) uint8_t row[kSection + kOverhang];
   for (uint32_t done = 0; done < length; done += kSection) {
     const uint32_t n = std::min<uint32_t>(length - done, kSection);
-    for (size_t c = 0; c < 4; ++c) RenderVoice(voices[c], rows[c], n);
-    uint8_t* o = out + done;
-    for (uint32_t i = 0; i < n; ++i) o[i] = uint8_t(0x80 + rows[0][i] + rows[1][i] + rows[2][i] + rows[3][i]);
+    FillRow(row, n);
+    for (size_t c = 0; c < 4; ++c) RenderVoice(voices[c], row, n);
+    CopyRow(out + done, row, n);
   }
   for (size_t c = 0; c < 4; ++c) {
     if (Channels[c].Muted) continue;

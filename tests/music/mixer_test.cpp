@@ -1,6 +1,7 @@
 // The mixer driven alone: block bytes for known channel states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -228,17 +229,19 @@ TEST_F(MixerTest, MatchesTheRulesForAnyChannelState) {
       ch.LoopStart = uint16_t(length - ch.LoopLength - (ch.LoopLength ? pick(length - ch.LoopLength + 1) : 0));
       ch.Position = uint16_t(pick(length + 300));
       ch.PassEnd = pick(4) == 0 ? 0 : length;
-      // Steps on both sides of 200h, where the mixer's sixteen-byte path ends.
-      static const uint16_t kSteps[] = {0, 1, 0x80, 0x100, 0x17F, 0x1FF, 0x200, 0x201, 0x3C6, 0xFFFF};
-      ch.Step = pick(2) ? kSteps[pick(10)] : uint16_t(random());
+      // Steps on both sides of 100h and 200h, where the mixer's 32-byte and
+      // 16-byte paths end.
+      static const uint16_t kSteps[] = {0,     1,     0x80,  0xFF,  0x100, 0x101,
+                                        0x17F, 0x1FF, 0x200, 0x201, 0x3C6, 0xFFFF};
+      ch.Step = pick(2) ? kSteps[pick(12)] : uint16_t(random());
       ch.Volume = uint8_t(pick(5) == 0 ? random() : pick(65));
       ch.Muted = pick(6) == 0;
     }
     music::MasterVolume = uint8_t(pick(3) == 0 ? random() : 255);
     // The two block lengths the output uses, and lengths around the
-    // sixteen-byte groups and past them.
-    static const uint16_t kLengths[] = {328, 164, 1, 15, 16, 17, 2100};
-    const uint16_t block = kLengths[pick(7)];
+    // 16- and 32-byte groups and past them.
+    static const uint16_t kLengths[] = {328, 164, 1, 15, 16, 17, 31, 32, 33, 2100};
+    const uint16_t block = kLengths[pick(10)];
     auto expected_channels = Channels;
     std::vector<uint8_t> expected(block, 0x33), got(block, 0x33);
     ReferenceMix(expected_channels, music::MasterVolume, expected.data(), block);
@@ -247,6 +250,66 @@ TEST_F(MixerTest, MatchesTheRulesForAnyChannelState) {
     for (size_t c = 0; c < 4; ++c) {
       ASSERT_EQ(Channels[c].Position, expected_channels[c].Position) << round << " channel " << c;
       ASSERT_EQ(Channels[c].PassEnd, expected_channels[c].PassEnd) << round << " channel " << c;
+    }
+  }
+}
+
+// Loaded modules played by the sequencer: random 4-bit samples (halved or
+// not), loops short and long, notes over the whole range with slides and
+// volume changes, and the master volume moving as in a fade; every block
+// the mixer must give the reference's bytes and leave the channels where
+// the reference leaves them.
+TEST_F(MixerTest, MatchesTheRulesOnRandomModules) {
+  std::mt19937 random(99);
+  auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+  for (int song_number = 0; song_number < 12; ++song_number) {
+    test::TestModule song;
+    const int instruments = 1 + int(pick(8));
+    for (int i = 0; i < instruments; ++i) {
+      test::ModuleInstrument in;
+      static const uint32_t kLengths[] = {2, 4, 16, 30, 64, 200, 1000, 5000, 40000};
+      const uint32_t length = kLengths[pick(9)];
+      for (uint32_t k = 0; k < length; ++k) in.sample.push_back(int8_t(random()));
+      in.volume = uint8_t(pick(65));
+      if (pick(3) != 0) {
+        in.repeat_length = std::max<uint32_t>(2, (pick(length) + 1) & ~1u);
+        in.repeat_start = (pick(length - in.repeat_length + 1)) & ~1u;
+      }
+      song.instruments.push_back(in);
+    }
+    song.song_length = 2;
+    song.orders = {0, 1};
+    static const uint8_t kEffects[] = {0x0, 0x1, 0x2, 0x3, 0x5, 0xA, 0xC, 0xF};
+    for (int p = 0; p < 2; ++p)
+      for (int row = 0; row < 64; ++row)
+        for (int c = 0; c < 4; ++c) {
+          if (pick(3) == 0) continue;
+          test::ModuleCell cell;
+          cell.period = music::PeriodTable[pick(36)];
+          cell.instrument = uint8_t(1 + pick(uint32_t(instruments)));
+          cell.effect = kEffects[pick(8)];
+          cell.parameter = uint8_t(cell.effect == 0xF ? 1 + pick(8) : cell.effect == 0xC ? pick(80) : random());
+          song.Cell(p, row, c) = cell;
+        }
+    const bool halve = pick(2) == 0;
+    uint16_t module = music::LoadModuleBytes(test::ModuleEntry(song), halve);
+    ASSERT_NE(module, 0) << song_number;
+    music::ResetChannels();
+    music::StartMusic(module);
+    music::MasterVolume = 255;
+    const uint16_t block = pick(2) ? 328 : 164;
+    for (int b = 0; b < 400; ++b) {
+      music::SequencerTick();
+      if (pick(20) == 0) music::MasterVolume = uint8_t(random());
+      auto expected_channels = Channels;
+      std::vector<uint8_t> expected(block, 0x33), got(block, 0x44);
+      ReferenceMix(expected_channels, music::MasterVolume, expected.data(), block);
+      music::MixChannels(got.data(), block);
+      ASSERT_EQ(got, expected) << "song " << song_number << " block " << b;
+      for (size_t c = 0; c < 4; ++c) {
+        ASSERT_EQ(Channels[c].Position, expected_channels[c].Position) << song_number << " " << b << " " << c;
+        ASSERT_EQ(Channels[c].PassEnd, expected_channels[c].PassEnd) << song_number << " " << b << " " << c;
+      }
     }
   }
 }
