@@ -67,7 +67,7 @@ void EnterPass(Voice& v) {
 
 // The contributions of `run` bytes from position `at` on, all of them
 // before the pass's end, so every position read lies below it.
-__attribute__((noinline)) void ScalarRun(const int8_t* sample, int factor, uint32_t at, uint32_t step, uint8_t* row, uint32_t run) {
+void ScalarRun(const int8_t* sample, int factor, uint32_t at, uint32_t step, uint8_t* row, uint32_t run) {
   for (uint32_t k = 0; k < run; ++k) {
     row[k] = uint8_t(row[k] + ((sample[at >> 8] * factor) >> 8));  // floor: arithmetic shift
     at += step;
