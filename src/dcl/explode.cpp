@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace dcl {
 namespace {
@@ -130,46 +131,59 @@ struct StreamSource {
 };
 
 struct VectorSink {
+  // `out` is lengthened this much at a time within the capacity reserved
+  // for it: its new bytes are zeroed by the vector a little ahead of the
+  // decoder, in the cache, instead of a whole guess of the output at once.
+  static constexpr size_t kStep = 1536;
   std::vector<uint8_t>& out;
   size_t base;  // where this stream's output starts in `out`
   uint8_t* op = nullptr;
   uint8_t* limit = nullptr;
   const uint8_t* floor = nullptr;
 
-  void Grow(size_t min_size) {
+  void Lengthen() {
     const size_t pos = op ? static_cast<size_t>(op - out.data()) : base;
-    out.resize(std::max(min_size, out.size() * 2));
+    if (out.capacity() - out.size() < kStep) out.reserve(std::max(out.size() + kStep, out.capacity() * 2));
+    out.resize(out.size() + kStep);
     op = out.data() + pos;
     floor = out.data() + base;
     limit = out.data() + out.size() - kTokenRoom;
   }
   bool Room() {
-    Grow(static_cast<size_t>(op - out.data()) + 2 * kTokenRoom);
+    Lengthen();
     return true;
   }
   bool Finish() { return true; }  // Explode() trims `out` itself
 };
 
 // The window keeps the last 4096 bytes written (all any match can reach)
-// ahead of the piece being filled; a full piece is written and slid down.
+// ahead of the pieces being filled. Each full piece is written at once; the
+// window is slid down only when its last piece is full, so the history is
+// moved once every kPieces pieces rather than once a piece.
 struct WindowSink {
   static constexpr size_t kHistory = kMaxDictionarySize;
+  static constexpr size_t kPieces = 6;
   const WriteFn& write;
-  uint8_t* window;  // kHistory + kWritePieceSize + kTokenRoom bytes
-  uint8_t* op = window + kHistory;
-  uint8_t* limit = window + kHistory + kWritePieceSize;
-  const uint8_t* floor = window + kHistory;
+  uint8_t* window;  // kHistory + kPieces * kWritePieceSize + kTokenRoom bytes
+  uint8_t* piece = window + kHistory;  // the piece being filled
+  uint8_t* op = piece;
+  uint8_t* limit = piece + kWritePieceSize;
+  const uint8_t* floor = piece;
 
   bool Room() {
-    uint8_t* piece = window + kHistory;
     if (write(piece, kWritePieceSize) != kWritePieceSize) return false;
-    std::memmove(window, window + kWritePieceSize, static_cast<size_t>(op - window) - kWritePieceSize);
-    op -= kWritePieceSize;
-    floor = window;
+    piece += kWritePieceSize;
+    if (piece == window + kHistory + kPieces * kWritePieceSize) {
+      const size_t keep = static_cast<size_t>(op - window) - kPieces * kWritePieceSize;
+      std::memmove(window, window + kPieces * kWritePieceSize, keep);
+      op -= kPieces * kWritePieceSize;
+      piece = window + kHistory;
+      floor = window;
+    }
+    limit = piece + kWritePieceSize;
     return true;
   }
   bool Finish() {
-    uint8_t* piece = window + kHistory;
     const size_t count = static_cast<size_t>(op - piece);
     return count == 0 || write(piece, count) == count;
   }
@@ -177,7 +191,7 @@ struct WindowSink {
 
 struct WorkArea {
   uint8_t input[kReadRequestSize];
-  uint8_t window[WindowSink::kHistory + kWritePieceSize + kTokenRoom];
+  uint8_t window[WindowSink::kHistory + WindowSink::kPieces * kWritePieceSize + kTokenRoom];
 };
 static_assert(sizeof(WorkArea) <= kWorkAreaSize);
 static_assert(alignof(WorkArea) == 1);
@@ -204,28 +218,13 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
     return stop(count == phantom ? ExplodeResult::InputExhausted : ExplodeResult::IncompleteCode);
   };
 
-  for (;;) {
-    if (in.end - in.ip >= 8) {
-      bits |= Load64(in.ip) << count;
-      in.ip += (63 - count) >> 3;
-      count |= 56;
-    } else {
-      while (count <= 56) {
-        if (in.ip != in.end) {
-          bits |= static_cast<uint64_t>(*in.ip++) << count;
-          count += 8;
-        } else if (input_ended) {
-          count += 8;
-          phantom += 8;
-        } else {
-          const int more = in.More();
-          if (more < 0) return stop(ExplodeResult::CallbackFailed);
-          input_ended = more == 0;
-        }
-      }
-    }
-    if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
-
+  // One token from the bits at hand. With eight input bytes left or more
+  // the buffer holds at least 56 real bits, more than any token takes, so
+  // the careful form's checks for a token cut short by the end of the input
+  // are left out of the fast one. Returns false with `result` set at a stop.
+  ExplodeResult result = ExplodeResult::Ok;
+  auto token = [&](auto careful) {
+    constexpr bool kCareful = decltype(careful)::value;
     if ((bits & 1) == 0) {
       unsigned used;
       uint8_t byte;
@@ -237,11 +236,11 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
         used = 9;
         byte = static_cast<uint8_t>(bits >> 1);
       }
-      if (used + phantom > count) return cut_short();
+      if (kCareful && used + phantom > count) return result = cut_short(), false;
       bits >>= used;
       count -= used;
       *out.op++ = byte;
-      continue;
+      return true;
     }
 
     const LengthEntry le = kLengthTable[(bits >> 1) & ((1u << kMaxLengthCodeBits) - 1)];
@@ -249,10 +248,10 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
     const unsigned length = le.base + static_cast<unsigned>((bits >> used) & ((1u << le.extra_bits) - 1));
     used += le.extra_bits;
     if (length == kEndLength) {
-      if (used + phantom > count) return cut_short();
+      if (kCareful && used + phantom > count) return result = cut_short(), false;
       bits >>= used;
       count -= used;
-      return stop(ExplodeResult::Ok);
+      return result = stop(ExplodeResult::Ok), false;
     }
     const DistanceEntry de = kDistanceTable[(bits >> used) & ((1u << kMaxDistanceCodeBits) - 1)];
     used += de.bits;
@@ -264,12 +263,39 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
       distance = (static_cast<size_t>(de.high) << dictionary_bits) + ((bits >> used) & low_mask) + 1;
       used += dictionary_bits;
     }
-    if (used + phantom > count) return cut_short();
-    if (distance > static_cast<size_t>(out.op - out.floor)) return stop(ExplodeResult::DistanceTooFar);
+    if (kCareful && used + phantom > count) return result = cut_short(), false;
+    if (distance > static_cast<size_t>(out.op - out.floor)) return result = stop(ExplodeResult::DistanceTooFar), false;
     bits >>= used;
     count -= used;
     CopyMatch(out.op, distance, length);
     out.op += length;
+    return true;
+  };
+
+  for (;;) {
+    if (in.end - in.ip >= 8) {
+      bits |= Load64(in.ip) << count;
+      in.ip += (63 - count) >> 3;
+      count |= 56;
+      if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
+      if (!token(std::false_type{})) return result;
+      continue;
+    }
+    while (count <= 56) {
+      if (in.ip != in.end) {
+        bits |= static_cast<uint64_t>(*in.ip++) << count;
+        count += 8;
+      } else if (input_ended) {
+        count += 8;
+        phantom += 8;
+      } else {
+        const int more = in.More();
+        if (more < 0) return stop(ExplodeResult::CallbackFailed);
+        input_ended = more == 0;
+      }
+    }
+    if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
+    if (!token(std::true_type{})) return result;
   }
 }
 
@@ -302,7 +328,8 @@ ExplodeResult Explode(std::span<const uint8_t> in, std::vector<uint8_t>& out, si
   // Typical data packs to a third or a quarter; the buffer doubles if not.
   // The first guess is capped so that a large input does not reserve four
   // times its size before anything is known about it.
-  sink.Grow(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kTokenRoom);
+  out.reserve(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kTokenRoom);
+  sink.Lengthen();
   size_t unused = 0;
   const ExplodeResult result = Decode(source, sink, &unused);
   out.resize(static_cast<size_t>(sink.op - out.data()));

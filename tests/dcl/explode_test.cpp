@@ -321,6 +321,32 @@ TEST(ExplodeStream, ReadsInRequestsOf2048AndWritesPiecesOf4096) {
   EXPECT_TRUE(none.pieces.empty());
 }
 
+// Outputs many times the decoders' buffers: the streaming window slides
+// many times with matches reaching back across each slide, and the span
+// decoder's output grows far past its first guess (a run of one byte packs
+// about 190 times).
+TEST(ExplodeStream, LongOutputsAcrossManyWindowsAndGrowth) {
+  Bytes data;
+  for (int i = 0; data.size() < 150000; ++i) {
+    const Bytes& sample = dcl_test::CorpusSample(i % 2 ? "text" : "random");
+    data.insert(data.end(), sample.begin(), sample.begin() + static_cast<ptrdiff_t>(sample.size() / (1 + i % 3)));
+    data.insert(data.end(), static_cast<size_t>(700 * (i % 5)), static_cast<uint8_t>(i));
+  }
+  const Bytes run_of_one(200000, 0x5A);
+  for (const Bytes* input : {static_cast<const Bytes*>(&data), &run_of_one})
+    for (unsigned dict : {1024u, 4096u}) {
+      const Bytes packed = dcl::Implode(*input, LiteralMode::Ascii, dict);
+      Bytes out = {1, 2, 3};
+      ASSERT_EQ(dcl::Explode(packed, out), ExplodeResult::Ok);
+      EXPECT_TRUE(std::equal(out.begin() + 3, out.end(), input->begin(), input->end())) << dict;
+      const StreamRun run = RunStream(packed);
+      EXPECT_EQ(run.result, ExplodeResult::Ok);
+      EXPECT_EQ(run.output, *input) << dict;
+      ASSERT_FALSE(run.pieces.empty());
+      EXPECT_TRUE(std::all_of(run.pieces.begin(), run.pieces.end() - 1, [](size_t n) { return n == 4096; }));
+    }
+}
+
 TEST(ExplodeStream, AcceptsShortReadsAndReadsPastTheStream) {
   for (const auto& sample : dcl_test::Corpus()) {
     SCOPED_TRACE(sample.name);
