@@ -85,9 +85,9 @@ constexpr uint64_t kMaxScriptNs = 100'000'000ull * 1'000'000'000ull;
 constexpr size_t kMaxScriptBytes = 16u * 1024 * 1024;
 
 // The most events a script may hold (a tap or a click is two). An hour of a
-// key tapped every 0.1 s is 72000; each event takes some 300 bytes from
-// parsing to the run, so the bound keeps a script under about 300 MB where
-// 16 MB of taps would take 1.5 GB.
+// key tapped every 0.1 s is 72000; each event takes some 270 bytes from
+// parsing to the run's end, so a script at the bound takes about 270 MB,
+// where 16 MB of taps (5.6 million events) took 1.5 GB.
 constexpr size_t kMaxScriptEvents = 1'000'000;
 
 // Reads and parses the script file; a message naming the file and the
