@@ -21,8 +21,7 @@ bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& ou
   for (char c : digits) {
     const char lower = char(c | 0x20);
     const int digit = c >= '0' && c <= '9' ? c - '0' : base == 16 && lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-    if (digit < 0) return false;
-    if (value > (max - unsigned(digit)) / unsigned(base)) return false;
+    if (digit < 0 || unsigned(digit) > max || value > (max - unsigned(digit)) / unsigned(base)) return false;
     value = value * unsigned(base) + unsigned(digit);
   }
   out = value;
