@@ -1,7 +1,7 @@
 // The input script parser over arbitrary text: it must never crash, and what
 // it accepts must be well formed (events in time order within the script's
 // bound, keys that are make codes, positions in range); what it refuses must
-// name a line of the text.
+// name a line of the text, in a message of printable ASCII.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : text) lines += c == '\n';
     if (parsed.error->line < 1 || size_t(parsed.error->line) > lines) std::abort();
     if (parsed.error->message.empty() || !parsed.events.empty()) std::abort();
+    // The message goes to a terminal: no control byte of the script in it.
+    for (char c : parsed.error->message)
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) std::abort();
     return 0;
   }
   uint64_t previous = 0;

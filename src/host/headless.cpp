@@ -70,7 +70,8 @@ int RunHeadless(const HostOptions& options) {
   ConnectHeadless(m, options);
   ScheduleInputScript(m, script, [&m](const std::string& file) {
     std::string error;
-    if (!machine::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << error << "\n";
+    // The file name is the script's word, escaped as its other words are.
+    if (!machine::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << PrintableScreenLine(error) << "\n";
   });
 
   std::vector<std::string> report;

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/machine.h"
@@ -45,6 +46,13 @@ void ConnectHeadless(machine::Machine& m, const HostOptions& options);
 bool WriteWav(machine::Machine& m, const std::string& path, std::string& error);
 // The window host; returns -1 if it is not in this build.
 int RunWindow(const HostOptions& options);
+
+// Decimal seconds, as the input script's waits and holds, --max-seconds and
+// the browser page's settings all take them, in nanoseconds: decimal digits
+// with at most one point among them and at least one digit ("1", "1.5",
+// ".5", "1."), up to nine places after the point, at most 100000000 seconds
+// (kMaxScriptNs). No sign, blank, exponent or other character: nullopt.
+std::optional<uint64_t> ParseDecimalSeconds(std::string_view text);
 
 // A virtual time in seconds as the messages give it: no trailing zeros
 // (8, 2.5, 0.001).

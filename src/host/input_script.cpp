@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/host.h"
+#include "host/printable.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -53,30 +55,6 @@ int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Decimal seconds, no sign, up to nine places, at most 10^8 s.
-std::optional<uint64_t> ParseSeconds(std::string_view text) {
-  size_t dot = text.find('.');
-  std::string_view whole = text.substr(0, dot);
-  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (dot != std::string_view::npos && fraction.empty()) return std::nullopt;
-  if (whole.size() > 9 || fraction.size() > 9) return std::nullopt;
-  uint64_t w = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
-    w = w * 10 + uint64_t(c - '0');
-  }
-  uint64_t f = 0;
-  for (size_t i = 0; i < 9; ++i) {
-    char c = i < fraction.size() ? fraction[i] : '0';
-    if (c < '0' || c > '9') return std::nullopt;
-    f = f * 10 + uint64_t(c - '0');
-  }
-  uint64_t ns = w * 1'000'000'000ull + f;
-  if (ns > kMaxScriptNs) return std::nullopt;
-  return ns;
 }
 
 // -1..1 with up to three places, in thousandths.
@@ -135,6 +113,10 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && Upper(s.substr(s.size() - suffix.size())) == Upper(suffix);
 }
 
+// A word of the script in a message: a script can hold any byte, and the
+// message goes to a terminal.
+std::string Quoted(std::string_view word) { return "'" + PrintableScreenLine(word) + "'"; }
+
 }  // namespace
 
 std::optional<ScriptKey> KeyByName(std::string_view name) {
@@ -172,7 +154,7 @@ ParsedScript ParseInputScript(std::string_view text) {
   uint64_t clock = 0;
   int line_number = 0;
   auto fail = [&](std::string message) {
-    result.events.clear();
+    result.events = {};
     result.error = ScriptError{line_number, std::move(message)};
     return result;
   };
@@ -208,23 +190,23 @@ ParsedScript ParseInputScript(std::string_view text) {
     };
     if (command == "WAIT") {
       if (auto e = arity(1, "wait takes one number of seconds")) return fail(*e);
-      auto ns = ParseSeconds(words[1]);
-      if (!ns) return fail("bad number of seconds '" + std::string(words[1]) + "'");
+      auto ns = ParseDecimalSeconds(words[1]);
+      if (!ns) return fail("bad number of seconds " + Quoted(words[1]));
       if (!advance(*ns)) return fail("the script runs past 100000000 seconds");
     } else if (command == "PRESS" || command == "RELEASE") {
       if (auto e = arity(1, "press and release take one key")) return fail(*e);
-      if (!key(words[1], event.key)) return fail("unknown key '" + std::string(words[1]) + "'");
+      if (!key(words[1], event.key)) return fail("unknown key " + Quoted(words[1]));
       event.kind = command == "PRESS" ? ScriptEvent::Kind::Press : ScriptEvent::Kind::Release;
       result.events.push_back(event);
     } else if (command == "TAP" || command == "HOLD") {
       bool tap = command == "TAP";
       if (auto e = arity(tap ? 1 : 2, tap ? "tap takes one key" : "hold takes a key and a number of seconds"))
         return fail(*e);
-      if (!key(words[1], event.key)) return fail("unknown key '" + std::string(words[1]) + "'");
+      if (!key(words[1], event.key)) return fail("unknown key " + Quoted(words[1]));
       uint64_t length = kTapNs;
       if (!tap) {
-        auto ns = ParseSeconds(words[2]);
-        if (!ns) return fail("bad number of seconds '" + std::string(words[2]) + "'");
+        auto ns = ParseDecimalSeconds(words[2]);
+        if (!ns) return fail("bad number of seconds " + Quoted(words[2]));
         length = *ns;
       }
       event.kind = ScriptEvent::Kind::Press;
@@ -244,17 +226,17 @@ ParsedScript ParseInputScript(std::string_view text) {
       if (auto e = arity(2, "joy takes two positions from -1 to 1, or plugged or unplugged")) return fail(*e);
       auto x = ParseAxis(words[1]);
       auto y = ParseAxis(words[2]);
-      if (!x) return fail("bad joystick position '" + std::string(words[1]) + "' (-1 to 1, up to 3 places)");
-      if (!y) return fail("bad joystick position '" + std::string(words[2]) + "' (-1 to 1, up to 3 places)");
+      if (!x) return fail("bad joystick position " + Quoted(words[1]) + " (-1 to 1, up to 3 places)");
+      if (!y) return fail("bad joystick position " + Quoted(words[2]) + " (-1 to 1, up to 3 places)");
       event.kind = ScriptEvent::Kind::Joy;
       event.x = *x;
       event.y = *y;
       result.events.push_back(event);
     } else if (command == "BUTTON") {
       if (auto e = arity(2, "button takes 1 or 2 and down or up")) return fail(*e);
-      if (words[1] != "1" && words[1] != "2") return fail("bad button '" + std::string(words[1]) + "' (1 or 2)");
+      if (words[1] != "1" && words[1] != "2") return fail("bad button " + Quoted(words[1]) + " (1 or 2)");
       std::string state = Upper(words[2]);
-      if (state != "DOWN" && state != "UP") return fail("bad button state '" + std::string(words[2]) + "' (down or up)");
+      if (state != "DOWN" && state != "UP") return fail("bad button state " + Quoted(words[2]) + " (down or up)");
       event.kind = ScriptEvent::Kind::Button;
       event.button = words[1][0] - '0';
       event.down = state == "DOWN";
@@ -262,10 +244,10 @@ ParsedScript ParseInputScript(std::string_view text) {
     } else if (command == "MOUSE" && args >= 1 && Upper(words[1]) == "BUTTON") {
       if (auto e = arity(3, "mouse button takes 1 or 2 and down or up")) return fail(*e);
       if (words[2] != "1" && words[2] != "2")
-        return fail("bad mouse button '" + std::string(words[2]) + "' (1 or 2)");
+        return fail("bad mouse button " + Quoted(words[2]) + " (1 or 2)");
       std::string state = Upper(words[3]);
       if (state != "DOWN" && state != "UP")
-        return fail("bad button state '" + std::string(words[3]) + "' (down or up)");
+        return fail("bad button state " + Quoted(words[3]) + " (down or up)");
       event.kind = ScriptEvent::Kind::MouseButton;
       event.button = words[2][0] - '0';
       event.down = state == "DOWN";
@@ -273,7 +255,7 @@ ParsedScript ParseInputScript(std::string_view text) {
     } else if (command == "CLICK") {
       if (auto e = arity(1, "click takes a mouse button, 1 or 2")) return fail(*e);
       if (words[1] != "1" && words[1] != "2")
-        return fail("bad mouse button '" + std::string(words[1]) + "' (1 or 2)");
+        return fail("bad mouse button " + Quoted(words[1]) + " (1 or 2)");
       event.kind = ScriptEvent::Kind::MouseButton;
       event.button = words[1][0] - '0';
       event.down = true;
@@ -287,8 +269,8 @@ ParsedScript ParseInputScript(std::string_view text) {
         return fail(*e);
       auto x = ParseInteger(words[1], 319);
       auto y = ParseInteger(words[2], 199);
-      if (!x) return fail("bad pixel column '" + std::string(words[1]) + "' (0 to 319)");
-      if (!y) return fail("bad pixel row '" + std::string(words[2]) + "' (0 to 199)");
+      if (!x) return fail("bad pixel column " + Quoted(words[1]) + " (0 to 319)");
+      if (!y) return fail("bad pixel row " + Quoted(words[2]) + " (0 to 199)");
       event.kind = ScriptEvent::Kind::Mouse;
       event.x = *x;
       event.y = *y;
@@ -296,13 +278,15 @@ ParsedScript ParseInputScript(std::string_view text) {
     } else if (command == "SHOT") {
       if (auto e = arity(1, "shot takes one file name")) return fail(*e);
       if (!EndsWith(words[1], ".png") && !EndsWith(words[1], ".raw"))
-        return fail("shot needs a file ending in .png or .raw, not '" + std::string(words[1]) + "'");
+        return fail("shot needs a file ending in .png or .raw, not " + Quoted(words[1]));
       event.kind = ScriptEvent::Kind::Shot;
       event.file = std::string(words[1]);
       result.events.push_back(event);
     } else {
-      return fail("unknown command '" + std::string(words[0]) + "'");
+      return fail("unknown command " + Quoted(words[0]));
     }
+    if (result.events.size() > kMaxScriptEvents)
+      return fail("the script holds more than " + std::to_string(kMaxScriptEvents) + " events");
   }
   return result;
 }

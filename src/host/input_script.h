@@ -1,7 +1,7 @@
 // The headless host's input script: one event a line, at exact virtual
 // times counted from power-on. docs/input-script.md is its guide for users.
 //
-//   wait SECONDS        let that much virtual time pass (decimal, up to 9 places)
+//   wait SECONDS        let that much virtual time pass (host::ParseDecimalSeconds)
 //   press KEY           key down (its make code; E0h first for extended keys)
 //   release KEY         key up (the break code)
 //   tap KEY             press, 0.05 s later release; the script's clock moves on 0.05 s
@@ -25,6 +25,10 @@
 // Down, Left, Right, PageUp, PageDown, Home, End, Insert, Delete, KP0-KP9,
 // KPEnter) or a make code such as 0x1C (01h..7Fh), or 0xE0 followed by one
 // for an extended key (0xE048).
+//
+// A word the parser refuses is quoted in its message as the text screen is
+// printed (control bytes and bytes from 80h as \xNN), so a script cannot
+// drive the terminal it is run from.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -68,7 +72,8 @@ struct ParsedScript {
   std::optional<ScriptError> error;  // the first bad line; no events then
 };
 
-// The whole script, or the first line that is not one of the events above.
+// The whole script, or the first line that is not one of the events above
+// (or whose events go past kMaxScriptEvents).
 ParsedScript ParseInputScript(std::string_view text);
 
 std::optional<ScriptKey> KeyByName(std::string_view name);
@@ -79,10 +84,17 @@ constexpr uint64_t kMaxScriptNs = 100'000'000ull * 1'000'000'000ull;
 // The largest script read: far more than any hand-written or generated one.
 constexpr size_t kMaxScriptBytes = 16u * 1024 * 1024;
 
+// The most events a script may hold (a tap or a click is two). An hour of a
+// key tapped every 0.1 s is 72000; each event takes some 270 bytes from
+// parsing to the run's end, so a script at the bound takes about 270 MB,
+// where 16 MB of taps (5.6 million events) took 1.5 GB.
+constexpr size_t kMaxScriptEvents = 1'000'000;
+
 // Reads and parses the script file; a message naming the file and the
 // reason for a file that cannot be read (a directory, one larger than
-// kMaxScriptBytes), or the file and line for a bad line or joystick events
-// without a stick (neither --joystick nor an earlier "joy plugged").
+// kMaxScriptBytes), or the file and line for a bad line, the event past
+// kMaxScriptEvents, or joystick events without a stick (neither --joystick
+// nor an earlier "joy plugged").
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
                                            std::vector<ScriptEvent>& events);
 

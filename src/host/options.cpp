@@ -1,40 +1,31 @@
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "host/host.h"
+#include "host/input_script.h"
 
 namespace host {
 
 namespace {
 
+// The one reader of the host's numbers: the digits of `base` and nothing
+// else (no blank, sign or exponent; a hexadecimal number may begin with 0x),
+// at most `max`.
 bool ParseUnsigned(const std::string& text, unsigned long max, unsigned long& out, int base = 10) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long v = std::strtoul(text.c_str(), &end, base);
-  if (errno || *end || v > max) return false;
-  out = v;
+  std::string_view digits = text;
+  if (base == 16 && digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    digits.remove_prefix(2);
+  if (digits.empty()) return false;
+  unsigned long value = 0;
+  for (char c : digits) {
+    const char lower = char(c | 0x20);
+    const int digit = c >= '0' && c <= '9' ? c - '0' : base == 16 && lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+    if (digit < 0 || unsigned(digit) > max || value > (max - unsigned(digit)) / unsigned(base)) return false;
+    value = value * unsigned(base) + unsigned(digit);
+  }
+  out = value;
   return true;
-}
-
-bool ParseSeconds(const std::string& text, uint64_t& ns) {
-  // Decimal seconds with up to nine places, worked out without floats.
-  size_t dot = text.find('.');
-  std::string whole = text.substr(0, dot);
-  std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
-  if (whole.empty() && fraction.empty()) return false;
-  if (fraction.size() > 9) return false;
-  unsigned long w = 0;
-  if (!whole.empty() && !ParseUnsigned(whole, 100000000ul, w)) return false;
-  for (char c : fraction)
-    if (c < '0' || c > '9') return false;
-  uint64_t f = 0;
-  for (size_t i = 0; i < 9; ++i) f = f * 10 + (i < fraction.size() ? uint64_t(fraction[i] - '0') : 0);
-  ns = uint64_t(w) * 1000000000ull + f;
-  return ns > 0;
 }
 
 }  // namespace
@@ -84,8 +75,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       options.machine.arguments.push_back(a);
       continue;
     }
+    // An empty value is no value: "--wav ''" must not run without its file.
     auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size()) return false;
+      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
       out = args[++i];
       return true;
     };
@@ -115,9 +107,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       if (!value(v) || !ParseUnsigned(v, 576, n) || n == 0) return "--heap-kb takes a number from 1 to 576";
       options.machine.heap_kb = uint32_t(n);
     } else if (a == "--max-seconds") {
-      uint64_t ns;
-      if (!value(v) || !ParseSeconds(v, ns)) return "--max-seconds takes a positive number of seconds";
-      options.machine.time_limit_ns = ns;
+      std::optional<uint64_t> ns;
+      if (value(v)) ns = ParseDecimalSeconds(v);
+      if (!ns || *ns == 0) return "--max-seconds takes a number of seconds above 0, such as 30, 2.5 or .5";
+      options.machine.time_limit_ns = *ns;
       options.max_seconds_given = true;
     } else if (a == "--joystick") {
       options.machine.joystick = true;
@@ -161,6 +154,28 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
     }
   }
   return std::nullopt;
+}
+
+std::optional<uint64_t> ParseDecimalSeconds(std::string_view text) {
+  constexpr uint64_t kNsPerSecond = 1'000'000'000;
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || fraction.size() > 9) return std::nullopt;
+  uint64_t seconds = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + uint64_t(c - '0');
+    if (seconds > kMaxScriptNs / kNsPerSecond) return std::nullopt;
+  }
+  uint64_t ns = 0;
+  for (size_t i = 0; i < 9; ++i) {
+    const char c = i < fraction.size() ? fraction[i] : '0';
+    if (c < '0' || c > '9') return std::nullopt;  // a second point too
+    ns = ns * 10 + uint64_t(c - '0');
+  }
+  if (seconds * kNsPerSecond > kMaxScriptNs - ns) return std::nullopt;
+  return seconds * kNsPerSecond + ns;
 }
 
 std::string VirtualSecondsText(uint64_t ns) {

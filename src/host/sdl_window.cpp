@@ -262,7 +262,7 @@ void WindowHost::WindowShot(const std::string& file) {
   std::string error = "cannot read the window's pixels";
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0 ||
       !machine::EncodePng(w, h, rgb, png) || !tools::WriteWhole(file, png, tools::WriteRules{}, error))
-    std::cerr << "vorne-menu: cannot write " << file << ": " << error << "\n";
+    std::cerr << "vorne-menu: " << PrintableScreenLine("cannot write " + file + ": " + error) << "\n";
   Present();
 }
 

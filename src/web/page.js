@@ -14,6 +14,19 @@
 // exit code 64, saying which.
 'use strict';
 
+// Decimal seconds as the native hosts take them (host::ParseDecimalSeconds:
+// the input script's waits, --max-seconds), in nanoseconds as a BigInt, or
+// null: decimal digits with at most one point among them and at least one
+// digit ('1', '1.5', '.5', '1.'), up to nine places after the point, at most
+// 100000000 seconds; no sign, blank, exponent or other character.
+// tests/web/seconds_test.mjs holds it to the native parser's table.
+function vorneDecimalSecondsNs(text) {
+  var match = /^([0-9]*)(?:\.([0-9]{0,9}))?$/.exec(text);
+  if (!match || (match[1] === '' && (match[2] === undefined || match[2] === ''))) return null;
+  var ns = BigInt(match[1] || '0') * 1000000000n + BigInt((match[2] || '').padEnd(9, '0'));
+  return ns <= 100000000n * 1000000000n ? ns : null;
+}
+
 (function () {
   var params = new URLSearchParams(window.location.search);
   var canvas = document.getElementById('screen');
@@ -22,9 +35,6 @@
   var panel = document.getElementById('result');
   var root = document.documentElement;
 
-  // Seconds as the headless host's --max-seconds takes them: decimal, up to
-  // nine places, below 100000000 (so nanoseconds fit the host's integers).
-  var kSeconds = /^[0-9]{1,8}(\.[0-9]{1,9})?$/;
   function numberSetting(name) {
     return params.has(name) ? Number(params.get(name)) : -1;
   }
@@ -42,11 +52,12 @@
       problems.push('the address has ' + name + '=' + value + ', but ' + name + ' takes ' + takes);
     };
     check('max-seconds', function (v) {
-      return kSeconds.test(v) && Number(v) > 0;
-    }, 'a number of seconds above 0, such as 30 or 2.5');
+      var ns = vorneDecimalSecondsNs(v);
+      return ns !== null && ns > 0n;
+    }, 'a number of seconds above 0, such as 30, 2.5 or .5');
     check('freeze', function (v) {
-      return kSeconds.test(v);
-    }, 'a number of seconds from 0 on, such as 3 or 0.5');
+      return vorneDecimalSecondsNs(v) !== null;
+    }, 'a number of seconds from 0 on, such as 3, 0.5 or .5');
     check('paced', function (v) {
       return v === '0' || v === '1';
     }, '0 or 1');

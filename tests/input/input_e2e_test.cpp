@@ -74,6 +74,43 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
   }
 }
 
+bool AllPrintable(const std::string& text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != '\n' && (byte < 0x20 || byte >= 0x7F)) return false;
+  }
+  return true;
+}
+
+TEST(InputEndToEnd, ScriptWordsAndShotNamesReachTheTerminalEscaped) {
+  // A refused word, and a shot that cannot be written, once went to the
+  // terminal as they stood: ESC and BEL drove it.
+  ScriptRun refused;
+  RunScript(refused, "wait 1\npress \x1B[2J\x07\n", {});
+  EXPECT_EQ(refused.result.exit_code, 64);
+  EXPECT_NE(refused.result.err.find("input.txt:2: unknown key '\\x1B[2J\\x07'"), std::string::npos)
+      << refused.result.err;
+  EXPECT_TRUE(AllPrintable(refused.result.err)) << refused.result.err;
+
+  ScriptRun shot;
+  RunScript(shot, "wait 1\nshot " + (shot.scripts / "none").string() + "/\x1B]0;x\x07.png\npress LAlt\npress Q\n", {});
+  EXPECT_EQ(shot.result.exit_code, 255) << shot.result.err;
+  EXPECT_NE(shot.result.err.find("/\\x1B]0;x\\x07.png"), std::string::npos) << shot.result.err;
+  EXPECT_TRUE(AllPrintable(shot.result.err)) << shot.result.err;
+}
+
+TEST(InputEndToEnd, AScriptOfMoreEventsThanTheBoundIsRefusedWith64) {
+  // 16 MB of taps: 5.6 million events, which took 1.5 GB before the run.
+  std::string taps;
+  while (taps.size() + 6 <= host::kMaxScriptBytes) taps += "tap a\n";
+  ScriptRun run;
+  RunScript(run, taps, {});
+  EXPECT_EQ(run.result.exit_code, 64) << run.result.err;
+  EXPECT_NE(run.result.err.find("input.txt:500001: the script holds more than 1000000 events"), std::string::npos)
+      << run.result.err;
+  EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
+}
+
 TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
   test::ScratchDir dir;
   std::filesystem::create_directory(dir / "scripts.d");

@@ -129,7 +129,8 @@ TEST(InputScript, TheFirstBadLineIsRefusedWithItsNumberAndNoEvents) {
       {"press Q\npress Shift\n", 2, "unknown key 'Shift'"},
       {"wait -1\n", 1, "bad number"},
       {"wait 1e3\n", 1, "bad number"},
-      {"wait 1.\n", 1, "bad number"},
+      {"wait .\n", 1, "bad number"},
+      {"wait 1.2.3\n", 1, "bad number"},
       {"wait 0.0000000001\n", 1, "bad number"},
       {"wait\n", 1, "wait takes one number"},
       {"wait 1 2\n", 1, "wait takes one number"},
@@ -158,6 +159,43 @@ TEST(InputScript, TheFirstBadLineIsRefusedWithItsNumberAndNoEvents) {
     ASSERT_TRUE(parsed.error) << c.text;
     EXPECT_EQ(parsed.error->line, c.line) << c.text;
     EXPECT_NE(parsed.error->message.find(c.says), std::string::npos) << c.text << " -> " << parsed.error->message;
+    EXPECT_TRUE(parsed.events.empty());
+  }
+}
+
+TEST(InputScript, WordsInMessagesAreEscapedAsTheTextScreenIs) {
+  // Every place a refused word is quoted, with ESC, BEL and a byte from 80h
+  // in it: the message must hold none of them raw, or a script could drive
+  // the terminal it is run from.
+  const std::string bad = "\x1B]0;x\x07\xE9";
+  const std::string escaped = "\\x1B]0;x\\x07\\xE9";
+  for (const std::string& line :
+       {bad, "press " + bad, "tap " + bad, "hold " + bad + " 1", "hold A " + bad, "wait " + bad, "joy " + bad + " 0",
+        "joy 0 " + bad, "button " + bad + " up", "button 1 " + bad, "mouse button " + bad + " up",
+        "mouse button 1 " + bad, "click " + bad, "mouse " + bad + " 0", "mouse 0 " + bad, "shot " + bad + ".bmp"}) {
+    auto parsed = ParseInputScript(line + "\n");
+    ASSERT_TRUE(parsed.error) << line;
+    const std::string& message = parsed.error->message;
+    EXPECT_NE(message.find("'" + escaped), std::string::npos) << message;
+    for (char c : message)
+      ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) << message;
+  }
+}
+
+TEST(InputScript, EventsAreBoundedNotOnlyTheBytes) {
+  // 16 MB of "tap a" lines are 5.6 million events and took 1.5 GB in the
+  // run; a script may hold kMaxScriptEvents, and the line past it is refused.
+  const size_t taps = host::kMaxScriptEvents / 2;
+  std::string text;
+  for (size_t i = 0; i < taps; ++i) text += "tap a\n";
+  auto parsed = ParseInputScript(text + "wait 1\n");
+  ASSERT_FALSE(parsed.error) << parsed.error->message;
+  EXPECT_EQ(parsed.events.size(), host::kMaxScriptEvents);
+  for (const char* more : {"shot a.png\n", "wait 1\nclick 1\n"}) {
+    parsed = ParseInputScript(text + more);
+    ASSERT_TRUE(parsed.error) << more;
+    EXPECT_EQ(parsed.error->line, int(taps) + (more[0] == 'w' ? 2 : 1)) << more;
+    EXPECT_EQ(parsed.error->message, "the script holds more than 1000000 events");
     EXPECT_TRUE(parsed.events.empty());
   }
 }

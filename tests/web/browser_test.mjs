@@ -117,6 +117,8 @@ const cases = {
       ['max-seconds=2&freeze=', /freeze=, /],
       ['max-seconds=2&freeze=1e300', /freeze=1e300/],
       ['max-seconds=2&paced=yes', /paced=yes/],
+      ['max-seconds=%205', /max-seconds= 5, /],
+      ['max-seconds=2&freeze=.', /freeze=\., /],
     ];
     for (const [query, named] of refused) {
       await page.goto(`${url}?${query}`);
@@ -127,7 +129,8 @@ const cases = {
       assert.match(await page.textContent('#result-meaning'), /could not start/);
     }
 
-    for (const query of ['max-seconds=1.5&freeze=0.25', 'max-seconds=1.5&paced=0']) {
+    // Seconds in the native grammar: .5 and 1. too, which the page refused.
+    for (const query of ['max-seconds=1.5&freeze=0.25', 'max-seconds=1.5&paced=0', 'max-seconds=1.&freeze=.25']) {
       await page.goto(`${url}?${query}`);
       const result = await runResult(page);
       assert.equal(result.code, 124, query);

@@ -39,6 +39,7 @@
 #include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "formats/bank.h"
+#include "standard_output.h"
 #include "tool_files.h"
 
 namespace {
@@ -270,7 +271,7 @@ int List(const std::vector<std::string>& args) {
                 entry.header.packed_size, entry.header.unpacked_size, ModeName(entry).c_str(),
                 DictionaryName(entry).c_str());
   }
-  std::fflush(stdout);
+  tools::StandardOutputWritten("vorne-bank");  // the listing before the damage; main checks it
   if (!bank->parsed.Intact()) {
     Complain(args[0] + ": damaged " + DescribeStop(bank->parsed));
     return kFailed;
@@ -318,12 +319,8 @@ int Cat(const std::vector<std::string>& args) {
     Complain(args[0] + ": entry '" + Printable(entry->header.Name()) + "' " + unpacked.problem);
     return kFailed;
   }
-  const bool written = unpacked.bytes.empty() ||
-                       std::fwrite(unpacked.bytes.data(), 1, unpacked.bytes.size(), stdout) == unpacked.bytes.size();
-  if (!written || std::fflush(stdout) != 0) {
-    Complain(std::string("standard output: ") + std::strerror(errno));
-    return kFailed;
-  }
+  // Whether the bytes got out is checked as every command's output is, in main.
+  if (!unpacked.bytes.empty()) std::fwrite(unpacked.bytes.data(), 1, unpacked.bytes.size(), stdout);
   return kOk;
 }
 
@@ -478,9 +475,7 @@ int Pack(const std::vector<std::string>& args) {
   return kOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   if (all.empty()) {
     std::cerr << kMainHelp;
@@ -520,3 +515,8 @@ int main(int argc, char** argv) {
   }
   return UsageError("unknown command '" + command + "'", kMainHelp);
 }
+
+}  // namespace
+
+// A listing or a verdict that never reached standard output is a failure.
+int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-bank", Run(argc, argv)); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo_tune.h"
+#include "standard_output.h"
 #include "tool_files.h"
 
 namespace {
@@ -19,9 +20,7 @@ constexpr const char* kUsage =
     "'vorne-mod2bank' turns it into the menu's entry form.\n"
     "Exit status: 0 written, 1 the file cannot be written, 2 usage error.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::string arg = argc > 1 ? argv[1] : "";
   if (argc == 2 && (arg == "--help" || arg == "-h")) {
     std::cout << kUsage;
@@ -39,3 +38,9 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+// What the tool printed is its report: one that never reached standard
+// output is a failure.
+int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-demo-tune", Run(argc, argv)); }

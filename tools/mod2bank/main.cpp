@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "standard_output.h"
 #include "tool_files.h"
 
 namespace {
@@ -35,9 +36,7 @@ int Usage(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> files;
   bool quiet = false;
   bool options_done = false;
@@ -77,3 +76,9 @@ int main(int argc, char** argv) {
     for (const auto& line : report.Lines()) std::cout << line << "\n";
   return 0;
 }
+
+}  // namespace
+
+// What the tool printed is its report: one that never reached standard
+// output is a failure.
+int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-mod2bank", Run(argc, argv)); }

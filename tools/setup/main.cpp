@@ -24,6 +24,7 @@
 #include "files.h"
 #include "key_names.h"
 #include "report.h"
+#include "standard_output.h"
 #include "terminal_keys.h"
 
 namespace {
@@ -198,9 +199,7 @@ int Slots(const setup::Place& place) {
   return unreadable ? kFailed : kOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   setup::Place place;
   // --dir DIR may stand before the command or among its arguments
@@ -246,3 +245,9 @@ int main(int argc, char** argv) {
   if (command == "scores") return Scores(place);
   return Slots(place);
 }
+
+}  // namespace
+
+// What the tool printed is its report: one that never reached standard
+// output is a failure.
+int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-setup", Run(argc, argv)); }

@@ -1,9 +1,12 @@
 #include "terminal_keys.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -155,6 +158,59 @@ KeyPress ReadKey(int fd) {
   return DecodeKey(sequence);
 }
 
+namespace {
+
+// What the signal handlers need: the terminal, its modes before and in raw
+// mode, and the handlers that stood before ours. One RawTerminal at a time.
+volatile sig_atomic_t g_fd = -1;
+termios g_saved{};
+termios g_raw{};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+struct sigaction g_before[std::size(kSignals)];
+bool g_installed[std::size(kSignals)] = {};
+
+sigset_t SignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// A signal that ends or stops the process must not leave the terminal raw,
+// without echo: the modes go back first. A signal that ends it is then
+// raised again under the handler that stood before (the system's own, which
+// ends the process as that signal would), so whoever waits for it sees the
+// signal. A stop stops the process as the system's own SIGTSTP would; when
+// it goes on (SIGCONT) the raw mode is set again, as the shell may have
+// changed the modes meanwhile.
+void OnSignal(int sig) {
+  const int saved_errno = errno;
+  const int fd = g_fd;
+  if (sig == SIGCONT) {
+    if (fd >= 0) ::tcsetattr(fd, TCSANOW, &g_raw);
+    errno = saved_errno;
+    return;
+  }
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &g_saved);
+  size_t i = 0;
+  while (kSignals[i] != sig) ++i;
+  struct sigaction ours {};
+  ::sigaction(sig, &g_before[i], &ours);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  ::raise(sig);  // pending while this handler runs
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  // Only a stop comes back here: after SIGCONT, or at once where the
+  // system drops the stop (a process group no shell controls).
+  ::sigprocmask(SIG_BLOCK, &just_this, nullptr);
+  ::sigaction(sig, &ours, nullptr);
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &g_raw);
+  errno = saved_errno;
+}
+
+}  // namespace
+
 RawTerminal::RawTerminal(int fd) : fd_(fd) {
   if (::tcgetattr(fd, &saved_) != 0) return;
   termios raw = saved_;
@@ -162,14 +218,49 @@ RawTerminal::RawTerminal(int fd) : fd_(fd) {
   raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | ISTRIP);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // The handlers are in place before the modes change, and no signal comes
+  // between: none finds the terminal raw without a handler to put it back.
+  const sigset_t signals = SignalSet();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &signals, &before);
+  g_saved = saved_;
+  g_raw = raw;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // A signal the caller ignores (nohup's SIGHUP) stays ignored.
+    g_installed[i] = ::sigaction(kSignals[i], nullptr, &g_before[i]) == 0 && g_before[i].sa_handler != SIG_IGN &&
+                     ::sigaction(kSignals[i], &action, nullptr) == 0;
+  }
   ok_ = ::tcsetattr(fd, TCSAFLUSH, &raw) == 0;
+  g_fd = ok_ ? fd : -1;
+  if (!ok_) RemoveHandlers();
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 RawTerminal::~RawTerminal() { Restore(); }
 
 void RawTerminal::Restore() {
-  if (ok_) ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+  if (!ok_) return;
+  const sigset_t signals = SignalSet();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &signals, &before);
+  ::tcsetattr(fd_, TCSAFLUSH, &saved_);
+  g_fd = -1;
+  RemoveHandlers();
   ok_ = false;
+  // A signal that came meanwhile is taken now, under the handler that
+  // stood before, with the terminal as it was.
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void RawTerminal::RemoveHandlers() {
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (g_installed[i]) ::sigaction(kSignals[i], &g_before[i], nullptr);
+    g_installed[i] = false;
+  }
 }
 
 }  // namespace setup

@@ -25,8 +25,11 @@ KeyPress DecodeKey(std::string_view sequence);
 // nothing within 100 ms is Cancel; the end of input is End.
 KeyPress ReadKey(int fd);
 
-// The terminal `fd` in raw mode (no echo, no line editing, no signals) for
-// the object's life.
+// The terminal `fd` in raw mode (no echo, no line editing, no signals from
+// its keys) for the object's life. A signal that ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT from kill or a hang-up) puts the terminal's
+// modes back before it ends it; SIGTSTP puts them back and stops the
+// process, and SIGCONT sets raw mode again. One at a time.
 class RawTerminal {
  public:
   explicit RawTerminal(int fd);
@@ -37,6 +40,8 @@ class RawTerminal {
   void Restore();
 
  private:
+  static void RemoveHandlers();
+
   int fd_;
   bool ok_ = false;
   termios saved_{};
