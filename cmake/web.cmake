@@ -48,6 +48,7 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/web/keys.cpp
   ${CMAKE_SOURCE_DIR}/src/host/options.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
 target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine)
 set_target_properties(vorne-menu PROPERTIES

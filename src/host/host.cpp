@@ -43,6 +43,8 @@ int Main(int argc, char** argv) {
     std::cerr << "vorne-menu: " << *error << "\n";
     return kHostError;
   }
+  PlaceSoundCard(options);
+  if (options.stats) std::cerr << "vorne-menu: sound card " << SoundCardText(options.machine) << "\n";
   if (options.headless) return RunHeadless(options);
   int code = RunWindow(options);
   if (code < 0) {

@@ -30,11 +30,24 @@ struct HostOptions {
   bool stats = false;           // --stats: timing and audio figures on standard error
   bool dir_given = false;       // --dir: one directory, no overlay
   bool max_seconds_given = false;
+  bool sb_port_given = false;   // --sb-port: the card there, whatever VORNE.CFG says
+  bool sb_irq_given = false;    // --sb-irq
 };
 
 // Parses the command line. Returns an error message for a usage error.
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, HostOptions& options);
 std::string Usage();
+
+// Places the virtual Sound Blaster where the settings file the program will
+// read says, before the machine starts: VORNE.CFG's SbPort and SbIrq as the
+// DOS current directory (the player's over the installed data) holds them,
+// each where it is a place for a card (ports clear of the PC's devices, a
+// line from 2 to 7) and not overridden by --sb-port or --sb-irq. A missing
+// file, or one too short to hold a field, leaves that field's default.
+void PlaceSoundCard(HostOptions& options);
+// Where the card is, for --stats and the messages: "220h, IRQ 7, DMA 1" or
+// "none".
+std::string SoundCardText(const machine::Options& options);
 
 int RunHeadless(const HostOptions& options);
 // What the headless host connects to the machine it has made: the runtime's

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "hardware/device_ports.h"
 #include "host/host.h"
 #include "host/input_script.h"
 
@@ -49,15 +50,17 @@ std::string Usage() {
          "                      (default 3600 headless, no bound in the window)\n"
          "  --joystick          attach a centred joystick to the game port\n"
          "  --no-mouse          no mouse driver\n"
-         "  --sb-port HEX       Sound Blaster base port (default 220), clear of the PC's own ports\n"
-         "  --sb-irq N          Sound Blaster interrupt line, 2..15 (default 7)\n"
+         "  --sb-port HEX       Sound Blaster base port, clear of the PC's own ports\n"
+         "                      (default: VORNE.CFG's SbPort where valid, else 220)\n"
+         "  --sb-irq N          Sound Blaster interrupt line, 2..15\n"
+         "                      (default: VORNE.CFG's SbIrq where 2..7, else 7)\n"
          "  --no-sb             no Sound Blaster\n"
          "  --fullscreen        start the window full screen\n"
          "  --scale N           window size N x 320x240 (default: the largest that fits)\n"
          "  --smooth            filtered scaling that fills the window (default: whole multiples)\n"
          "  --no-audio          no sound device\n"
-         "  --stats             window: the first frame, late frames and audio underruns\n"
-         "                      on standard error\n"
+         "  --stats             where the sound card is; in the window also the first\n"
+         "                      frame, late frames and audio underruns (standard error)\n"
          "\n"
          "Window keys (never seen by the program): Alt+Enter or F11 full screen,\n"
          "F12 screenshot (a PNG in the pictures directory).\n"
@@ -120,23 +123,25 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       options.machine.sound_blaster = false;
     } else if (a == "--sb-port") {
       unsigned long n;
-      constexpr unsigned long kLastBase = 0x10000 - machine::kSoundBlasterPorts;
+      constexpr unsigned long kLastBase = hw::kLastSoundBlasterBase;
       if (!value(v) || !ParseUnsigned(v, kLastBase, n, 16))
         return "--sb-port takes a hexadecimal port such as 220 (at most " + machine::Hex(kLastBase, 4) + ")";
       // A card over the PC's own devices would hide them: with the
       // interrupt controller or the keyboard gone, not even Alt+Q works.
-      uint16_t last = uint16_t(n + machine::kSoundBlasterPorts - 1);
-      if (const auto* device = machine::DeviceInPorts(uint16_t(n), last))
+      uint16_t last = uint16_t(n + hw::kSoundBlasterPorts - 1);
+      if (const auto* device = hw::DeviceInPorts(uint16_t(n), last))
         return "--sb-port " + v + ": the card's ports " + machine::Hex(uint32_t(n), 3) + "-" + machine::Hex(last, 3) +
                " overlap the " + device->device + " (" + machine::Hex(device->first, 3) +
                (device->last != device->first ? "-" + machine::Hex(device->last, 3) : "") + ")";
       options.machine.sb_port = uint16_t(n);
+      options.sb_port_given = true;
     } else if (a == "--sb-irq") {
       unsigned long n;
       // Lines 0 and 1 are wired to the timer and the keyboard; no card can
       // sit there.
       if (!value(v) || !ParseUnsigned(v, 15, n) || n < 2) return "--sb-irq takes a line from 2 to 15";
       options.machine.sb_irq = uint8_t(n);
+      options.sb_irq_given = true;
     } else if (a == "--smooth") {
       options.smooth = true;
     } else if (a == "--no-audio") {

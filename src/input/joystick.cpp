@@ -59,6 +59,10 @@ void ReadJoystick() {
 void PollJoystick() {
   ClearJoystick();
   ReadJoystick();
+  // Both axes timing to the end of the loop is what the detection takes for
+  // no stick: a stick pulled out since. No direction then; the program's
+  // release waits would otherwise see right and down held for ever.
+  if (JoyX == kJoystickMaxCount && JoyY == kJoystickMaxCount) return;
   if (JoyX <= JoyLeftLimit)
     JoyLeft = 1;
   else if (JoyX >= JoyRightLimit)

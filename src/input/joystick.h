@@ -30,7 +30,9 @@ constexpr uint16_t kJoystickDetectLimit = 2500;
 
 // One measurement with interrupts disabled; enables them at its end.
 void ReadJoystick();
-// The six state bytes from one measurement and the limits.
+// The six state bytes from one measurement and the limits. A measurement
+// with both counts at kJoystickMaxCount (the stick pulled out) sets no
+// direction.
 void PollJoystick();
 // The current position becomes the centre: limits at half and one and a
 // half times the centre counts.

@@ -23,18 +23,17 @@ std::string Hex(uint32_t value, int digits) {
   return buffer;
 }
 
-const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last) {
-  for (const auto& d : kDevicePorts)
-    if (d.first <= last && first <= d.last) return &d;
-  return nullptr;
-}
-
 Machine::Machine(Options options)
     : pit(scheduler, pic), video(*this), keyboard(scheduler, pic), game_port(scheduler, options.joystick),
       mouse(*this, options.mouse), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
       port_devices_(1), port_map_(65536, 0) {
   g_machines.push_back(this);
   if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
+  // Where the sound card sits (the host places it), before anything else.
+  if (tracing())
+    TraceLine("card", options_.sound_blaster ? "sb " + Hex(options_.sb_port, 3) + " " + Hex(options_.sb_irq, 1) + " " +
+                                                    Hex(options_.sb_dma, 1)
+                                              : "none");
   dos.SetDirectory(options_.dir);
   dos.SetDataDirectory(options_.data_dir);
   uint32_t heap_kb = options_.heap_kb > 576 ? 576 : options_.heap_kb;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hardware/cpu.h"
+#include "hardware/device_ports.h"
 #include "machine/dma.h"
 #include "machine/dos_files.h"
 #include "machine/game_port.h"
@@ -51,24 +52,13 @@ struct Options {
   uint8_t sb_dma = 1;
 };
 
-// The ports the machine's own devices decode, whatever its options. A sound
-// card set over any of them would hide the device (the card is mapped last),
-// so the host refuses such a base port.
-struct DevicePorts {
-  uint16_t first;
-  uint16_t last;
-  const char* device;
-};
-inline constexpr DevicePorts kDevicePorts[] = {
-    {0x00, 0x0F, "DMA controller"},     {0x20, 0x21, "interrupt controller"}, {0x40, 0x43, "timer"},
-    {0x60, 0x61, "keyboard controller"}, {0x64, 0x64, "keyboard controller"},  {0x83, 0x83, "DMA page register"},
-    {0x201, 0x201, "game port"},        {0x3C4, 0x3C9, "VGA"},                 {0x3CD, 0x3CD, "VGA"},
-    {0x3D4, 0x3D5, "VGA"},              {0x3DA, 0x3DA, "VGA"},
-};
-// The first device whose ports lie in first..last, or null.
-const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last);
-// The Sound Blaster decodes its base port and the fifteen after it.
-constexpr uint16_t kSoundBlasterPorts = 16;
+// The ports the machine's own devices decode, whatever its options, and the
+// card's sixteen: the PC's table, which the host and the program place the
+// card by (the card is mapped last, so over a device it would hide it).
+using hw::DeviceInPorts;
+using hw::DevicePorts;
+using hw::kDevicePorts;
+using hw::kSoundBlasterPorts;
 
 // The DOS command tail at PSP:0081h: a blank before each argument, at most
 // 126 bytes (the count byte and the closing CR take the rest of the 128).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "hardware/device_ports.h"
 #include "hardware/memory.h"
 #include "hardware/ports.h"
 #include "music/mixer.h"
@@ -157,6 +158,11 @@ void StartOutput() {
   // program hooks itself: taking one over would leave the timer's vector
   // pointing into the program after it ends, so those stay silent too.
   if (SbIrq() > 7 || SbIrq() < 2) return;
+  // A card whose sixteen ports overlap the PC's own devices is no card: its
+  // reset would reprogram the timer (base 3Ah) or its commands would go to
+  // the interrupt controller (base 14h). Such a port stays silent too,
+  // before any port of it is touched.
+  if (!hw::SoundBlasterPortsClear(settings::ConfigRecord.SbPort)) return;
   DspReset();
   if (!DspWrite(kDspSpeakerOn)) return;  // no card answers: silence
   MasterVolume = 255;

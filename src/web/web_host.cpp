@@ -219,6 +219,7 @@ class Pacer {
 
 int Run(host::HostOptions options, std::string& report, double& virtual_seconds, double& wall_ms) {
   options.machine.dir = kDosDirectory;
+  host::PlaceSoundCard(options);
   int gamepad[4];
   if (vorne_web_gamepad(gamepad)) options.machine.joystick = true;
   const bool paced = vorne_web_setting("paced") != 0;

@@ -168,4 +168,30 @@ TEST(RobustnessE2e, AJoystickAndAMouseDriveNothingButTheActions) {
   EXPECT_EQ(test::HighlightedItem(run.ShotNamed("item1")), 1);
 }
 
+TEST(RobustnessE2e, AStickPulledOutLeavesTheKeysAndTheIdleExitWorkingAndPutBackDrivesTheMenuAgain) {
+  {
+    test::Scenario s;
+    // Held down (the bar moves to item 1), then pulled out.
+    s.WaitForMenu().Line("joy 1 1").Wait(0.2).Line("joy unplugged").Wait(0.5);
+    s.Tap("Down").Tap("Down").Shot("item3");
+    s.Line("joy plugged").Line("joy 0 0").Wait(0.5);
+    s.Line("joy 0 -1").Wait(0.1).Line("joy 0 0").Wait(0.2).Shot("item2");
+    s.Tap("Enter");
+    test::RunOptions options = test::WithoutTrace();
+    options.host = {"--joystick"};
+    options.max_seconds = 60;
+    auto run = s.Run(options);
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_EQ(test::HighlightedItem(run.ShotNamed("item3")), 3);
+    EXPECT_EQ(test::HighlightedItem(run.ShotNamed("item2")), 2);
+  }
+  // Left alone without its stick, the menu still times out.
+  test::Scenario s;
+  s.WaitForMenu().Line("joy unplugged");
+  test::RunOptions options = test::WithoutTrace();
+  options.host = {"--joystick"};
+  auto run = s.Run(options);
+  EXPECT_EQ(run.exit_code, 100) << run.err;
+}
+
 }  // namespace

@@ -93,6 +93,40 @@ TEST_F(Joystick, ATickTurnsPositionsAndButtonsIntoStateBytesAndActions) {
   }
 }
 
+TEST_F(Joystick, AStickPulledOutHoldsNoDirectionAndWorksAgainWhenPutBack) {
+  StartWith(true);
+  Install();
+  ASSERT_EQ(input::JoystickPresent, 1);
+  uint64_t tick = *m->pit.next_tick_ns();
+  struct Step {
+    const char* what;
+    bool attached;
+    int x, y;
+    uint8_t right, down, left, up;
+  } steps[] = {
+      {"held right and down", true, 1000, 1000, 1, 1, 0, 0},
+      {"pulled out while held", false, 1000, 1000, 0, 0, 0, 0},
+      {"still out", false, 0, 0, 0, 0, 0, 0},
+      {"put back, left and up", true, -1000, -1000, 0, 0, 1, 1},
+      {"put back, centred", true, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    m->game_port.SetAttached(step.attached);
+    m->game_port.SetPosition(step.x, step.y);
+    ASSERT_FALSE(RunUntil(tick + 2'000'000));
+    tick = TickAfter(tick, 1);
+    EXPECT_EQ(input::JoyRight, step.right);
+    EXPECT_EQ(input::JoyDown, step.down);
+    EXPECT_EQ(input::JoyLeft, step.left);
+    EXPECT_EQ(input::JoyUp, step.up);
+    EXPECT_EQ(input::ActionRight, step.right);
+    EXPECT_EQ(input::ActionDown, step.down);
+    EXPECT_EQ(input::JoyButton1, 0);
+  }
+  EXPECT_EQ(input::JoystickPresent, 1) << "the detection is not run again";
+}
+
 TEST_F(Joystick, ACountEqualToALimitIsBeyondIt) {
   StartWith(true);
   Install();

@@ -252,7 +252,7 @@ TEST_F(ScriptedInput, JoyAndButtonEventsSetTheirActionsAtTheNextTick) {
   EXPECT_EQ(input::ActionFire1, 1);
 }
 
-TEST_F(ScriptedInput, AStickPulledOutReadsAsNothingAttachedAndTheProgramSeesRightAndDown) {
+TEST_F(ScriptedInput, AStickPulledOutReadsAsNothingAttachedAndTheProgramSeesNoDirection) {
   machine::Options o;
   o.joystick = true;
   Start(o);
@@ -264,10 +264,11 @@ TEST_F(ScriptedInput, AStickPulledOutReadsAsNothingAttachedAndTheProgramSeesRigh
   ASSERT_FALSE(RunUntil(kSecond + 40'000'000));
   EXPECT_FALSE(m->game_port.attached());
   EXPECT_EQ(hw::In(0x201), 0xFF);
-  // Every axis bit stays set: the read runs to its limit, past the right
-  // and lower limits of the calibration.
-  EXPECT_EQ(input::ActionRight, 1);
-  EXPECT_EQ(input::ActionDown, 1);
+  // Every axis bit stays set: the read runs to its limit on both axes,
+  // which is no stick, not right and down held.
+  EXPECT_EQ(input::JoyX, input::kJoystickMaxCount);
+  EXPECT_EQ(input::JoyY, input::kJoystickMaxCount);
+  EXPECT_EQ(input::ActionRight + input::ActionDown + input::ActionLeft + input::ActionUp, 0);
   EXPECT_EQ(input::ActionFire1 + input::ActionFire2, 0);
   ASSERT_FALSE(RunUntil(2 * kSecond + 40'000'000));
   EXPECT_TRUE(m->game_port.attached());

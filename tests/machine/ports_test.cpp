@@ -1,5 +1,5 @@
-// The list of the machine's own device ports, which the host checks a sound
-// card's base port against, is exactly what a machine decodes.
+// The table of the PC's device ports, which the program, the host and the
+// setup tool place a sound card by, is exactly what a machine decodes.
 #include <gtest/gtest.h>
 
 #include "support/support.h"

@@ -25,6 +25,7 @@
 #include "fields.h"
 #include "files.h"
 #include "formats/records.h"
+#include "hardware/device_ports.h"
 #include "support/dataset.h"
 #include "support/support.h"
 #include "terminal_keys.h"
@@ -132,6 +133,34 @@ TEST(SetupFields, EveryFieldTakesWhatTheMenuAcceptsAndNothingElse) {
     if (!ok) {
       EXPECT_FALSE(error.empty());
     }
+  }
+}
+
+// The tool refuses exactly the ports the menu and its host refuse: one
+// table of the PC's device ports for all three.
+TEST(SetupFields, TheCardPortsRefusedAreTheOnesTheMenuRefuses) {
+  for (uint32_t base = 0; base <= 0xFFFF; ++base) {
+    formats::SettingsRecord record{};
+    std::string error;
+    char text[16];
+    std::snprintf(text, sizeof text, "sb-port=%X", base);
+    ASSERT_EQ(setup::Assign(record, text, error), hw::SoundBlasterPortsClear(base)) << text << ": " << error;
+  }
+  // Where the tool's own list once differed: the VGA's block past its
+  // decoded ports, and the ports round the keyboard controller.
+  struct Case {
+    const char* port;
+    bool accepted;
+  } cases[] = {{"3B1", true},  {"3DB", true},  {"3DC", true},   {"3B5", false}, {"3CA", false},
+               {"52", false},  {"62", false},  {"65", true},    {"73", true},   {"3A", false},
+               {"14", false},  {"220", true},  {"FFF0", true},  {"FFF1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    formats::SettingsRecord record{};
+    std::string error;
+    EXPECT_EQ(setup::Assign(record, std::string("sb-port=") + c.port, error), c.accepted) << error;
+    auto menu = test::RunExecutable(VORNE_MENU_PATH, {"--sb-port", c.port, "--help"}, 30);
+    EXPECT_EQ(menu.exit_code, c.accepted ? 0 : 64) << menu.err;
   }
 }
 

@@ -164,18 +164,27 @@ TEST_F(OutputTest, NoCardOrAnUnreachableLineLeavesTheProgramSilentAndRunning) {
     const char* what;
     bool card;
     uint8_t irq;
+    uint16_t port = 0x220;
   } cases[] = {{"no card", false, 7},
                {"line 0, the timer's", true, 0},
                {"line 1, the keyboard's", true, 1},
                {"line 9", true, 9},
-               {"line 15", true, 15}};
+               {"line 15", true, 15},
+               // The card at 220h answers; the program's ports are elsewhere.
+               {"reset port 40h, the timer's", true, 7, 0x3A},
+               {"write port 20h, the interrupt controller's", true, 7, 0x14},
+               {"ports over the keyboard controller", true, 7, 0x58},
+               {"ports over the VGA's DAC", true, 7, 0x3C0},
+               {"ports past FFFFh", true, 7, 0xFFF2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     machine::Options options;
     options.sound_blaster = c.card;
     Make(options);
     settings::ConfigRecord.SbIrq = c.irq;
+    settings::ConfigRecord.SbPort = c.port;
     Init();
+    const uint32_t divisor_before = m_->pit.divisor();
     std::array<hw::InterruptHandler, 256> vectors;
     for (int v = 0; v < 256; ++v) vectors[size_t(v)] = m_->vector(uint8_t(v));
     const uint8_t mask = m_->pic.imr();
@@ -185,9 +194,17 @@ TEST_F(OutputTest, NoCardOrAnUnreachableLineLeavesTheProgramSilentAndRunning) {
     EXPECT_LT(m_->now_ns() - t0, 100'000'000u);  // bounded: well under 0.1 s
     for (int v = 0; v < 256; ++v) EXPECT_EQ(m_->vector(uint8_t(v)), vectors[size_t(v)]) << v;
     EXPECT_EQ(m_->pic.imr(), mask);
+    EXPECT_EQ(m_->pit.divisor(), divisor_before);
     EXPECT_TRUE(m_->dma->channel1_masked());
     frame::RunCleanupChain();
     EXPECT_TRUE(SoundEndChecks().empty());
+    // Not one access to a port of the card's sixteen.
+    if (c.port == 0x220) continue;
+    for (const auto& line : CloseTrace()) {
+      if (line.rfind("in ", 0) != 0 && line.rfind("out ", 0) != 0) continue;
+      const unsigned long port = std::stoul(line.substr(line.find(' ') + 1), nullptr, 16);
+      EXPECT_FALSE(port >= c.port && port < c.port + 16u) << line;
+    }
   }
 }
 

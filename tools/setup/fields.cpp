@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "hardware/device_ports.h"
 #include "key_names.h"
 
 namespace setup {
@@ -43,18 +44,9 @@ std::optional<bool> Flag(std::string_view text) {
   return std::nullopt;
 }
 
-// The PC's own device ports in the virtual PC: a card there would hide the
-// device (the host refuses such a --sb-port for the same reason).
-struct Device {
-  unsigned first, last;
-  const char* name;
-};
-constexpr Device kDevices[] = {
-    {0x00, 0x0F, "DMA controller"},   {0x20, 0x21, "interrupt controller"}, {0x40, 0x43, "timer"},
-    {0x60, 0x64, "keyboard controller"}, {0x83, 0x83, "DMA page register"}, {0x201, 0x201, "game port"},
-    {0x3C0, 0x3DF, "VGA"},
-};
-constexpr unsigned kCardPorts = 16;
+// The card's sixteen ports must stay clear of the PC's own devices: the
+// same table the menu and the host place the card by.
+constexpr unsigned kCardPorts = hw::kSoundBlasterPorts;
 
 std::string SoundMeaning(uint8_t v) {
   if (v == 2) return "Sound Blaster, 16393 Hz";
@@ -132,18 +124,16 @@ const std::vector<Field>& Fields() {
          std::string text = Lower(v);
          if (text.rfind("0x", 0) == 0) text = text.substr(2);
          else if (!text.empty() && text.back() == 'h') text.pop_back();
-         auto port = Number(text, 16, 0x10000 - kCardPorts);
+         auto port = Number(text, 16, hw::kLastSoundBlasterBase);
          if (!port) {
-           error = "takes a hexadecimal port such as 220 (at most " + HexPort(0x10000 - kCardPorts) + ")";
+           error = "takes a hexadecimal port such as 220 (at most " + HexPort(hw::kLastSoundBlasterBase) + ")";
            return std::nullopt;
          }
          const unsigned last = unsigned(*port) + kCardPorts - 1;
-         for (const Device& d : kDevices) {
-           if (*port <= d.last && last >= d.first) {
-             error = "puts the card's ports " + HexPort(unsigned(*port)) + "-" + HexPort(last) + " over the " + d.name +
-                     " (" + HexPort(d.first) + (d.last != d.first ? "-" + HexPort(d.last) : "") + ")";
-             return std::nullopt;
-           }
+         if (const hw::DevicePorts* d = hw::DeviceInPorts(uint16_t(*port), uint16_t(last))) {
+           error = "puts the card's ports " + HexPort(unsigned(*port)) + "-" + HexPort(last) + " over the " + d->device +
+                   " (" + HexPort(d->first) + (d->last != d->first ? "-" + HexPort(d->last) : "") + ")";
+           return std::nullopt;
          }
          return uint32_t(*port);
        }},
