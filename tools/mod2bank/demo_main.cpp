@@ -22,6 +22,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
   const std::string arg = argc > 1 ? argv[1] : "";
   if (argc == 2 && (arg == "--help" || arg == "-h")) {
     std::cout << kUsage;

@@ -38,6 +38,7 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
   std::vector<std::string> files;
   bool quiet = false;
   bool options_done = false;

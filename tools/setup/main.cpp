@@ -25,6 +25,7 @@
 #include "key_names.h"
 #include "report.h"
 #include "terminal_keys.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ int Slots(const setup::Place& place) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
   const std::vector<std::string> args(argv + 1, argv + argc);
   setup::Place place;
   // --dir DIR may stand before the command or among its arguments
