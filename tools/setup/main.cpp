@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_lock.h"
 #include "fields.h"
 #include "files.h"
 #include "key_names.h"
@@ -243,7 +244,17 @@ int main(int argc, char** argv) {
     place = *installed;
   }
   if (command == "show") return Show(place, rest);
-  if (command == "set") return Set(place, rest);
+  if (command == "set") {
+    // Read, changed and written under the directory's lock, so two runs at
+    // once cannot lose one's change; a menu holds it for its whole run.
+    tools::DirectoryLock lock;
+    if (!lock.Take(place.user, 3000)) {
+      std::cerr << "vorne-setup: " << setup::Printable(place.user.string())
+                << " is in use by a menu or another vorne-setup; nothing written\n";
+      return kFailed;
+    }
+    return Set(place, rest);
+  }
   if (command == "keys") return Keys(place);
   if (command == "scores") return Scores(place);
   return Slots(place);
