@@ -2,8 +2,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -305,6 +308,47 @@ TEST_F(Settings, InPlaceTheRecordIsWrittenBeforeTheFileIsCut) {
   EXPECT_EQ(dir.Read("VORNE.CFG"), expected);
   EXPECT_EQ(dir.Read("VORNE.TOP")[0], 5);
   EXPECT_EQ(dir.Read("VORNE.TOP").size(), 100u);
+}
+
+TEST_F(Settings, AWriteKilledAtAnyMomentLeavesAWholeRecord) {
+  // Where no side file can be made the files are written over in place. A
+  // process writing both records again and again, each time the other of
+  // two, is killed at a random moment, a hundred times: each file must hold
+  // one of the two records whole, never nothing.
+  const auto config_a = Bytes(53, 10), config_b = Bytes(53, 90);
+  const auto scores_a = Bytes(100, 0), scores_b = Bytes(100, 100);
+  dir.Write("VORNE.CFG", config_a);
+  dir.Write("VORNE.TOP", scores_a);
+  ::chmod(dir.path().c_str(), 0555);
+  std::srand(12345);
+  for (int run = 0; run < 100; ++run) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      char go = 1;
+      if (::write(ready[1], &go, 1) != 1) ::_exit(2);
+      for (bool b = true;; b = !b) {
+        std::memcpy(&ConfigRecord, (b ? config_b : config_a).data(), sizeof ConfigRecord);
+        std::memcpy(&ScoreTable, (b ? scores_b : scores_a).data(), sizeof ScoreTable);
+        settings::WriteSettingsFiles();
+      }
+    }
+    ::close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::close(ready[0]);
+    ::usleep(useconds_t(200 + std::rand() % 3000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto config = dir.Read("VORNE.CFG");
+    const auto scores = dir.Read("VORNE.TOP");
+    ASSERT_TRUE(config == config_a || config == config_b) << "run " << run << ": VORNE.CFG of " << config.size();
+    ASSERT_TRUE(scores == scores_a || scores == scores_b) << "run " << run << ": VORNE.TOP of " << scores.size();
+  }
+  ::chmod(dir.path().c_str(), 0755);
 }
 
 }  // namespace
