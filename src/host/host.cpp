@@ -2,9 +2,14 @@
 
 #include <iostream>
 
+#include "directory_lock.h"
 #include "host/files.h"
 
 namespace host {
+
+namespace {
+constexpr int kDirectoryLockWaitMs = 1000;
+}  // namespace
 
 #ifndef VORNE_HAVE_SDL
 // This build has no window host.
@@ -45,6 +50,15 @@ int Main(int argc, char** argv) {
   }
   PlaceSoundCard(options);
   if (options.stats) std::cerr << "vorne-menu: sound card " << SoundCardText(options.machine) << "\n";
+  // One menu at a time on a directory: a second one (a double click, a
+  // launcher started twice) would delete the temporary file the first is
+  // reading. A moment's wait lets a vorne-setup that holds the lock finish.
+  tools::DirectoryLock lock;
+  if (!lock.Take(options.machine.dir, kDirectoryLockWaitMs)) {
+    std::cerr << "vorne-menu: another menu runs on " << options.machine.dir.string()
+              << " (or vorne-setup is changing its settings); one menu at a time\n";
+    return kHostError;
+  }
   if (options.headless) return RunHeadless(options);
   int code = RunWindow(options);
   if (code < 0) {

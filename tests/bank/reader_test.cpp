@@ -273,25 +273,29 @@ TEST_F(Reader, ADamagedStreamIsNeverServedAsWhole) {
   EXPECT_NE(AbortText().find("is damaged"), std::string::npos);
 }
 
+TEST_F(Reader, AStaleTemporaryFileThatIsALinkIsReplacedNotWrittenThrough) {
+  // Left by a killed run, or planted: a symbolic link or a second hard link
+  // of the temporary file's name. The entry is unpacked into a new file of
+  // that name and the file the link led to keeps its bytes.
+  for (bool symbolic : {true, false}) {
+    SetUp();
+    dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
+    test::ScratchDir outside;
+    outside.Write("TARGET", "keep");
+    if (symbolic)
+      std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
+    else
+      std::filesystem::create_hard_link(outside / "TARGET", dir / "Vorne.$$$");
+    EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), -1) << symbolic;
+    EXPECT_EQ(ReadAll(), "hello") << symbolic;
+    bank::CloseBankEntry();
+    EXPECT_EQ(outside.Read("TARGET"), Bytes("keep")) << symbolic;
+    EXPECT_FALSE(dir.Exists("VORNE.$$$") || dir.Exists("Vorne.$$$")) << symbolic;
+  }
+}
+
 TEST_F(Reader, ATemporaryFileThatCannotBeWrittenEndsWithItsDosError) {
   dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
-  test::ScratchDir outside;
-  outside.Write("TARGET", "keep");
-  std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
-  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
-
-  std::filesystem::remove(dir / "VORNE.$$$");
-  SetUp();
-  std::filesystem::create_hard_link(outside / "TARGET", dir / "Vorne.$$$");
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
-  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
-  EXPECT_TRUE(dir.Exists("Vorne.$$$"));  // the link is not deleted either
-
-  std::filesystem::remove(dir / "Vorne.$$$");
-  SetUp();
   ::chmod(dir.path().c_str(), 0555);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
   ::chmod(dir.path().c_str(), 0755);

@@ -519,4 +519,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 // A listing or a verdict that never reached standard output is a failure.
-int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-bank", Run(argc, argv)); }
+int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
+  return tools::ExitAfterReport("vorne-bank", Run(argc, argv));
+}

@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "directory_lock.h"
 #include "fields.h"
 #include "files.h"
 #include "key_names.h"
 #include "report.h"
 #include "standard_output.h"
 #include "terminal_keys.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -240,7 +242,17 @@ int Run(int argc, char** argv) {
     place = *installed;
   }
   if (command == "show") return Show(place, rest);
-  if (command == "set") return Set(place, rest);
+  if (command == "set") {
+    // Read, changed and written under the directory's lock, so two runs at
+    // once cannot lose one's change; a menu holds it for its whole run.
+    tools::DirectoryLock lock;
+    if (!lock.Take(place.user, 3000)) {
+      std::cerr << "vorne-setup: " << setup::Printable(place.user.string())
+                << " is in use by a menu or another vorne-setup; nothing written\n";
+      return kFailed;
+    }
+    return Set(place, rest);
+  }
   if (command == "keys") return Keys(place);
   if (command == "scores") return Scores(place);
   return Slots(place);
@@ -250,4 +262,7 @@ int Run(int argc, char** argv) {
 
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
-int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-setup", Run(argc, argv)); }
+int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
+  return tools::ExitAfterReport("vorne-setup", Run(argc, argv));
+}
