@@ -29,7 +29,7 @@ struct ReaderState {
   bool entry_opened = false;          // an entry was opened at least once
   int32_t position = 0;               // read position in the unpacked entry
   int32_t length = 0;                 // bytes the temporary file holds
-  std::set<std::string> damage_noted; // "BANK/NAME" of each damaged entry named on standard error
+  std::set<std::string> damage_noted; // "BANK/NAME", upper-cased, of each damaged entry named
 };
 
 ReaderState g_reader;
@@ -37,6 +37,24 @@ ReaderState g_reader;
 void CloseHandle() {
   if (g_reader.handle) dos::Close(*g_reader.handle);
   g_reader.handle.reset();
+}
+
+// A name out of a bank for the terminal: a byte outside 20h..7Eh as \xNN,
+// so that a stored name cannot send terminal controls.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto byte = uint8_t(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
 }
 
 [[noreturn]] void Stop(const std::string& message) {
@@ -164,8 +182,11 @@ void OpenBankEntry(std::string_view requested) {
     std::string why = overran                           ? "longer than its header says"
                       : result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result))
                                                          : std::string("shorter than its header says");
-    if (g_reader.damage_noted.insert(CurrentBank + "/" + name).second)
-      dos::WriteStandardError("Entry " + name + " in bank " + CurrentBank + " is damaged (" + why + "); " +
+    // Bank names are matched without regard to case: "VORNE.-0" and
+    // "vorne.-0" are one bank.
+    if (g_reader.damage_noted.insert(formats::UpperCaseName(CurrentBank) + "/" + name).second)
+      dos::WriteStandardError("Entry " + Printable(name) + " in bank " + Printable(CurrentBank) + " is damaged (" +
+                              why + "); " +
                               frame::IntToText(int32_t(unpacked)) + " of " + frame::IntToText(header->unpacked_size) +
                               " bytes served.\n");
   }

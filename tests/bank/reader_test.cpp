@@ -299,12 +299,21 @@ TEST_F(Reader, ADamagedEntryIsServedAsFarAsItWasDecodedAndNamedOnceOnStandardErr
     bank::CloseBankEntry();
     EXPECT_FALSE(dir.Exists("VORNE.$$$"));
 
-    // Opened again, in the same run: served the same, named no more.
+    // Opened again in the same run, through the bank's other spelling:
+    // served the same, named no more.
+    bank::CurrentBank = "vorne.-0";
     bank::OpenBankEntry("CUT.DAT");
     EXPECT_EQ(ReadAll(), all);
     EXPECT_EQ(m->standard_error(), err);
     bank::CloseBankEntry();
   }
+
+  // A stored name reaches standard error escaped.
+  SetUp();
+  dir.Write("VORNE.-0", test::WriteEntry("\x1B[2J.TXT", packed, 3001));
+  bank::OpenBankEntry("\x1B[2j.txt");
+  EXPECT_EQ(m->standard_error().rfind("Entry \\x1B[2J.TXT in bank VORNE.-0 is damaged (", 0), 0u)
+      << m->standard_error();
 }
 
 TEST_F(Reader, NothingPastTheHeadersSizeIsDecodedIntoTheTemporaryFile) {
