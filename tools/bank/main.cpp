@@ -27,9 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -118,17 +116,13 @@ int UsageError(const std::string& message, const char* help) {
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// A bank or a file to pack, read whole through the tools' bounded reader: a
+// directory, a device that never ends or a file over its limit gives the
+// path and the reason.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Complain(path + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Complain(path + ": read error");
-    return std::nullopt;
-  }
+  std::string error;
+  auto bytes = tools::ReadInput(path, error);
+  if (!bytes) Complain(path + ": " + error);
   return bytes;
 }
 
