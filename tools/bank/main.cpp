@@ -40,6 +40,7 @@
 #include "dcl/implode.h"
 #include "formats/bank.h"
 #include "tool_files.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ constexpr int kUsage = 2;
 
 constexpr const char* kMainHelp =
     "usage: vorne-bank COMMAND BANK [ARGUMENTS...]\n"
+    "       vorne-bank --help | --version\n"
     "\n"
     "commands:\n"
     "  list    BANK                  name, packed and unpacked size, literal mode and\n"
@@ -489,6 +491,10 @@ int main(int argc, char** argv) {
   const std::string& command = all[0];
   if (IsHelp(command) || command == "help") {
     std::cout << kMainHelp;
+    return kOk;
+  }
+  if (command == "--version") {
+    std::cout << "vorne-bank " VORNE_VERSION "\n";
     return kOk;
   }
   struct Command {

@@ -25,6 +25,7 @@
 #include "key_names.h"
 #include "report.h"
 #include "terminal_keys.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr int kUsage = 2;
 
 std::string Usage() {
   return "usage: vorne-setup [--dir DIR] COMMAND [ARGUMENTS...]\n"
+         "       vorne-setup --help | --version\n"
          "\n"
          "  show [--json]         every setting of VORNE.CFG with its meaning, the file\n"
          "                        read, and the unused bytes (kept as they are)\n"
@@ -211,6 +213,10 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << Usage();
+      return kOk;
+    }
+    if (args[i] == "--version") {
+      std::cout << "vorne-setup " VORNE_VERSION "\n";
       return kOk;
     }
     if (args[i] == "--dir") {
