@@ -37,10 +37,12 @@ install: release
 
 # The tests run on a Debug tree with the sanitizers; a Release tree of the
 # programs is built first with -Werror too (the optimiser warns of its own),
-# and the install tests package and check it.
+# and the install tests package and check it, installed as a distribution
+# installs a game (the programs in /usr/games).
 test:
 	@scripts/install-deps test
-	@cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_TESTS=OFF -DVORNE_WERROR=ON >/dev/null
+	@cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_TESTS=OFF -DVORNE_WERROR=ON \
+	  -DCMAKE_INSTALL_BINDIR=games >/dev/null
 	@cmake --build $(CHECK_DIR) -j $(JOBS)
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE_SANITIZE=ON -DVORNE_WERROR=ON \
 	  -DVORNE_RELEASE_TREE=$(abspath $(CHECK_DIR)) >/dev/null

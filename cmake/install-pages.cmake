@@ -14,6 +14,10 @@ vorne_full_path(VORNE_FULL_BINDIR "${VORNE_BINDIR}")
 vorne_full_path(VORNE_FULL_DATADIR "${VORNE_DATADIR}")
 vorne_full_path(VORNE_FULL_MANDIR "${VORNE_MANDIR}")
 set(VORNE_FULL_DOCDIR "${VORNE_FULL_DATADIR}/doc/vorne-menu")
+# Installs of one tree into several prefixes may run at once: each writes
+# its pages in a folder of its own.
+string(MD5 install_key "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(VORNE_OUT "${VORNE_OUT}/${install_key}")
 
 set(pages)
 foreach(page ${VORNE_MAN_PAGES})
@@ -21,7 +25,9 @@ foreach(page ${VORNE_MAN_PAGES})
   configure_file("${page}" "${VORNE_OUT}/${name}" @ONLY)
   list(APPEND pages "${VORNE_OUT}/${name}")
 endforeach()
-file(INSTALL ${pages} DESTINATION "${VORNE_FULL_MANDIR}/man6" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+if(pages)
+  file(INSTALL ${pages} DESTINATION "${VORNE_FULL_MANDIR}/man6" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 set(VORNE_SCREENSHOTS "")
 if(VORNE_SCREENSHOT_URL)
@@ -49,3 +55,4 @@ endif()
 configure_file("${VORNE_SOURCE_DIR}/dist/vorne-menu.metainfo.xml" "${VORNE_OUT}/${VORNE_APPSTREAM_ID}.metainfo.xml" @ONLY)
 file(INSTALL "${VORNE_OUT}/${VORNE_APPSTREAM_ID}.metainfo.xml" DESTINATION "${VORNE_FULL_DATADIR}/metainfo"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(REMOVE_RECURSE "${VORNE_OUT}")
