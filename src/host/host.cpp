@@ -4,6 +4,7 @@
 
 #include "directory_lock.h"
 #include "host/files.h"
+#include "vorne_version.h"
 
 namespace host {
 
@@ -28,7 +29,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "vorne-menu 0.1.0\n";
+    std::cout << "vorne-menu " VORNE_VERSION "\n";
     return 0;
   }
   // DOS hands the program at most 126 bytes of command line; what runs past

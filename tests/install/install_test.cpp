@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "host/files.h"
 #include "support/dataset.h"
 #include "support/support.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -75,18 +77,18 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   EXPECT_GT(targets.size(), 10u);
   for (const std::string& target : targets) EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
 
-  // The data set the build made is installed read-only; without one yet,
-  // the tests' own takes its place, read-only the same way.
+  // The data set the build made is installed as data files are (0644; the
+  // program opens it read-only and the checks below see it never written);
+  // without one yet, the tests' own takes its place.
   fs::path data = prefix / "share/vorne-menu";
   if (!fs::exists(data / "VORNE.-0")) {
     fs::create_directories(data);
     test::MinimalDataSet().Install(data);
-    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
   }
   for (const auto& entry : fs::directory_iterator(data)) {
     struct stat st {};
     ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0222, 0u) << entry.path() << " is writable";
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << entry.path();
   }
   auto installed = Contents(data);
 
@@ -130,6 +132,94 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   names.clear();
   for (const auto& entry : fs::directory_iterator(home.path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"data"});
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every installed program has its manual page, naming the paths of this
+// install (filled in when it was installed, not the build's), its bash
+// completion, and --version with the project's version; the icons are the
+// sizes their folders say, and the licence is installed as the copyright
+// file beside the AppStream metadata's.
+TEST(Install, EveryProgramHasItsPageCompletionAndVersionAndTheIconsTheirSizes) {
+  test::ScratchDir prefix;
+  ASSERT_FALSE(InstallInto(prefix).empty());
+  std::vector<std::string> programs;
+  for (const auto& entry : fs::directory_iterator(prefix / "bin")) programs.push_back(entry.path().filename().string());
+  std::sort(programs.begin(), programs.end());
+  for (const char* program : {"vorne-bank", "vorne-menu", "vorne-mod2bank", "vorne-setup"})
+    EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), program)) << program;
+  const std::string data_dir = (prefix / "share/vorne-menu").string();
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const std::string page = ReadText(prefix / "share/man/man6" / (program + ".6"));
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page.find("PREFIX/"), std::string::npos);
+    EXPECT_EQ(page.find('@'), std::string::npos);
+    EXPECT_NE(page.find("\"vorne-menu " VORNE_VERSION "\""), std::string::npos);
+    EXPECT_NE(page.find("SPDX-License-Identifier: MIT"), std::string::npos);
+    const std::string completion = ReadText(prefix / "share/bash-completion/completions" / program);
+    EXPECT_NE(completion.find("complete -F"), std::string::npos);
+    EXPECT_NE(completion.find(" " + program + "\n"), std::string::npos);
+    auto version = test::RunExecutable((prefix / "bin" / program).string(), {"--version"}, 60);
+    EXPECT_EQ(version.exit_code, 0) << version.err;
+    EXPECT_EQ(version.out, program + " " VORNE_VERSION "\n");
+    auto help = test::RunExecutable((prefix / "bin" / program).string(), {"--help"}, 60);
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+  }
+  const std::string menu_page = ReadText(prefix / "share/man/man6/vorne-menu.6");
+  EXPECT_NE(menu_page.find(".I " + data_dir + "/\n"), std::string::npos) << menu_page;
+  EXPECT_NE(menu_page.find(".I " + (prefix / "share/doc/vorne-menu/docs/launcher.md").string()), std::string::npos);
+  EXPECT_NE(ReadText(prefix / "share/man/man6/vorne-setup.6").find(data_dir), std::string::npos);
+
+  for (int size : {48, 64, 128, 256}) {
+    const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+    const std::string png = ReadText(prefix / "share/icons/hicolor" / dir / "apps/vorne-menu.png");
+    ASSERT_GE(png.size(), 24u) << dir;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << dir;
+    auto be32 = [&](size_t at) {
+      return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 | uint32_t(uint8_t(png[at + 2])) << 8 |
+             uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), uint32_t(size)) << dir;
+    EXPECT_EQ(be32(20), uint32_t(size)) << dir;
+  }
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/vorne-menu.svg"));
+  EXPECT_EQ(ReadText(prefix / "share/doc/vorne-menu/copyright"), ReadText(fs::path(VORNE_SOURCE_DIR) / "LICENSE"));
+  const std::string metainfo = ReadText(prefix / "share/metainfo" / (VORNE_APPSTREAM_ID ".metainfo.xml"));
+  EXPECT_NE(metainfo.find("<id>" VORNE_APPSTREAM_ID "</id>"), std::string::npos) << metainfo;
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">vorne-menu.desktop</launchable>"), std::string::npos);
+  EXPECT_NE(metainfo.find("version=\"" VORNE_VERSION "\""), std::string::npos);
+}
+
+// The AppStream metadata and the menu entry as installed pass their
+// validators, when they are installed (scripts/install-deps test installs
+// both).
+TEST(Install, TheMetadataAndTheMenuEntryAreValid) {
+  test::ScratchDir prefix;
+  ASSERT_FALSE(InstallInto(prefix).empty());
+  bool checked = false;
+  if (test::RunExecutable("/bin/sh", {"-c", "command -v appstreamcli"}, 30).exit_code == 0) {
+    auto validate = test::RunExecutable(
+        "/usr/bin/env",
+        {"appstreamcli", "validate", "--no-net",
+         (prefix / "share/metainfo" / (VORNE_APPSTREAM_ID ".metainfo.xml")).string()},
+        60);
+    EXPECT_EQ(validate.exit_code, 0) << validate.out << validate.err;
+    checked = true;
+  }
+  if (test::RunExecutable("/bin/sh", {"-c", "command -v desktop-file-validate"}, 30).exit_code == 0) {
+    auto validate = test::RunExecutable(
+        "/usr/bin/env", {"desktop-file-validate", (prefix / "share/applications/vorne-menu.desktop").string()}, 60);
+    EXPECT_EQ(validate.exit_code, 0) << validate.out << validate.err;
+    EXPECT_EQ(validate.out + validate.err, "");
+    checked = true;
+  }
+  if (!checked) GTEST_SKIP() << "neither appstreamcli nor desktop-file-validate is installed";
 }
 
 TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {

@@ -39,6 +39,7 @@
 #include "formats/bank.h"
 #include "standard_output.h"
 #include "tool_files.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ constexpr int kUsage = 2;
 
 constexpr const char* kMainHelp =
     "usage: vorne-bank COMMAND BANK [ARGUMENTS...]\n"
+    "       vorne-bank --help | --version\n"
     "\n"
     "commands:\n"
     "  list    BANK                  name, packed and unpacked size, literal mode and\n"
@@ -478,6 +480,10 @@ int Run(int argc, char** argv) {
   const std::string& command = all[0];
   if (IsHelp(command) || command == "help") {
     std::cout << kMainHelp;
+    return kOk;
+  }
+  if (command == "--version") {
+    std::cout << "vorne-bank " VORNE_VERSION "\n";
     return kOk;
   }
   struct Command {

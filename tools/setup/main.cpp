@@ -28,6 +28,7 @@
 #include "standard_output.h"
 #include "terminal_keys.h"
 #include "tool_files.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr int kUsage = 2;
 
 std::string Usage() {
   return "usage: vorne-setup [--dir DIR] COMMAND [ARGUMENTS...]\n"
+         "       vorne-setup --help | --version\n"
          "\n"
          "  show [--json]         every setting of VORNE.CFG with its meaning, the file\n"
          "                        read, and the unused bytes (kept as they are)\n"
@@ -212,6 +214,10 @@ int Run(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << Usage();
+      return kOk;
+    }
+    if (args[i] == "--version") {
+      std::cout << "vorne-setup " VORNE_VERSION "\n";
       return kOk;
     }
     if (args[i] == "--dir") {
