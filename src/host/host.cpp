@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/files.h"
+#include "host/message.h"
 
 namespace host {
 
@@ -39,6 +40,7 @@ int Main(int argc, char** argv) {
     std::cerr << "vorne-menu: --wav needs --headless\n";
     return kHostError;
   }
+  if (options.message_given) return ShowMessage(options);
   if (auto error = SetUpFiles(options)) {
     std::cerr << "vorne-menu: " << *error << "\n";
     return kHostError;

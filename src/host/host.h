@@ -29,6 +29,8 @@ struct HostOptions {
   bool stats = false;           // --stats: timing and audio figures on standard error
   bool dir_given = false;       // --dir: one directory, no overlay
   bool max_seconds_given = false;
+  bool message_given = false;   // --message TEXT: show the text, run no program
+  std::string message;
 };
 
 // Parses the command line. Returns an error message for a usage error.
