@@ -53,7 +53,8 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
                                                       prefix.path().string()}, 120);
   ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "bin/vorne-setup", "share/applications/vorne-menu.desktop",
+  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "bin/vorne-setup", "bin/vorne-play",
+                           "share/applications/vorne-menu.desktop",
                            "share/icons/hicolor/scalable/apps/vorne-menu.svg", "share/man/man6/vorne-menu.6",
                            "share/doc/vorne-menu/README.md"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
@@ -63,6 +64,8 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
     desktop.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   EXPECT_NE(desktop.find("\nCategories=Game;"), std::string::npos) << desktop;
+  // The menu entry plays: it starts the player's launcher, not the bare menu.
+  EXPECT_NE(desktop.find("\nExec=vorne-play\n"), std::string::npos) << desktop;
   // What the installed README points to is installed beside it: the
   // launcher's contract, the example launcher, the screenshots.
   const fs::path doc = prefix / "share/doc/vorne-menu";
@@ -213,7 +216,7 @@ TEST(Install, APlayersDirectoryThatCannotBeMadeSaysWhy) {
   };
   const Case cases[] = {
       {(home / "not-a-dir").string(), "Not a directory"},      // XDG_DATA_HOME is a file
-      {home.path().string(), "a file of that name is in the way"},  // .../vorne-menu is a file
+      {home.path().string(), "Not a directory"},                // .../vorne-menu is a file
   };
   const char* saved = std::getenv("XDG_DATA_HOME");
   const std::string restore = saved ? saved : "";
