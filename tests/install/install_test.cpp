@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -135,6 +136,16 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   names.clear();
   for (const auto& entry : fs::directory_iterator(home.path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"data"});
+
+  // The menu entry's launcher finds the menu installed beside it and hands
+  // it its options: the run bound ends both with 124.
+  auto play = test::RunExecutable("/usr/bin/env", {"-i", "HOME=" + home.path().string(),
+                                                   "XDG_DATA_HOME=" + (home / "data").string(),
+                                                   (prefix / "bin/vorne-play").string(), "--headless",
+                                                   "--max-seconds", "2"},
+                                  60, home.path());
+  EXPECT_EQ(play.exit_code, 124) << play.out << play.err;
+  EXPECT_NE(play.err.find("the run reached its bound of 2 virtual seconds"), std::string::npos) << play.err;
 }
 
 TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {
@@ -258,9 +269,11 @@ TEST(Install, AnInstallUnderThePlayersOwnPrefixUsesTheOneDirectoryAsThePlayers) 
   std::vector<uint8_t> slot_bytes(sizeof slot);
   std::memcpy(slot_bytes.data(), &slot, sizeof slot);
   formats::ScrambleSlot(slot_bytes);
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().size() == 6 && entry.path().filename().string().back() == '1')
-      fs::remove(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "SLOT.1") fs::remove(entry.path());
+  }
   home.Write(".local/share/vorne-menu/slot.1", slot_bytes);
   home.Write("choose.txt", std::string("wait 3\ntap Down\nwait 0.3\ntap Enter\nwait 0.5\ntap Enter\nwait 0.5\n"));
   const std::string h = home.path().string();
