@@ -1,5 +1,6 @@
 #include "host/message.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "host/printable.h"
@@ -21,9 +22,12 @@ std::vector<std::string> MessageRows(const std::string& text) {
     std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     for (char& c : line)
       if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
-    // Words fill each row; a blank line stays one.
-    std::string row;
+    // Words fill each row, after the line's own indent (a command set off
+    // by blanks keeps it); a blank line stays one.
     size_t at = 0;
+    while (at < line.size() && line[at] == ' ') ++at;
+    const std::string indent(std::min(at, kWidth / 2), ' ');
+    std::string row;
     bool any = false;
     while (at < line.size()) {
       while (at < line.size() && line[at] == ' ') ++at;
@@ -36,7 +40,8 @@ std::vector<std::string> MessageRows(const std::string& text) {
         lines.push_back(row);
         row.clear();
       }
-      if (!row.empty()) row += ' ';
+      if (row.empty()) row = indent;
+      else row += ' ';
       row += word.substr(0, kWidth - row.size());
       any = true;
     }

@@ -13,8 +13,8 @@
 namespace host {
 
 // The text as rows of the 80 x 25 text screen: each line of the text
-// wrapped at word boundaries to at most 78 columns (a word longer than that
-// is cut), the block centred, with room for the prompt on the last row;
+// wrapped at word boundaries to at most 78 columns, each row after the
+// line's leading blanks (a word longer than a row is cut), the block centred, with room for the prompt on the last row;
 // what does not fit is left off. Bytes outside 20h..7Eh are shown as '?'.
 std::vector<std::string> MessageRows(const std::string& text);
 

@@ -12,12 +12,14 @@ namespace {
 TEST(MessageScreen, TheTextIsWrappedCentredAndKeptOnTheScreen) {
   // Two short lines and a blank one between: centred in the 23 rows above
   // the prompt, each indented by one column.
-  std::vector<std::string> rows = host::MessageRows("First line\n\nsecond   line, spaced");
-  ASSERT_EQ(rows.size(), 10u + 3u);
-  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(rows[i], "");
-  EXPECT_EQ(rows[10], " First line");
-  EXPECT_EQ(rows[11], "");
-  EXPECT_EQ(rows[12], " second line, spaced");
+  // A line's own indent stays.
+  std::vector<std::string> rows = host::MessageRows("First line\n\nsecond   line, spaced\n    game = x\n");
+  ASSERT_EQ(rows.size(), 9u + 4u);
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(rows[i], "");
+  EXPECT_EQ(rows[9], " First line");
+  EXPECT_EQ(rows[10], "");
+  EXPECT_EQ(rows[11], " second line, spaced");
+  EXPECT_EQ(rows[12], "     game = x");
 
   // A long line breaks between words at 78 columns; a word longer than a
   // row is cut; control bytes and bytes past 7Eh never reach the screen.
