@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "host/host.h"
 #include "host/message.h"
 #include "host/window.h"
@@ -24,12 +27,6 @@ TEST(MessageWindow, StaysUntilAKeyAClickOrTheClose) {
     options.scale = 1;
     host::WindowHooks hooks;
     hooks.before_start = [&] {
-      // A held key's repeat is no answer; the press after it is.
-      SDL_Event repeat{};
-      repeat.type = SDL_KEYDOWN;
-      repeat.key.repeat = 1;
-      repeat.key.keysym.scancode = SDL_SCANCODE_RETURN;
-      SDL_PushEvent(&repeat);
       SDL_Event e{};
       e.type = c.type;
       if (c.type == SDL_KEYDOWN) e.key.keysym.scancode = SDL_SCANCODE_SPACE;
@@ -37,6 +34,37 @@ TEST(MessageWindow, StaysUntilAKeyAClickOrTheClose) {
     };
     EXPECT_EQ(host::ShowMessageWindow(options, hooks), 0);
   }
+}
+
+// The key still held from the menu's choice repeats; its repeats are no
+// answer: the screen stays until the close 300 ms later.
+TEST(MessageWindow, AHeldKeysRepeatIsNoAnswer) {
+  host::HostOptions options;
+  options.message = "SET UP: no terminal emulator was found.";
+  options.message_given = true;
+  options.scale = 1;
+  std::thread closer;
+  host::WindowHooks hooks;
+  hooks.before_start = [&] {
+    for (int i = 0; i < 5; ++i) {
+      SDL_Event repeat{};
+      repeat.type = SDL_KEYDOWN;
+      repeat.key.repeat = 1;
+      repeat.key.keysym.scancode = SDL_SCANCODE_RETURN;
+      SDL_PushEvent(&repeat);
+    }
+    closer = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(host::ShowMessageWindow(options, hooks), 0);
+  const auto shown = std::chrono::steady_clock::now() - start;
+  if (closer.joinable()) closer.join();
+  EXPECT_GE(shown, std::chrono::milliseconds(250));
 }
 
 }  // namespace
