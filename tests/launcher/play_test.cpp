@@ -4,6 +4,9 @@
 // a stand-in game and a stand-in terminal emulator.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -285,6 +288,37 @@ TEST_F(Play, TheRealHeadlessHost) {
   const auto no_display = test::RunExecutable("/usr/bin/env", {"-i", VORNE_MENU_PATH, "--message", "hello"}, 60);
   EXPECT_EQ(no_display.exit_code, 64);
   EXPECT_THAT(no_display.err, HasSubstr("no X11 or Wayland display"));
+}
+
+// A signal for the launcher (the session ending) goes on to the menu, which
+// ends through its clean-up; the launcher ends after it, with 128 + N, and
+// runs nothing more.
+TEST_F(Play, ASignalGoesOnToTheMenu) {
+  Script("waiting-menu.sh", "trap 'echo \"menu got TERM\" >> \"" + (home_ / "log").string() +
+                                "\"; exit 255' TERM\necho started > \"" + (home_ / "started").string() +
+                                "\"\n/bin/sleep 20 &\nwait\n");
+  home_.Write("config/vorne-menu/play.conf", "menu = '" + (home_ / "bin/waiting-menu.sh").string() + "'\n");
+  home_.Write("log", std::string());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+    ::execl(VORNE_PLAY_PATH, VORNE_PLAY_PATH, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 200 && !home_.Exists("started"); ++i) ::usleep(20000);
+  ASSERT_TRUE(home_.Exists("started"));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 250 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) ::usleep(20000);
+  if (done != pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "vorne-play did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(Log(), "menu got TERM\n");
 }
 
 }  // namespace

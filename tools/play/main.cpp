@@ -106,32 +106,40 @@ Ran Run(const std::vector<std::string>& argv, const std::vector<std::string>& en
   }
   g_child = pid;
   if (g_signal) ::kill(pid, g_signal);
+  int status = 0;
+  bool ended = false;
   if (capture) {
+    // Read until both pipes end, or until the program has ended and what it
+    // wrote is read: a process it left behind may hold the pipes open.
+    ::fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open = 2;
     while (open > 0) {
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
+      if (!ended) ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (::poll(fds, 2, ended ? 0 : 100) < 0 && errno != EINTR) break;
+      bool read_any = false;
       for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (fds[i].fd < 0) continue;
         char buffer[4096];
         const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        if (n < 0) continue;  // nothing yet, or a signal
+        if (n == 0) {
           ::close(fds[i].fd);
           fds[i].fd = -1;
           --open;
           continue;
         }
+        read_any = true;
         (void)!::write(i == 0 ? STDOUT_FILENO : STDERR_FILENO, buffer, size_t(n));
         Keep(i == 0 ? ran.out : ran.err, buffer, size_t(n));
       }
+      if (ended && !read_any) break;
     }
+    for (const pollfd& f : fds)
+      if (f.fd >= 0) ::close(f.fd);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (!ended && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   g_child = 0;
   int error = 0;
