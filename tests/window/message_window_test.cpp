@@ -13,6 +13,18 @@
 
 namespace {
 
+// The virtual X server now and then refuses a connection made while the
+// machine is loaded (a bare loop of SDL_Init and SDL_Quit shows it too):
+// a screen that found no display is opened again, a few times.
+int Show(const host::HostOptions& options, const host::WindowHooks& hooks) {
+  int code = host::kHostError;
+  for (int attempt = 0; attempt < 5 && code == host::kHostError; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    code = host::ShowMessageWindow(options, hooks);
+  }
+  return code;
+}
+
 TEST(MessageWindow, StaysUntilAKeyAClickOrTheClose) {
   struct Case {
     const char* what;
@@ -32,7 +44,7 @@ TEST(MessageWindow, StaysUntilAKeyAClickOrTheClose) {
       if (c.type == SDL_KEYDOWN) e.key.keysym.scancode = SDL_SCANCODE_SPACE;
       SDL_PushEvent(&e);
     };
-    EXPECT_EQ(host::ShowMessageWindow(options, hooks), 0);
+    EXPECT_EQ(Show(options, hooks), 0);
   }
 }
 
@@ -60,8 +72,14 @@ TEST(MessageWindow, AHeldKeysRepeatIsNoAnswer) {
       SDL_PushEvent(&quit);
     });
   };
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(host::ShowMessageWindow(options, hooks), 0);
+  auto start = std::chrono::steady_clock::now();
+  int code = host::kHostError;
+  for (int attempt = 0; attempt < 5 && code == host::kHostError; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    start = std::chrono::steady_clock::now();
+    code = host::ShowMessageWindow(options, hooks);
+  }
+  EXPECT_EQ(code, 0);
   const auto shown = std::chrono::steady_clock::now() - start;
   if (closer.joinable()) closer.join();
   EXPECT_GE(shown, std::chrono::milliseconds(250));
