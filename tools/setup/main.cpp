@@ -10,8 +10,8 @@
 //   vorne-setup [--dir DIR] delete-slot N [--yes]
 //   vorne-setup [--dir DIR] clear-scores [--yes]
 //
-// Exit 0 success; 1 a file cannot be read or written, or the keys were
-// cancelled (nothing written); 2 a usage error or a value the menu does not
+// Exit 0 success; 1 a file cannot be read or written, the keys were
+// cancelled or an action was answered no (nothing written); 2 a usage error or a value the menu does not
 // accept (nothing written).
 #include <poll.h>
 #include <termios.h>
@@ -62,7 +62,8 @@ std::string Usage() {
          "Keys are named (a, space, enter, lctrl, lalt, lshift, up, left, f1, ...) or\n"
          "given as scan codes (10 to 127, or 0x1D); none leaves an action without a key.\n"
          "\n"
-         "Exit status: 0 done; 1 a file cannot be read or written, or keys cancelled;\n"
+         "Exit status: 0 done; 1 a file cannot be read or written, keys cancelled, or\n"
+         "an action answered no;\n"
          "2 a usage error or a value the menu does not accept (nothing written).\n";
 }
 
