@@ -5,6 +5,7 @@
 #include "directory_lock.h"
 #include "host/files.h"
 #include "vorne_version.h"
+#include "host/message.h"
 
 namespace host {
 
@@ -45,6 +46,7 @@ int Main(int argc, char** argv) {
     std::cerr << "vorne-menu: --wav needs --headless\n";
     return kHostError;
   }
+  if (options.message_given) return ShowMessage(options);
   if (auto error = SetUpFiles(options)) {
     std::cerr << "vorne-menu: " << *error << "\n";
     return kHostError;
