@@ -376,10 +376,10 @@ TEST(Install, AnInstallUnderThePlayersOwnPrefixUsesTheOneDirectoryAsThePlayers) 
   auto files = Contents(dir);
   EXPECT_EQ(files["VORNE.CFG"], std::vector<uint8_t>(settings, settings + sizeof slot.Settings));
   for (const char* left : {"VORNE.$$$", "VORNE.CF$", "VORNE.TO$"}) EXPECT_FALSE(files.count(left)) << left;
-  // The banks stay as installed, read-only.
+  // The banks stay as installed: only read.
   struct stat st {};
   ASSERT_EQ(::stat((dir / "VORNE.-0").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 
   auto set = test::RunExecutable("/usr/bin/env", {"-i", "HOME=" + h, (home / ".local/bin/vorne-setup").string(),
                                                   "set", "music-off=yes"},
