@@ -21,24 +21,28 @@ set(VORNE_SLOT_KEY "0x3D" CACHE STRING "The byte every saved-game slot file is s
 add_compile_options(-fexceptions -O2)
 add_link_options(-fexceptions -O2)
 
-function(vorne_web_area name)
-  set(sources)
-  foreach(dir ${ARGN})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-    list(APPEND sources ${found})
-  endforeach()
-  # Screenshots are written with libpng, which the browser build has not:
-  # the page shows the frame itself.
-  list(FILTER sources EXCLUDE REGEX "/machine/screenshot\\.cpp$")
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-endfunction()
+# The same areas as the native build, each seeing only the src/ folders it
+# may include.
+include(${CMAKE_SOURCE_DIR}/cmake/areas.cmake)
 
-vorne_web_area(vorne_dcl dcl)
-vorne_web_area(vorne_formats formats)
+vorne_area(vorne_dcl dcl)
+vorne_sees(vorne_dcl PRIVATE dcl)
+vorne_area(vorne_formats formats)
+vorne_sees(vorne_formats PRIVATE formats)
 target_compile_definitions(vorne_formats PUBLIC VORNE_SLOT_KEY=${VORNE_SLOT_KEY})
-vorne_web_area(vorne_machine machine)
-vorne_web_area(vorne_program frame settings bank graphics input music menu)
+# PNG files are written with libpng, which the browser build has not: the
+# page shows the frame itself, and the files library keeps its file rules
+# for the trace.
+vorne_area(vorne_files files)
+vorne_sees(vorne_files PRIVATE files)
+get_target_property(files_sources vorne_files SOURCES)
+list(FILTER files_sources EXCLUDE REGEX "/files/png\\.cpp$")
+set_property(TARGET vorne_files PROPERTY SOURCES ${files_sources})
+vorne_area(vorne_machine machine)
+vorne_sees(vorne_machine PRIVATE machine hardware formats files)
+target_link_libraries(vorne_machine PUBLIC vorne_formats vorne_files)
+vorne_area(vorne_program frame settings bank graphics input music menu)
+vorne_sees(vorne_program PRIVATE frame settings bank graphics input music menu hardware formats dcl)
 target_link_libraries(vorne_program PUBLIC vorne_machine vorne_dcl vorne_formats)
 
 set(web_dir ${VORNE_WEB_PAGE})
@@ -49,6 +53,7 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/host/options.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
+vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats)
 target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine)
 set_target_properties(vorne-menu PROPERTIES
   SUFFIX ".js"

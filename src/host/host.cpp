@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/files.h"
+#include "version.h"
 
 namespace host {
 
@@ -23,7 +24,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "vorne-menu 0.1.0\n";
+    std::cout << "vorne-menu " << kVorneVersion << "\n";
     return 0;
   }
   // DOS hands the program at most 126 bytes of command line; what runs past

@@ -39,7 +39,7 @@
 #include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "formats/bank.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 namespace {
 
@@ -349,7 +349,7 @@ int Extract(const std::vector<std::string>& args) {
 
   auto bank = LoadBank(bank_path);
   if (!bank) return kFailed;
-  tools::Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  files::Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.get() < 0) {
     Complain(dir + ": " + std::strerror(errno));
     return kFailed;
@@ -391,7 +391,7 @@ int Extract(const std::vector<std::string>& args) {
       continue;
     }
     std::string error;
-    if (!tools::WriteWholeAt(dir_fd.get(), name, unpacked.bytes, {}, error)) {
+    if (!files::WriteWholeAt(dir_fd.get(), name, unpacked.bytes, {}, error)) {
       Complain((std::filesystem::path(dir) / name).string() + ": " + error);
       status = kFailed;
     }
@@ -471,7 +471,7 @@ int Pack(const std::vector<std::string>& args) {
   // The new bank goes beside the target and replaces it in one rename; a
   // symbolic link is followed, so the link stays and its target is replaced.
   std::string error;
-  if (!tools::WriteWhole(bank_path.string(), out, {.refuse_read_only = true, .follow_link = true}, error)) {
+  if (!files::WriteWhole(bank_path.string(), out, {.refuse_read_only = true, .follow_link = true}, error)) {
     Complain(bank_path.string() + ": " + error);
     return kFailed;
   }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "demo_tune.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
   const auto tune = mod2bank::DemoTune();
   std::string error;
-  if (!tools::WriteWhole(arg, tune, {}, error)) {
+  if (!files::WriteWhole(arg, tune, {}, error)) {
     std::cerr << "vorne-demo-tune: " << arg << ": " << error << "\n";
     return 1;
   }

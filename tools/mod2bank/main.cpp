@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage("needs a module and an output file");
   std::string error;
-  auto mod = tools::ReadInput(files[0], error);
+  auto mod = ::files::ReadInput(files[0], error);
   if (!mod) {
     std::cerr << "vorne-mod2bank: " << files[0] << ": " << error << "\n";
     return 1;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     std::cerr << "vorne-mod2bank: " << files[0] << ": " << error << "\n";
     return 1;
   }
-  if (!tools::WriteWhole(files[1], entry, {}, error)) {
+  if (!::files::WriteWhole(files[1], entry, {}, error)) {
     std::cerr << "vorne-mod2bank: " << files[1] << ": " << error << "\n";
     return 1;
   }

@@ -1,0 +1,46 @@
+# The house's areas as libraries, and what each may include.
+#
+# Each area is one static library whose sources are the .cpp files of its
+# src/ folders. A library does not see src/ itself: it sees a tree of its
+# own in the build directory, ${CMAKE_BINARY_DIR}/include-trees/TARGET,
+# holding a link to each src/ folder it may include, and nothing else. So an
+# include of a folder the house rules keep from it ("machine/..." in the
+# program, "files/..." in the machine...) fails to compile, whatever its
+# spelling: src/ is never on an include path but the tests'.
+
+function(vorne_area name)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+endfunction()
+
+# vorne_sees(TARGET PRIVATE|INTERFACE AREA...): TARGET (or, INTERFACE, what
+# links it) includes from the src/ folders AREA... only.
+function(vorne_sees target scope)
+  set(tree ${CMAKE_BINARY_DIR}/include-trees/${target})
+  file(MAKE_DIRECTORY ${tree})
+  # Links of a former configuration go; file(REMOVE) removes a link itself,
+  # never what it points to.
+  file(GLOB old LIST_DIRECTORIES true ${tree}/*)
+  foreach(entry ${old})
+    if(IS_SYMLINK ${entry})
+      file(REMOVE ${entry})
+    endif()
+  endforeach()
+  foreach(area ${ARGN})
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${area})
+      message(FATAL_ERROR "vorne_sees(${target}): there is no src/${area}")
+    endif()
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${area} ${tree}/${area} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${tree})
+endfunction()
+
+# The version of project(), as version.h in ${CMAKE_BINARY_DIR}/generated,
+# for what links vorne_version: `#include "version.h"`, then kVorneVersion.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
+add_library(vorne_version INTERFACE)
+target_include_directories(vorne_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
