@@ -44,3 +44,38 @@ endfunction()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/version.h @ONLY)
 add_library(vorne_version INTERFACE)
 target_include_directories(vorne_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# The libraries both builds share: the codec, the stored formats, the files
+# library, the machine and the program's modules. The browser build has no
+# libpng (the page shows the frame itself), so there the files library
+# writes no PNG: vorne_core_areas(PNG) for the native build, without it for
+# the browser.
+function(vorne_core_areas)
+  vorne_area(vorne_dcl dcl)
+  vorne_sees(vorne_dcl PRIVATE dcl)
+  # The stored formats: pure decoders and encoders over bytes, shared by
+  # the program, the tools, the fuzzers and the tests.
+  vorne_area(vorne_formats formats)
+  vorne_sees(vorne_formats PRIVATE formats)
+  target_compile_definitions(vorne_formats PUBLIC VORNE_SLOT_KEY=${VORNE_SLOT_KEY})
+  # Whole-file reads and writes, PNG and WAV files: for the hosts, the tools
+  # and the machine's trace file.
+  vorne_area(vorne_files files)
+  vorne_sees(vorne_files PRIVATE files)
+  if("PNG" IN_LIST ARGN)
+    target_link_libraries(vorne_files PRIVATE PNG::PNG)
+  else()
+    get_target_property(files_sources vorne_files SOURCES)
+    list(FILTER files_sources EXCLUDE REGEX "/files/png\\.cpp$")
+    set_property(TARGET vorne_files PROPERTY SOURCES ${files_sources})
+  endif()
+  vorne_area(vorne_machine machine)
+  vorne_sees(vorne_machine PRIVATE machine hardware formats files)
+  target_link_libraries(vorne_machine PUBLIC vorne_formats vorne_files)
+  # The program's modules call the hardware layer, which the machine
+  # defines; the machine in turn calls the program's entry only through the
+  # host.
+  vorne_area(vorne_program frame settings bank graphics input music menu)
+  vorne_sees(vorne_program PRIVATE frame settings bank graphics input music menu hardware formats dcl)
+  target_link_libraries(vorne_program PUBLIC vorne_machine vorne_dcl vorne_formats)
+endfunction()

@@ -25,25 +25,7 @@ add_link_options(-fexceptions -O2)
 # may include.
 include(${CMAKE_SOURCE_DIR}/cmake/areas.cmake)
 
-vorne_area(vorne_dcl dcl)
-vorne_sees(vorne_dcl PRIVATE dcl)
-vorne_area(vorne_formats formats)
-vorne_sees(vorne_formats PRIVATE formats)
-target_compile_definitions(vorne_formats PUBLIC VORNE_SLOT_KEY=${VORNE_SLOT_KEY})
-# PNG files are written with libpng, which the browser build has not: the
-# page shows the frame itself, and the files library keeps its file rules
-# for the trace.
-vorne_area(vorne_files files)
-vorne_sees(vorne_files PRIVATE files)
-get_target_property(files_sources vorne_files SOURCES)
-list(FILTER files_sources EXCLUDE REGEX "/files/png\\.cpp$")
-set_property(TARGET vorne_files PROPERTY SOURCES ${files_sources})
-vorne_area(vorne_machine machine)
-vorne_sees(vorne_machine PRIVATE machine hardware formats files)
-target_link_libraries(vorne_machine PUBLIC vorne_formats vorne_files)
-vorne_area(vorne_program frame settings bank graphics input music menu)
-vorne_sees(vorne_program PRIVATE frame settings bank graphics input music menu hardware formats dcl)
-target_link_libraries(vorne_program PUBLIC vorne_machine vorne_dcl vorne_formats)
+vorne_core_areas()
 
 set(web_dir ${VORNE_WEB_PAGE})
 file(GLOB web_data CONFIGURE_DEPENDS ${VORNE_WEB_DATA}/*)

@@ -183,19 +183,23 @@ bool IsStream(const std::string& path, const WriteRules& rules) {
   return rules.stream_to_devices && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
-// The directory and the name `path` is written as under `rules`.
-std::optional<std::filesystem::path> WrittenPath(const std::string& path, const WriteRules& rules, std::string& error) {
-  std::filesystem::path target = path;
+// Where `path` is written under `rules`: its directory, opened as
+// `dir_fd`, and its name there; false with the reason in `error`.
+bool OpenTarget(const std::string& path, const WriteRules& rules, Descriptor& dir_fd, std::filesystem::path& target,
+                std::string& error) {
+  target = path;
   if (rules.follow_link) {
     auto resolved = LinkTarget(target, error);
-    if (!resolved) return std::nullopt;
+    if (!resolved) return false;
     target = *resolved;
   }
-  return target;
-}
-
-std::filesystem::path ParentOf(const std::filesystem::path& target) {
-  return target.has_parent_path() ? target.parent_path() : ".";
+  const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
+  dir_fd.Reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() < 0) {
+    error = parent.string() + ": " + SystemError();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -233,15 +237,10 @@ bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const W
     }
     return true;
   }
-  const auto target = WrittenPath(path, rules, error);
-  if (!target) return false;
-  const std::filesystem::path parent = ParentOf(*target);
-  Descriptor dir_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() < 0) {
-    error = parent.string() + ": " + SystemError();
-    return false;
-  }
-  return WriteWholeAt(dir_fd.get(), target->filename().string(), bytes, rules, error);
+  Descriptor dir_fd(-1);
+  std::filesystem::path target;
+  if (!OpenTarget(path, rules, dir_fd, target, error)) return false;
+  return WriteWholeAt(dir_fd.get(), target.filename().string(), bytes, rules, error);
 }
 
 bool FileInProgress::Open(const std::string& path, const WriteRules& rules, std::string& error) {
@@ -251,15 +250,10 @@ bool FileInProgress::Open(const std::string& path, const WriteRules& rules, std:
     if (!stream_) error = SystemError();
     return stream_ != nullptr;
   }
-  const auto target = WrittenPath(path, rules, error);
-  if (!target) return false;
-  const std::filesystem::path parent = ParentOf(*target);
-  Descriptor dir_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() < 0) {
-    error = parent.string() + ": " + SystemError();
-    return false;
-  }
-  const std::string name = target->filename().string();
+  Descriptor dir_fd(-1);
+  std::filesystem::path target;
+  if (!OpenTarget(path, rules, dir_fd, target, error)) return false;
+  const std::string name = target.filename().string();
   mode_t mode = 0666;
   bool keep_mode = false;
   if (!CheckTarget(dir_fd.get(), name, rules, mode, keep_mode, error)) return false;
@@ -276,8 +270,8 @@ bool FileInProgress::Open(const std::string& path, const WriteRules& rules, std:
     ::unlinkat(dir_fd.get(), temporary.c_str(), 0);
     return false;
   }
-  path_ = target->string();
-  temporary_ = (parent / temporary).string();
+  path_ = target.string();
+  temporary_ = (target.has_parent_path() ? target.parent_path() / temporary : std::filesystem::path(temporary)).string();
   return true;
 }
 
