@@ -21,25 +21,11 @@ set(VORNE_SLOT_KEY "0x3D" CACHE STRING "The byte every saved-game slot file is s
 add_compile_options(-fexceptions -O2)
 add_link_options(-fexceptions -O2)
 
-function(vorne_web_area name)
-  set(sources)
-  foreach(dir ${ARGN})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-    list(APPEND sources ${found})
-  endforeach()
-  # Screenshots are written with libpng, which the browser build has not:
-  # the page shows the frame itself.
-  list(FILTER sources EXCLUDE REGEX "/machine/screenshot\\.cpp$")
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-endfunction()
+# The same areas as the native build, each seeing only the src/ folders it
+# may include.
+include(${CMAKE_SOURCE_DIR}/cmake/areas.cmake)
 
-vorne_web_area(vorne_dcl dcl)
-vorne_web_area(vorne_formats formats)
-target_compile_definitions(vorne_formats PUBLIC VORNE_SLOT_KEY=${VORNE_SLOT_KEY})
-vorne_web_area(vorne_machine machine)
-vorne_web_area(vorne_program frame settings bank graphics input music menu)
-target_link_libraries(vorne_program PUBLIC vorne_machine vorne_dcl vorne_formats)
+vorne_core_areas()
 
 set(web_dir ${VORNE_WEB_PAGE})
 file(GLOB web_data CONFIGURE_DEPENDS ${VORNE_WEB_DATA}/*)
@@ -50,6 +36,7 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
   ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
+vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats)
 target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine)
 set_target_properties(vorne-menu PROPERTIES
   SUFFIX ".js"

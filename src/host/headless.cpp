@@ -2,22 +2,15 @@
 #include <fstream>
 #include <iostream>
 
+#include "files/files.h"
+#include "files/wav.h"
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/input_script.h"
 #include "host/printable.h"
-#include "machine/screenshot.h"
-#include "tool_files.h"
+#include "host/screenshot.h"
 
 namespace host {
-
-namespace {
-
-void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(char(value >> (8 * i)));
-}
-
-}  // namespace
 
 bool WriteWav(machine::Machine& m, const std::string& path, std::string& error) {
   // 8-bit unsigned mono at the DSP's rate, 1000000 div (256 - time
@@ -28,23 +21,9 @@ bool WriteWav(machine::Machine& m, const std::string& path, std::string& error) 
     samples = m.sound_blaster->TakeOutput();
     rate_hz = m.sound_blaster->rate_hz();
   }
-  std::string header = "RIFF";
-  PutLittleEndian(header, uint32_t(36 + samples.size()), 4);
-  header += "WAVEfmt ";
-  PutLittleEndian(header, 16, 4);
-  PutLittleEndian(header, 1, 2);  // PCM
-  PutLittleEndian(header, 1, 2);  // mono
-  PutLittleEndian(header, rate_hz, 4);
-  PutLittleEndian(header, rate_hz, 4);  // bytes per second
-  PutLittleEndian(header, 1, 2);  // block align
-  PutLittleEndian(header, 8, 2);  // bits per sample
-  header += "data";
-  PutLittleEndian(header, uint32_t(samples.size()), 4);
   // Written whole beside the target and renamed over it, never through a
   // link of its name.
-  std::vector<uint8_t> bytes(header.begin(), header.end());
-  bytes.insert(bytes.end(), samples.begin(), samples.end());
-  return tools::WriteWhole(path, bytes, tools::WriteRules{}, error);
+  return files::WriteWhole(path, files::EncodeWav(rate_hz, samples), files::WriteRules{}, error);
 }
 
 void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
@@ -71,7 +50,7 @@ int RunHeadless(const HostOptions& options) {
   ScheduleInputScript(m, script, [&m](const std::string& file) {
     std::string error;
     // The file name is the script's word, escaped as its other words are.
-    if (!machine::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << PrintableScreenLine(error) << "\n";
+    if (!host::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << PrintableScreenLine(error) << "\n";
   });
 
   std::vector<std::string> report;
@@ -86,7 +65,7 @@ int RunHeadless(const HostOptions& options) {
   std::cout << std::flush;
   if (!options.screenshot_path.empty()) {
     std::string error;
-    if (!machine::WriteScreenshot(m, options.screenshot_path, error)) {
+    if (!host::WriteScreenshot(m, options.screenshot_path, error)) {
       std::cerr << "vorne-menu: " << error << "\n";
       return kHostError;
     }

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "directory_lock.h"
+#include "files/directory_lock.h"
 #include "host/files.h"
-#include "vorne_version.h"
 #include "host/message.h"
+#include "vorne_version.h"
 
 namespace host {
 
@@ -56,7 +56,7 @@ int Main(int argc, char** argv) {
   // One menu at a time on a directory: a second one (a double click, a
   // launcher started twice) would delete the temporary file the first is
   // reading. A moment's wait lets a vorne-setup that holds the lock finish.
-  tools::DirectoryLock lock;
+  files::DirectoryLock lock;
   if (!lock.Take(options.machine.dir, kDirectoryLockWaitMs)) {
     std::cerr << "vorne-menu: another menu runs on " << options.machine.dir.string()
               << " (or vorne-setup is changing its settings); one menu at a time\n";

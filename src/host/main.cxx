@@ -1,7 +1,7 @@
 #include "host/host.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 int main(int argc, char** argv) {
-  tools::IgnoreFileSizeSignal();
+  files::IgnoreFileSizeSignal();
   return host::Main(argc, argv);
 }

@@ -24,10 +24,11 @@
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
 #include "host/window.h"
-#include "machine/screenshot.h"
+#include "host/screenshot.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
-#include "tool_files.h"
+#include "files/files.h"
+#include "files/png.h"
 
 namespace host {
 
@@ -234,7 +235,7 @@ void WindowHost::SaveScreenshot() {
     ::fchmod(fd, 0666 & ~mask);
   }
   std::string error;
-  if (fd < 0 || (::close(fd), !machine::WriteScreenshot(*m_, temporary, error))) {
+  if (fd < 0 || (::close(fd), !WriteScreenshot(*m_, temporary, error))) {
     std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
     if (fd >= 0) ::unlink(temporary.c_str());
     return;
@@ -261,7 +262,7 @@ void WindowHost::WindowShot(const std::string& file) {
   std::vector<uint8_t> png;
   std::string error = "cannot read the window's pixels";
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0 ||
-      !machine::EncodePng(w, h, rgb, png) || !tools::WriteWhole(file, png, tools::WriteRules{}, error))
+      !files::EncodePng(w, h, rgb, png) || !files::WriteWhole(file, png, files::WriteRules{}, error))
     std::cerr << "vorne-menu: " << PrintableScreenLine("cannot write " + file + ": " + error) << "\n";
   Present();
 }
@@ -504,7 +505,7 @@ int WindowHost::Run() {
   std::cout << std::flush;
   if (!options_.screenshot_path.empty()) {
     std::string error;
-    if (!machine::WriteScreenshot(m, options_.screenshot_path, error)) {
+    if (!WriteScreenshot(m, options_.screenshot_path, error)) {
       std::cerr << "vorne-menu: " << error << "\n";
       code = kHostError;
     }

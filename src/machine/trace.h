@@ -13,7 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <string_view>
+
+namespace files {
+class FileInProgress;
+}  // namespace files
 
 namespace machine {
 
@@ -22,7 +27,7 @@ std::string QuotedText(std::string_view text);
 
 class Trace {
  public:
-  Trace() = default;
+  Trace();
   ~Trace();
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
@@ -38,16 +43,13 @@ class Trace {
   // not be written whole (it is then removed). The machine's end finishes a
   // trace not finished before.
   bool Finish();
-  bool enabled() const { return file_ != nullptr; }
+  bool enabled() const { return stream_ != nullptr; }
   const std::string& error() const { return error_; }
   void Line(uint64_t now_ns, std::string_view kind, std::string_view fields);
 
  private:
-  void Discard();
-
-  std::FILE* file_ = nullptr;
-  std::string path_;       // where the trace goes
-  std::string temporary_;  // what it is written as until Finish; empty: path_ itself
+  std::unique_ptr<files::FileInProgress> file_;
+  std::FILE* stream_ = nullptr;  // the open file's, while there is one
   std::string error_;
 };
 

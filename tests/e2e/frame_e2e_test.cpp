@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "support/support.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -65,6 +67,21 @@ TEST(Headless, HostErrorsExitWith64AndNeverStartTheProgram) {
   auto help = test::RunMenu({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+// The version vorne-menu and the tools print is the one the build's
+// project() line gives, through the generated version.h.
+TEST(Headless, VersionIsTheProjectVersion) {
+  std::ifstream lists(std::string(VORNE_SOURCE_DIR) + "/CMakeLists.txt");
+  std::stringstream text;
+  text << lists.rdbuf();
+  std::smatch found;
+  const std::string top = text.str();
+  ASSERT_TRUE(std::regex_search(top, found, std::regex(R"(project\(vorne_menu VERSION ([0-9.]+))")));
+  EXPECT_EQ(std::string(VORNE_VERSION), found[1].str());
+  auto r = test::RunMenu({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "vorne-menu " + found[1].str() + "\n");
 }
 
 TEST(Headless, ACommandLineCutToTheDosTailIsReportedOnStandardError) {

@@ -7,7 +7,7 @@
 
 #include "formats/pcx.h"
 #include "graphics_fixture.h"
-#include "machine/screenshot.h"
+#include "host/screenshot.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(GraphicsTest, FullScreenPictureFromImageMagickMatchesItsSourceInTheScreen
   WriteBank({{"LUMATIX.PCX", pcx}});
   graphics::ShowPicture("lumatix.pcx");
   std::string error;
-  ASSERT_TRUE(machine::WriteScreenshot(*m, dir / "shot.raw", error)) << error;
+  ASSERT_TRUE(host::WriteScreenshot(*m, dir / "shot.raw", error)) << error;
   auto raw = ReadFile(dir / "shot.raw");
   ASSERT_EQ(raw.size(), 64000u + 768u);
   int wrong = 0;

@@ -19,7 +19,7 @@
 #include "host/host.h"
 #include "host/input_script.h"
 #include "input/input.h"
-#include "machine/screenshot.h"
+#include "host/screenshot.h"
 #include "machine/vga.h"
 #include "menu/help.h"
 #include "menu/high_scores.h"
@@ -117,7 +117,7 @@ class ScreensTest : public ::testing::Test {
       shots[name] = Shot{frame.indexes, m->now_ns() - mark_ns};
       if (name.ends_with(".png") && !png_dir.empty()) {
         std::string error;
-        EXPECT_TRUE(machine::WriteScreenshot(*m, png_dir / name, error)) << error;
+        EXPECT_TRUE(host::WriteScreenshot(*m, png_dir / name, error)) << error;
       }
     });
   }

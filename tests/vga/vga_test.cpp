@@ -12,7 +12,7 @@
 #include "hardware/ports.h"
 #include "hardware/video_bios.h"
 #include "machine/machine.h"
-#include "machine/screenshot.h"
+#include "host/screenshot.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
 #include "support/support.h"
@@ -326,7 +326,7 @@ TEST_F(VgaTest, ScreenshotsHoldTheShownPageAndItsColours) {
   Window()[320 * 10 + 20] = 5;
   vga().PokeVideo(65536 + 1, 5);  // on page 1, which is not shown
   std::string error;
-  ASSERT_TRUE(machine::WriteScreenshot(*m, dir / "shot.raw", error)) << error;
+  ASSERT_TRUE(host::WriteScreenshot(*m, dir / "shot.raw", error)) << error;
   auto raw = ReadFile(dir / "shot.raw");
   ASSERT_EQ(raw.size(), 64000u + 768u);
   EXPECT_EQ(raw[320 * 10 + 20], 5);
@@ -334,7 +334,7 @@ TEST_F(VgaTest, ScreenshotsHoldTheShownPageAndItsColours) {
   EXPECT_EQ(raw[64000 + 15], 63);
   EXPECT_EQ(raw[64000 + 16], 0);
 
-  ASSERT_TRUE(machine::WriteScreenshot(*m, dir / "shot.png", error)) << error;
+  ASSERT_TRUE(host::WriteScreenshot(*m, dir / "shot.png", error)) << error;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "shot.png").c_str()));
@@ -348,7 +348,7 @@ TEST_F(VgaTest, ScreenshotsHoldTheShownPageAndItsColours) {
   EXPECT_EQ(rgb[at + 1], 0);
   EXPECT_EQ(rgb[3], 0);
 
-  EXPECT_FALSE(machine::WriteScreenshot(*m, dir / "missing" / "shot.png", error));
+  EXPECT_FALSE(host::WriteScreenshot(*m, dir / "missing" / "shot.png", error));
   EXPECT_FALSE(error.empty());
 }
 

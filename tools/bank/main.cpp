@@ -37,8 +37,8 @@
 #include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "formats/bank.h"
-#include "standard_output.h"
-#include "tool_files.h"
+#include "files/standard_output.h"
+#include "files/files.h"
 #include "vorne_version.h"
 
 namespace {
@@ -123,7 +123,7 @@ bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 // path and the reason.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   std::string error;
-  auto bytes = tools::ReadInput(path, error);
+  auto bytes = ::files::ReadInput(path, error);
   if (!bytes) Complain(path + ": " + error);
   return bytes;
 }
@@ -267,7 +267,7 @@ int List(const std::vector<std::string>& args) {
                 entry.header.packed_size, entry.header.unpacked_size, ModeName(entry).c_str(),
                 DictionaryName(entry).c_str());
   }
-  tools::StandardOutputWritten("vorne-bank");  // the listing before the damage; main checks it
+  ::files::StandardOutputWritten("vorne-bank");  // the listing before the damage; main checks it
   if (!bank->parsed.Intact()) {
     Complain(args[0] + ": damaged " + DescribeStop(bank->parsed));
     return kFailed;
@@ -342,7 +342,7 @@ int Extract(const std::vector<std::string>& args) {
 
   auto bank = LoadBank(bank_path);
   if (!bank) return kFailed;
-  tools::Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  files::Descriptor dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.get() < 0) {
     Complain(dir + ": " + std::strerror(errno));
     return kFailed;
@@ -384,7 +384,7 @@ int Extract(const std::vector<std::string>& args) {
       continue;
     }
     std::string error;
-    if (!tools::WriteWholeAt(dir_fd.get(), name, unpacked.bytes, {}, error)) {
+    if (!files::WriteWholeAt(dir_fd.get(), name, unpacked.bytes, {}, error)) {
       Complain((std::filesystem::path(dir) / name).string() + ": " + error);
       status = kFailed;
     }
@@ -464,7 +464,7 @@ int Pack(const std::vector<std::string>& args) {
   // The new bank goes beside the target and replaces it in one rename; a
   // symbolic link is followed, so the link stays and its target is replaced.
   std::string error;
-  if (!tools::WriteWhole(bank_path.string(), out, {.refuse_read_only = true, .follow_link = true}, error)) {
+  if (!files::WriteWhole(bank_path.string(), out, {.refuse_read_only = true, .follow_link = true}, error)) {
     Complain(bank_path.string() + ": " + error);
     return kFailed;
   }
@@ -520,6 +520,6 @@ int Run(int argc, char** argv) {
 
 // A listing or a verdict that never reached standard output is a failure.
 int main(int argc, char** argv) {
-  tools::IgnoreFileSizeSignal();
-  return tools::ExitAfterReport("vorne-bank", Run(argc, argv));
+  ::files::IgnoreFileSizeSignal();
+  return ::files::ExitAfterReport("vorne-bank", Run(argc, argv));
 }

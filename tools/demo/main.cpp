@@ -14,11 +14,6 @@
 // NAME.png (lumatix.pcx.png, advert.1.png, ...): put one, changed, into
 // demo/pictures/ and it takes the place of the drawn one.
 // Exit 0 success, 1 a source is missing or wrong or a file failed, 2 usage.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -26,33 +21,17 @@
 #include <vector>
 
 #include "data_set.h"
+#include "files/files.h"
 #include "png_file.h"
 #include "preview.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 namespace {
 
 void WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  const std::filesystem::path temporary = path.string() + ".new";
-  std::filesystem::remove(temporary);
-  // O_EXCL: never through a link left at the temporary name.
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + temporary.string() + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = errno;
-      ::close(fd);
-      std::filesystem::remove(temporary);
-      throw std::runtime_error("cannot write " + temporary.string() + ": " + std::strerror(saved));
-    }
-    done += size_t(n);
-  }
-  if (::close(fd) != 0) throw std::runtime_error("cannot write " + temporary.string());
-  // rename replaces the name itself, never what a link there points to.
-  std::filesystem::rename(temporary, path);
+  std::string error;
+  if (!files::WriteWhole(path.string(), bytes, files::WriteRules{}, error))
+    throw std::runtime_error("cannot write " + path.string() + ": " + error);
 }
 
 int Usage() {
@@ -65,7 +44,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tools::IgnoreFileSizeSignal();
+  ::files::IgnoreFileSizeSignal();
   std::string source, out, preview, pictures, variant_name = "standard";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

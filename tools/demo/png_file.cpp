@@ -6,47 +6,16 @@
 #include <memory>
 #include <stdexcept>
 
+#include "files/png.h"
+
 namespace demo {
-namespace {
-
-void Append(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void NoFlush(png_structp) {}
-
-}  // namespace
 
 std::vector<uint8_t> EncodePng(const Canvas& canvas) {
+  std::vector<uint8_t> palette(256 * 3);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(canvas.palette()[i] * 4 + canvas.palette()[i] / 16);
   std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("libpng could not start");
-  }
-  std::vector<png_color> palette(256);
-  for (size_t i = 0; i < 256; ++i) {
-    auto widen = [&](size_t k) { return png_byte(canvas.palette()[3 * i + k] * 4 + canvas.palette()[3 * i + k] / 16); };
-    palette[i] = {widen(0), widen(1), widen(2)};
-  }
-  // libpng reports errors by longjmp; nothing here owns anything across it
-  // but the two structures, which the handler frees.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  if (!files::EncodeIndexedPng(canvas.width(), canvas.height(), canvas.pixels(), palette, out))
     throw std::runtime_error("libpng could not write a picture");
-  }
-  png_set_write_fn(png, &out, Append, NoFlush);
-  png_set_IHDR(png, info, png_uint_32(canvas.width()), png_uint_32(canvas.height()), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette.data(), 256);
-  png_write_info(png, info);
-  for (int y = 0; y < canvas.height(); ++y) {
-    png_write_row(png, const_cast<png_bytep>(canvas.pixels().data() + size_t(y) * size_t(canvas.width())));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return out;
 }
 

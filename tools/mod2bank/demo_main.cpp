@@ -7,8 +7,8 @@
 #include <string>
 
 #include "demo_tune.h"
-#include "standard_output.h"
-#include "tool_files.h"
+#include "files/standard_output.h"
+#include "files/files.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int Run(int argc, char** argv) {
   }
   const auto tune = mod2bank::DemoTune();
   std::string error;
-  if (!tools::WriteWhole(arg, tune, {}, error)) {
+  if (!files::WriteWhole(arg, tune, {}, error)) {
     std::cerr << "vorne-demo-tune: " << arg << ": " << error << "\n";
     return 1;
   }
@@ -44,6 +44,6 @@ int Run(int argc, char** argv) {
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
 int main(int argc, char** argv) {
-  tools::IgnoreFileSizeSignal();
-  return tools::ExitAfterReport("vorne-demo-tune", Run(argc, argv));
+  ::files::IgnoreFileSizeSignal();
+  return ::files::ExitAfterReport("vorne-demo-tune", Run(argc, argv));
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "convert.h"
-#include "standard_output.h"
-#include "tool_files.h"
+#include "files/standard_output.h"
+#include "files/files.h"
 #include "vorne_version.h"
 
 namespace {
@@ -62,7 +62,7 @@ int Run(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage("needs a module and an output file");
   std::string error;
-  auto mod = tools::ReadInput(files[0], error);
+  auto mod = ::files::ReadInput(files[0], error);
   if (!mod) {
     std::cerr << "vorne-mod2bank: " << files[0] << ": " << error << "\n";
     return 1;
@@ -73,7 +73,7 @@ int Run(int argc, char** argv) {
     std::cerr << "vorne-mod2bank: " << files[0] << ": " << error << "\n";
     return 1;
   }
-  if (!tools::WriteWhole(files[1], entry, {}, error)) {
+  if (!::files::WriteWhole(files[1], entry, {}, error)) {
     std::cerr << "vorne-mod2bank: " << files[1] << ": " << error << "\n";
     return 1;
   }
@@ -87,6 +87,6 @@ int Run(int argc, char** argv) {
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
 int main(int argc, char** argv) {
-  tools::IgnoreFileSizeSignal();
-  return tools::ExitAfterReport("vorne-mod2bank", Run(argc, argv));
+  ::files::IgnoreFileSizeSignal();
+  return ::files::ExitAfterReport("vorne-mod2bank", Run(argc, argv));
 }

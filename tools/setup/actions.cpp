@@ -9,7 +9,7 @@
 
 #include "key_names.h"
 #include "report.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 namespace setup {
 
@@ -33,8 +33,8 @@ bool Confirm(const std::string& question, bool yes) {
   return false;
 }
 
-tools::WriteRules ProgramRules() {
-  tools::WriteRules rules;
+::files::WriteRules ProgramRules() {
+  ::files::WriteRules rules;
   rules.refuse_read_only = true;
   rules.refuse_link = true;
   rules.in_place_fallback = true;
@@ -53,7 +53,7 @@ bool WritePlayers(const Place& place, const std::string& name, std::span<const u
     error = place.user.string() + ": " + std::strerror(errno);
     return false;
   }
-  const bool written = tools::WriteWholeAt(dir_fd, file, bytes, ProgramRules(), error);
+  const bool written = ::files::WriteWholeAt(dir_fd, file, bytes, ProgramRules(), error);
   ::close(dir_fd);
   if (!written) error = PlayersWords((place.user / file).string() + ": " + error);
   return written;

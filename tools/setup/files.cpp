@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "install/install.h"
-#include "tool_files.h"
+#include "files/files.h"
 
 namespace setup {
 
@@ -63,7 +63,7 @@ RecordFile ReadRecordFile(const Place& place, std::string_view name, size_t size
   // Read as the program opens it: a directory or a device is read no
   // further than the record goes.
   std::string error;
-  auto bytes = tools::ReadInput(path->string(), error, tools::kMaxInputBytes);
+  auto bytes = files::ReadInput(path->string(), error, files::kMaxInputBytes);
   if (!bytes) {
     file.error = error;
     return file;
@@ -94,11 +94,11 @@ bool WriteSettings(const Place& place, const formats::SettingsRecord& record, st
     return false;
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-  tools::WriteRules rules;
+  files::WriteRules rules;
   rules.refuse_read_only = true;
   rules.refuse_link = true;
   rules.in_place_fallback = true;
-  const bool written = tools::WriteWholeAt(dir_fd, name, {bytes, sizeof record}, rules, error);
+  const bool written = files::WriteWholeAt(dir_fd, name, {bytes, sizeof record}, rules, error);
   ::close(dir_fd);
   if (!written) error = (place.user / name).string() + ": " + error;
   return written;

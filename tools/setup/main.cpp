@@ -24,15 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "directory_lock.h"
+#include "files/directory_lock.h"
 #include "actions.h"
 #include "fields.h"
 #include "files.h"
 #include "key_names.h"
 #include "report.h"
-#include "standard_output.h"
+#include "files/standard_output.h"
 #include "terminal_keys.h"
-#include "tool_files.h"
+#include "files/files.h"
 #include "vorne_version.h"
 
 namespace {
@@ -277,7 +277,7 @@ int Run(int argc, char** argv) {
   if (command == "set") {
     // Read, changed and written under the directory's lock, so two runs at
     // once cannot lose one's change; a menu holds it for its whole run.
-    tools::DirectoryLock lock;
+    ::files::DirectoryLock lock;
     if (!lock.Take(place.user, 3000)) {
       std::cerr << "vorne-setup: " << setup::Printable(place.user.string())
                 << " is in use by a menu or another vorne-setup; nothing written\n";
@@ -298,6 +298,6 @@ int Run(int argc, char** argv) {
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
 int main(int argc, char** argv) {
-  tools::IgnoreFileSizeSignal();
-  return tools::ExitAfterReport("vorne-setup", Run(argc, argv));
+  ::files::IgnoreFileSizeSignal();
+  return ::files::ExitAfterReport("vorne-setup", Run(argc, argv));
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-namespace tools {
+namespace files {
 
 // Flushes standard output (C's stdout and std::cout). True when everything
 // written there so far has gone out; otherwise false, after the line
@@ -17,4 +17,4 @@ bool StandardOutputWritten(std::string_view tool);
 // be written. Every tool's main ends through it.
 int ExitAfterReport(std::string_view tool, int status);
 
-}  // namespace tools
+}  // namespace files

@@ -1,4 +1,4 @@
-#include "tool_files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace tools {
+namespace files {
 
 namespace {
 
@@ -122,14 +122,18 @@ std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::stri
   return bytes;
 }
 
-bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> bytes, const WriteRules& rules,
-                  std::string& error) {
+namespace {
+
+// Whether `name` in `dir_fd` may be replaced under `rules`; `mode` then holds
+// the permission bits a replaced file keeps, `keep_mode` whether there is one.
+bool CheckTarget(int dir_fd, const std::string& name, const WriteRules& rules, mode_t& mode, bool& keep_mode,
+                 std::string& error) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
     error = "not a file name";
     return false;
   }
-  mode_t mode = 0666;
-  bool keep_mode = false;
+  mode = 0666;
+  keep_mode = false;
   struct stat st {};
   if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -158,17 +162,63 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
     error = SystemError();
     return false;
   }
+  return true;
+}
 
+// The new file beside `name`, created never through a link, with the mode
+// the target keeps; -1 with errno set when it cannot be made.
+int CreateBeside(int dir_fd, const std::string& temporary, bool keep_mode, mode_t mode) {
+  const int fd = ::openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0 && keep_mode && ::fchmod(fd, mode) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlinkat(dir_fd, temporary.c_str(), 0);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+bool IsStream(const std::string& path, const WriteRules& rules) {
+  struct stat st {};
+  return rules.stream_to_devices && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
+// Where `path` is written under `rules`: its directory, opened as
+// `dir_fd`, and its name there; false with the reason in `error`.
+bool OpenTarget(const std::string& path, const WriteRules& rules, Descriptor& dir_fd, std::filesystem::path& target,
+                std::string& error) {
+  target = path;
+  if (rules.follow_link) {
+    auto resolved = LinkTarget(target, error);
+    if (!resolved) return false;
+    target = *resolved;
+  }
+  const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
+  dir_fd.Reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() < 0) {
+    error = parent.string() + ": " + SystemError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> bytes, const WriteRules& rules,
+                  std::string& error) {
+  mode_t mode = 0666;
+  bool keep_mode = false;
+  if (!CheckTarget(dir_fd, name, rules, mode, keep_mode, error)) return false;
   const std::string temporary = TemporaryName(name);
-  Descriptor fd(::openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  Descriptor fd(CreateBeside(dir_fd, temporary, keep_mode, mode));
   if (fd.get() < 0) {
     error = SystemError();
     if (rules.in_place_fallback && (errno == EACCES || errno == EPERM || errno == EROFS) && keep_mode)
       return WriteInPlace(dir_fd, name, bytes, error);
     return false;
   }
-  const bool written = WriteAll(fd.get(), bytes) && (!keep_mode || ::fchmod(fd.get(), mode) == 0) &&
-                       ::fsync(fd.get()) == 0;
+  const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   if (!written || ::close(fd.Release()) != 0 ||
       ::renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
     error = SystemError();
@@ -180,8 +230,7 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
 
 bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const WriteRules& rules,
                 std::string& error) {
-  if (struct stat st {}; rules.stream_to_devices && ::stat(path.c_str(), &st) == 0 &&
-                         (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+  if (IsStream(path, rules)) {
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0 || !WriteAll(fd.get(), bytes) || ::close(fd.Release()) != 0) {
       error = SystemError();
@@ -189,21 +238,69 @@ bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const W
     }
     return true;
   }
-  std::filesystem::path target = path;
-  if (rules.follow_link) {
-    auto resolved = LinkTarget(target, error);
-    if (!resolved) return false;
-    target = *resolved;
-  }
-  const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : ".";
-  Descriptor dir_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() < 0) {
-    error = parent.string() + ": " + SystemError();
-    return false;
-  }
+  Descriptor dir_fd(-1);
+  std::filesystem::path target;
+  if (!OpenTarget(path, rules, dir_fd, target, error)) return false;
   return WriteWholeAt(dir_fd.get(), target.filename().string(), bytes, rules, error);
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-}  // namespace tools
+bool FileInProgress::Open(const std::string& path, const WriteRules& rules, std::string& error) {
+  Discard();
+  if (IsStream(path, rules)) {
+    stream_ = std::fopen(path.c_str(), "w");
+    if (!stream_) error = SystemError();
+    return stream_ != nullptr;
+  }
+  Descriptor dir_fd(-1);
+  std::filesystem::path target;
+  if (!OpenTarget(path, rules, dir_fd, target, error)) return false;
+  const std::string name = target.filename().string();
+  mode_t mode = 0666;
+  bool keep_mode = false;
+  if (!CheckTarget(dir_fd.get(), name, rules, mode, keep_mode, error)) return false;
+  const std::string temporary = TemporaryName(name);
+  const int fd = CreateBeside(dir_fd.get(), temporary, keep_mode, mode);
+  if (fd < 0) {
+    error = SystemError();
+    return false;
+  }
+  stream_ = ::fdopen(fd, "w");
+  if (!stream_) {
+    error = SystemError();
+    ::close(fd);
+    ::unlinkat(dir_fd.get(), temporary.c_str(), 0);
+    return false;
+  }
+  path_ = target.string();
+  temporary_ = (target.has_parent_path() ? target.parent_path() / temporary : std::filesystem::path(temporary)).string();
+  return true;
+}
+
+bool FileInProgress::Commit(std::string& error) {
+  if (!stream_) return false;
+  bool ok = std::fflush(stream_) == 0 && (temporary_.empty() || ::fsync(::fileno(stream_)) == 0);
+  if (!ok) error = SystemError();
+  if (std::fclose(stream_) != 0 && ok) {
+    ok = false;
+    error = SystemError();
+  }
+  stream_ = nullptr;
+  if (ok && !temporary_.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error = SystemError();
+  }
+  if (ok) temporary_.clear();
+  Discard();
+  return ok;
+}
+
+void FileInProgress::Discard() {
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace files

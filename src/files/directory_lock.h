@@ -12,7 +12,7 @@
 #pragma once
 #include <filesystem>
 
-namespace tools {
+namespace files {
 
 class DirectoryLock {
  public:
@@ -31,4 +31,4 @@ class DirectoryLock {
   int fd_ = -1;
 };
 
-}  // namespace tools
+}  // namespace files

@@ -1,4 +1,5 @@
-// How the tools read their inputs and write their outputs.
+// How the hosts, the tools and the machine's trace read their inputs and
+// write their outputs.
 //
 // An input is read whole only when it is a file of sane size: a directory, or
 // a device that never ends, gives a message instead of an exception or a run
@@ -14,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +23,7 @@
 
 #include <unistd.h>
 
-namespace tools {
+namespace files {
 
 // Closes the descriptor when it goes.
 class Descriptor {
@@ -33,6 +35,11 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
+  // Closes the descriptor held and holds `fd`.
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   int Release() {
     const int fd = fd_;
     fd_ = -1;
@@ -86,4 +93,29 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
 // disk, a tool's exit 1).
 void IgnoreFileSizeSignal();
 
-}  // namespace tools
+// A file written as it goes and put in place whole by Commit, under the
+// rules of WriteWhole (a FIFO or a device takes the bytes as they come);
+// dropped, the target as it was, when it is not committed.
+class FileInProgress {
+ public:
+  FileInProgress() = default;
+  ~FileInProgress() { Discard(); }
+  FileInProgress(const FileInProgress&) = delete;
+  FileInProgress& operator=(const FileInProgress&) = delete;
+  // Opens the new file for `path`; false with the reason in `error`.
+  bool Open(const std::string& path, const WriteRules& rules, std::string& error);
+  // The open file's stream; null when none is open.
+  std::FILE* stream() const { return stream_; }
+  // Flushes the bytes to the disk and renames the new file over the target;
+  // false with the reason in `error`, the target then as it was.
+  bool Commit(std::string& error);
+  // Closes and removes the new file.
+  void Discard();
+
+ private:
+  std::FILE* stream_ = nullptr;
+  std::string path_;       // the target
+  std::string temporary_;  // the new file until Commit; empty: the target itself
+};
+
+}  // namespace files

@@ -1,11 +1,11 @@
-#include "standard_output.h"
+#include "files/standard_output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
-namespace tools {
+namespace files {
 
 bool StandardOutputWritten(std::string_view tool) {
   static bool reported = false;
@@ -32,4 +32,4 @@ int ExitAfterReport(std::string_view tool, int status) {
   return written || status != 0 ? status : 1;
 }
 
-}  // namespace tools
+}  // namespace files

@@ -1,4 +1,4 @@
-#include "directory_lock.h"
+#include "files/directory_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace tools {
+namespace files {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
@@ -32,4 +32,4 @@ bool DirectoryLock::Take(const std::filesystem::path& dir, int wait_ms) {
   return true;
 }
 
-}  // namespace tools
+}  // namespace files

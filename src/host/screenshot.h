@@ -7,8 +7,10 @@
 #include <vector>
 
 namespace machine {
-
 class Machine;
+}  // namespace machine
+
+namespace host {
 
 // Writes the displayed frame to `path`: a name ending in .raw gets the 64000
 // palette indexes of the shown mode 13h screen followed by the 768 bytes of
@@ -17,10 +19,6 @@ class Machine;
 // screenshot holds the video memory the graphics mode would show (from the
 // latched start address) and the DAC. Returns false with `error` set when
 // the file cannot be written.
-bool WriteScreenshot(const Machine& machine, const std::filesystem::path& path, std::string& error);
+bool WriteScreenshot(const machine::Machine& machine, const std::filesystem::path& path, std::string& error);
 
-// `height` rows of `width` RGB pixels as a PNG file's bytes, appended to
-// `out`; false when libpng fails.
-bool EncodePng(int width, int height, std::span<const uint8_t> rgb, std::vector<uint8_t>& out);
-
-}  // namespace machine
+}  // namespace host

@@ -1,0 +1,126 @@
+// The files library: a file written as it goes is put in place whole or not
+// at all, under the same rules as a file written at once; the PNG and WAV
+// encoders refuse what they cannot encode and say what they hold.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/files.h"
+#include "files/png.h"
+#include "files/wav.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const test::ScratchDir& dir, const std::string& name) {
+  const auto bytes = dir.Read(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+size_t EntryCount(const fs::path& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(FileInProgress, IsInPlaceOnlyWhenCommitted) {
+  for (const bool commit : {false, true}) {
+    test::ScratchDir dir;
+    dir.Write("run.trace", std::string("old lines\n"));
+    ::chmod((dir / "run.trace").c_str(), 0640);
+    {
+      files::FileInProgress file;
+      std::string error;
+      ASSERT_TRUE(file.Open((dir / "run.trace").string(), files::WriteRules{}, error)) << error;
+      std::fputs("new lines\n", file.stream());
+      std::fflush(file.stream());
+      // Until it is committed, the target holds its old bytes.
+      EXPECT_EQ(Text(dir, "run.trace"), "old lines\n");
+      if (commit) {
+        EXPECT_TRUE(file.Commit(error)) << error;
+      }
+    }
+    EXPECT_EQ(Text(dir, "run.trace"), commit ? "new lines\n" : "old lines\n") << commit;
+    // No new file is left beside it, and a replaced file keeps its mode.
+    EXPECT_EQ(EntryCount(dir.path()), 1u) << commit;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "run.trace").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << commit;
+  }
+}
+
+TEST(FileInProgress, ReplacesALinkOfItsNameAndRefusesWhatItMustNotReplace) {
+  test::ScratchDir dir;
+  dir.Write("elsewhere", std::string("kept\n"));
+  fs::create_symlink(dir / "elsewhere", dir / "linked");
+  dir.Write("shared", std::string("kept\n"));
+  fs::create_hard_link(dir / "shared", dir / "shared-too");
+  fs::create_directory(dir / "folder");
+  struct Case {
+    std::string name;
+    bool opens;
+    std::string says;
+  } cases[] = {
+      {"linked", true, ""},
+      {"shared", false, "hard links"},
+      {"folder", false, "is a directory"},
+      {"missing/run.trace", false, "missing"},
+  };
+  for (const auto& c : cases) {
+    files::FileInProgress file;
+    std::string error;
+    const bool opened = file.Open((dir / c.name).string(), files::WriteRules{}, error);
+    ASSERT_EQ(opened, c.opens) << c.name << ": " << error;
+    if (!opened) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+      continue;
+    }
+    std::fputs("new\n", file.stream());
+    ASSERT_TRUE(file.Commit(error)) << error;
+  }
+  // The link was replaced by the new file; what it pointed to is untouched.
+  EXPECT_FALSE(fs::is_symlink(dir / "linked"));
+  EXPECT_EQ(Text(dir, "linked"), "new\n");
+  EXPECT_EQ(Text(dir, "elsewhere"), "kept\n");
+  EXPECT_EQ(Text(dir, "shared"), "kept\n");
+}
+
+TEST(Png, EncodersRefuseTooFewPixelsOrColoursAndNameTheSize) {
+  std::vector<uint8_t> out;
+  EXPECT_FALSE(files::EncodePng(4, 3, std::vector<uint8_t>(4 * 3 * 3 - 1), out));
+  EXPECT_FALSE(files::EncodeIndexedPng(4, 3, std::vector<uint8_t>(11), std::vector<uint8_t>(768), out));
+  EXPECT_FALSE(files::EncodeIndexedPng(4, 3, std::vector<uint8_t>(12), std::vector<uint8_t>(767), out));
+  EXPECT_TRUE(out.empty());
+  for (const bool indexed : {false, true}) {
+    out.clear();
+    ASSERT_TRUE(indexed ? files::EncodeIndexedPng(4, 3, std::vector<uint8_t>(12), std::vector<uint8_t>(768), out)
+                        : files::EncodePng(4, 3, std::vector<uint8_t>(36), out));
+    ASSERT_GT(out.size(), 26u);
+    EXPECT_EQ(std::string(out.begin() + 1, out.begin() + 4), "PNG");
+    // IHDR: width and height big-endian, then bit depth 8 and the colour type.
+    EXPECT_EQ(out[19], 4);
+    EXPECT_EQ(out[23], 3);
+    EXPECT_EQ(out[24], 8);
+    EXPECT_EQ(out[25], indexed ? 3 : 2);
+  }
+}
+
+TEST(Wav, HeaderCountsTheSamplesAtTheirRate) {
+  const std::vector<uint8_t> samples = {0x80, 0x81, 0x7f};
+  const auto bytes = files::EncodeWav(22222, samples);
+  ASSERT_EQ(bytes.size(), 44u + samples.size());
+  auto word = [&](size_t at) { return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(word(4), 36u + samples.size());
+  EXPECT_EQ(word(24), 22222u);  // samples a second
+  EXPECT_EQ(word(28), 22222u);  // bytes a second: one byte a sample
+  EXPECT_EQ(word(40), samples.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()), samples);
+}
+
+}  // namespace
