@@ -58,9 +58,12 @@ static_assert([] {
 }());
 
 // A match copy may write up to this many bytes past its end (whole 16-byte
-// moves); every output buffer keeps that much room behind a token.
+// moves); every output buffer keeps that much room behind a token. The fast
+// loop decodes up to three tokens after one check of the room, so the sinks
+// keep room for three.
 constexpr size_t kCopyOvershoot = 16;
 constexpr size_t kTokenRoom = kMaxMatch + kCopyOvershoot;
+constexpr size_t kRoom = 3 * kTokenRoom;
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
@@ -134,7 +137,7 @@ struct VectorSink {
   // `out` is lengthened this much at a time within the capacity reserved
   // for it: its new bytes are zeroed by the vector a little ahead of the
   // decoder, in the cache, instead of a whole guess of the output at once.
-  static constexpr size_t kStep = 1536;
+  static constexpr size_t kStep = 2048;
   std::vector<uint8_t>& out;
   size_t base;  // where this stream's output starts in `out`
   uint8_t* op = nullptr;
@@ -147,7 +150,7 @@ struct VectorSink {
     out.resize(out.size() + kStep);
     op = out.data() + pos;
     floor = out.data() + base;
-    limit = out.data() + out.size() - kTokenRoom;
+    limit = out.data() + out.size() - kRoom;
   }
   bool Room() {
     Lengthen();
@@ -164,7 +167,7 @@ struct WindowSink {
   static constexpr size_t kHistory = kMaxDictionarySize;
   static constexpr size_t kPieces = 6;
   const WriteFn& write;
-  uint8_t* window;  // kHistory + kPieces * kWritePieceSize + kTokenRoom bytes
+  uint8_t* window;  // kHistory + kPieces * kWritePieceSize + kRoom bytes
   uint8_t* piece = window + kHistory;  // the piece being filled
   uint8_t* op = piece;
   uint8_t* limit = piece + kWritePieceSize;
@@ -191,7 +194,7 @@ struct WindowSink {
 
 struct WorkArea {
   uint8_t input[kReadRequestSize];
-  uint8_t window[WindowSink::kHistory + WindowSink::kPieces * kWritePieceSize + kTokenRoom];
+  uint8_t window[WindowSink::kHistory + WindowSink::kPieces * kWritePieceSize + kRoom];
 };
 static_assert(sizeof(WorkArea) <= kWorkAreaSize);
 static_assert(alignof(WorkArea) == 1);
@@ -279,6 +282,12 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
       count |= 56;
       if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
       if (!token(std::false_type{})) return result;
+      // The refill left at least 56 bits; most tokens take far fewer, and
+      // the next one or two then need no refill of their own.
+      if (count >= kMaxTokenBits) {
+        if (!token(std::false_type{})) return result;
+        if (count >= kMaxTokenBits && !token(std::false_type{})) return result;
+      }
       continue;
     }
     while (count <= 56) {
@@ -328,7 +337,7 @@ ExplodeResult Explode(std::span<const uint8_t> in, std::vector<uint8_t>& out, si
   // Typical data packs to a third or a quarter; the buffer doubles if not.
   // The first guess is capped so that a large input does not reserve four
   // times its size before anything is known about it.
-  out.reserve(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kTokenRoom);
+  out.reserve(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kRoom);
   sink.Lengthen();
   size_t unused = 0;
   const ExplodeResult result = Decode(source, sink, &unused);
