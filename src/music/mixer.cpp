@@ -188,6 +188,57 @@ __attribute__((target("avx2"))) void WideRun(const int8_t* sample, int factor, u
   }
 }
 
+// Steps from 101h up to 200h, 32 output bytes at a time: eight output
+// bytes read at most 15 source bytes past the first one's, so each quarter
+// of the vector has a window of its own, loaded from its first position.
+// Vector A holds the windows of output bytes 0 and 16, one a lane, vector B
+// those of bytes 8 and 24; each is shuffled by the lane's indexes (words
+// 0..7 from A's fractions, 8..15 from B's) and the low half of each lane
+// taken from A, the high half from B.
+__attribute__((target("avx2"))) void WideHalfRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
+                                                   uint8_t* row, uint32_t run) {
+  const __m256i f = _mm256_set1_epi16(int16_t(factor));
+  const __m256i low_byte = _mm256_set1_epi16(0xFF);
+  // Words k = 0..7 of each lane: k x step; with the fraction at most
+  // 255 + 7 x 200h.
+  const __m256i steps =
+      _mm256_mullo_epi16(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi16(int16_t(step)));
+  const __m256i advance = _mm256_set1_epi16(int16_t(32 * step));
+  const __m256i lane_one = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, int16_t(16 * step), int16_t(16 * step),
+                                             int16_t(16 * step), int16_t(16 * step), int16_t(16 * step),
+                                             int16_t(16 * step), int16_t(16 * step), int16_t(16 * step));
+  __m256i fraction_a = _mm256_and_si256(_mm256_add_epi16(_mm256_set1_epi16(int16_t(at & 0xFF)), lane_one), low_byte);
+  __m256i fraction_b = _mm256_and_si256(
+      _mm256_add_epi16(_mm256_set1_epi16(int16_t((at + 8 * step) & 0xFF)), lane_one), low_byte);
+  const __m256i zero = _mm256_setzero_si256();
+  for (uint32_t k = 0; k < run; k += 32, at += 32 * step) {
+    // A window whose output bytes lie wholly past the run is never used and
+    // may start past the pass's end: it then loads the first window again.
+    const uint32_t first = at >> 8;
+    const uint32_t base8 = k + 8 < run ? (at + 8 * step) >> 8 : first;
+    const uint32_t base16 = k + 16 < run ? (at + 16 * step) >> 8 : first;
+    const uint32_t base24 = k + 24 < run ? (at + 24 * step) >> 8 : first;
+    const __m256i window_a = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base16)), 1);
+    const __m256i window_b = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base8))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base24)), 1);
+    const __m256i index = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(fraction_a, steps), 8),
+                                              _mm256_srli_epi16(_mm256_add_epi16(fraction_b, steps), 8));
+    const __m256i s =
+        _mm256_blend_epi32(_mm256_shuffle_epi8(window_a, index), _mm256_shuffle_epi8(window_b, index), 0xCC);
+    __m256i c = _mm256_packs_epi16(_mm256_mulhi_epi16(_mm256_unpacklo_epi8(zero, s), f),
+                                   _mm256_mulhi_epi16(_mm256_unpackhi_epi8(zero, s), f));
+    if (run - k < 32)
+      c = _mm256_and_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + 32 - (run - k))));
+    __m256i* out = reinterpret_cast<__m256i*>(row + k);
+    _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out), c));
+    fraction_a = _mm256_and_si256(_mm256_add_epi16(fraction_a, advance), low_byte);
+    fraction_b = _mm256_and_si256(_mm256_add_epi16(fraction_b, advance), low_byte);
+  }
+}
+
 struct VectorSupport {
   bool ssse3, avx2;
 };
@@ -210,6 +261,10 @@ void RenderVoice(Voice& v, uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
     if (kVectors.avx2 && v.step <= 0x100)
       WideRun(v.sample, v.factor, v.at, v.step, row + i, run);
+    // The 32-byte form costs more to set up: short runs (a short loop's
+    // passes) keep to 16 bytes.
+    else if (kVectors.avx2 && v.step <= 0x200 && run >= 96)
+      WideHalfRun(v.sample, v.factor, v.at, v.step, row + i, run);
     else if (kVectors.ssse3 && v.step <= 0x200)
       ShuffleRun(v.sample, v.factor, v.at, v.step, row + i, run);
     else
