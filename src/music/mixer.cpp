@@ -281,11 +281,46 @@ void RenderVoice(Voice& v, uint8_t* row, uint32_t n) {
   }
 }
 
-// 80h into the row's first n bytes (and into some of its room past them),
+// 80h into the row's first n bytes (and into some of the row past them),
 // and the n bytes copied to the block, in whole vectors where there are
 // some; the library's string moves would do the same a few bytes a step.
+#ifdef VORNE_MIX_SHUFFLE
+// With AVX2 two 32-byte vectors a step; the copy's last vector ends at the
+// block's end, over bytes already copied where n is not a multiple of 32.
+__attribute__((target("avx2"))) void WideFillRow(uint8_t* row, uint32_t n) {
+  const __m256i silence = _mm256_set1_epi8(char(0x80));
+  for (uint32_t k = 0; k < n; k += 64) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row + k), silence);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row + k + 32), silence);
+  }
+}
+
+__attribute__((target("avx2"))) void WideCopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
+  if (n < 32) {
+    std::memcpy(out, row, n);
+    return;
+  }
+  uint32_t k = 0;
+  for (; k + 64 <= n; k += 64) {
+    const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(row + k));
+    const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(row + k + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 32), b);
+  }
+  if (k + 32 <= n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(row + k)));
+    k += 32;
+  }
+  if (k < n)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 32)));
+}
+#endif
+
 void FillRow(uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
+  if (kVectors.avx2) return WideFillRow(row, n);
   const __m128i silence = _mm_set1_epi8(char(0x80));
   for (uint32_t k = 0; k < n; k += 16) _mm_store_si128(reinterpret_cast<__m128i*>(row + k), silence);
 #else
@@ -295,6 +330,7 @@ void FillRow(uint8_t* row, uint32_t n) {
 
 void CopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
+  if (kVectors.avx2) return WideCopyRow(out, row, n);
   uint32_t k = 0;
   for (; k + 16 <= n; k += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_load_si128(reinterpret_cast<const __m128i*>(row + k)));
