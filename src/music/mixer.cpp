@@ -344,6 +344,9 @@ void CopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
 
 void MixChannels(uint8_t* out, uint16_t length) {
   Voice voices[4];
+  // The samples' blocks by their segments from the start of the 1 MB, which
+  // is what RealPointer(segment, 0) gives, looked up once.
+  const int8_t* const memory = reinterpret_cast<const int8_t*>(hw::Physical(0));
   for (size_t c = 0; c < 4; ++c) {
     Channel& ch = Channels[c];
     Voice& v = voices[c];
@@ -354,7 +357,7 @@ void MixChannels(uint8_t* out, uint16_t length) {
       continue;
     }
     // The volume factor once per channel and block.
-    v = Voice{&ch, reinterpret_cast<const int8_t*>(hw::RealPointer(ch.Sample, 0)), (ch.Volume * MasterVolume) >> 8,
+    v = Voice{&ch, memory + (uint32_t(ch.Sample) << 4), (ch.Volume * MasterVolume) >> 8,
               ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd, 0, true};
     EnterPass(v);
   }
