@@ -264,9 +264,9 @@ void RenderVoice(Voice& v, uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
     if (kVectors.avx2 && v.step <= 0x100)
       WideRun(v.sample, v.factor, v.at, v.step, row + i, run);
-    // The 32-byte form costs more to set up: short runs (a short loop's
-    // passes) keep to 16 bytes.
-    else if (kVectors.avx2 && v.step <= 0x200 && run >= 96)
+    // The 32-byte form costs more to set up: runs shorter than a vector
+    // (the ends of a short loop's passes) keep to 16 bytes.
+    else if (kVectors.avx2 && v.step <= 0x200 && run >= 32)
       WideHalfRun(v.sample, v.factor, v.at, v.step, row + i, run);
     else if (kVectors.ssse3 && v.step <= 0x200)
       ShuffleRun(v.sample, v.factor, v.at, v.step, row + i, run);
