@@ -1,10 +1,10 @@
 // Music render speed: the sequencer and the mixer producing 16393 Hz 8-bit
 // mono, against libxmp rendering the same module at the same rate and
 // format with interpolation off. The counter audio_s_per_cpu_s is seconds
-// of sound made per second of CPU. Each renderer plays two modules: the
+// of sound made per second of CPU. Each renderer plays three modules: the
 // demo data set's menu tune, and a busy one that keeps all four channels
-// sounding and changing on every row. PrintMusicTable() puts the two
-// side by side.
+// sounding and changing on every row, and an ordinary one (drums, bass
+// and lead). PrintMusicTable() puts them side by side.
 #include <benchmark/benchmark.h>
 #include <xmp.h>
 
@@ -81,6 +81,61 @@ BenchModule BusyModule() {
   return BenchModule{test::ModuleFile(song), test::ModuleEntry(song)};
 }
 
+// A module of the ordinary kind, as a tracker makes it and converted as the
+// demo data builder converts it: a kick and a snare struck once (a few
+// thousand bytes each), a bass on a short loop, a lead with a long one;
+// drums on the beats, bass notes every other row, a lead line every four
+// rows with a volume slide after it, and rests between.
+BenchModule RealModule() {
+  test::TestModule song;
+  song.title = "ordinary";
+  uint32_t seed = 12345;
+  auto noise = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 0xFF) - 128;
+  };
+  test::ModuleInstrument kick, snare, bass, lead;
+  for (int k = 0; k < 3200; ++k) {
+    const double decay = 1.0 - k / 3200.0;
+    kick.sample.push_back(int8_t(120 * decay * ((k / (8 + k / 200)) % 2 ? 1 : -1)));
+  }
+  for (int k = 0; k < 2600; ++k) snare.sample.push_back(int8_t(noise() * (2600 - k) / 2600));
+  for (int k = 0; k < 64; ++k) bass.sample.push_back(int8_t(k < 32 ? k * 7 - 110 : 110 - (k - 32) * 7));
+  bass.repeat_start = 0;
+  bass.repeat_length = 64;
+  for (int k = 0; k < 2400; ++k) lead.sample.push_back(int8_t(((k % 48) < 24 ? 90 : -90) + noise() / 16));
+  lead.repeat_start = 1200;
+  lead.repeat_length = 1200;
+  kick.volume = 64;
+  snare.volume = 56;
+  bass.volume = 48;
+  lead.volume = 40;
+  song.instruments = {kick, snare, bass, lead};
+  song.song_length = 4;
+  song.orders = {0, 1, 0, 2};
+  // Indexes into the period table (0 the highest note): a low bass and a
+  // lead around the middle.
+  const size_t bass_line[] = {35, 35, 28, 30, 32, 32, 25, 28};
+  const size_t lead_line[] = {18, 15, 13, 11, 13, 15, 18, 20};
+  for (int p = 0; p < 3; ++p) {
+    for (int row = 0; row < 64; ++row) {
+      if (row % 8 == 0) song.Cell(p, row, 0) = test::ModuleCell{music::PeriodTable[23], 1, 0, 0};
+      if (row % 8 == 4) song.Cell(p, row, 3) = test::ModuleCell{music::PeriodTable[20], 2, 0, 0};
+      if (row % 2 == 0) song.Cell(p, row, 1) = test::ModuleCell{music::PeriodTable[bass_line[(row / 2 + size_t(p)) % 8]], 3, 0, 0};
+      if (row % 4 == 0)
+        song.Cell(p, row, 2) = test::ModuleCell{music::PeriodTable[lead_line[(row / 4 + size_t(p)) % 8] - size_t(p)], 4, 0, 0};
+      else if (row % 4 == 2)
+        song.Cell(p, row, 2) = test::ModuleCell{0, 0, 0xA, 0x02};
+    }
+  }
+  BenchModule m;
+  m.file = test::ModuleFile(song);
+  mod2bank::Report report;
+  std::string error;
+  mod2bank::Convert(m.file, m.entry, report, error);
+  return m;
+}
+
 // The sequencer and mixer made ready to play `make`'s module at kRateHz;
 // false if the module does not load.
 bool StartOurs(BenchModule (*make)()) {
@@ -118,6 +173,7 @@ void MusicRenderOurs(benchmark::State& state, BenchModule (*make)()) {
 }
 BENCHMARK_CAPTURE(MusicRenderOurs, demo_tune, DemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MusicRenderOurs, busy, BusyModule)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicRenderOurs, ordinary, RealModule)->Unit(benchmark::kMillisecond);
 
 // libxmp made ready to play `make`'s module at kRateHz, 8-bit unsigned
 // mono, no interpolation; nullptr if it cannot load it.
@@ -160,6 +216,7 @@ void MusicRenderLibxmp(benchmark::State& state, BenchModule (*make)()) {
 }
 BENCHMARK_CAPTURE(MusicRenderLibxmp, demo_tune, DemoTune)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MusicRenderLibxmp, busy, BusyModule)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicRenderLibxmp, ordinary, RealModule)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -171,7 +228,8 @@ std::vector<bench::CountedCase> bench::MusicCountedCases() {
   };
   auto shared = std::make_shared<Shared>();
   std::vector<CountedCase> cases;
-  const std::pair<const char*, BenchModule (*)()> modules[] = {{"demo_tune", DemoTune}, {"busy", BusyModule}};
+  const std::pair<const char*, BenchModule (*)()> modules[] = {
+      {"demo_tune", DemoTune}, {"busy", BusyModule}, {"ordinary", RealModule}};
   const uint64_t samples = uint64_t(kBlocks) * kBlock;
   for (const auto& [name, make] : modules) {
     cases.push_back({"music", std::string(name) + "/ours", samples,

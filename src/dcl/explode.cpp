@@ -15,12 +15,13 @@ using namespace format;
 // all three codes are complete, every index finds a symbol.
 struct LiteralEntry {
   uint8_t symbol;
-  uint8_t bits;
+  uint8_t bits;  // with the flag bit before the code
 };
 struct LengthEntry {
   uint16_t base;
-  uint8_t code_bits;
-  uint8_t extra_bits;
+  uint16_t extra_mask;  // of the extra bits, which follow at `shift`
+  uint8_t shift;        // the flag bit and the code
+  uint8_t bits;         // the flag bit, the code and the extra bits
 };
 struct DistanceEntry {
   uint8_t high;
@@ -38,10 +39,12 @@ constexpr auto DecodingTable(const Codes& codes, MakeEntry make_entry) {
 }
 
 constexpr auto kLiteralTable = DecodingTable<kMaxLiteralCodeBits>(
-    kLiteralCodes, [](unsigned s) { return LiteralEntry{static_cast<uint8_t>(s), kLiteralCodes[s].bits}; });
+    kLiteralCodes, [](unsigned s) { return LiteralEntry{static_cast<uint8_t>(s), static_cast<uint8_t>(1 + kLiteralCodes[s].bits)}; });
 
 constexpr auto kLengthTable = DecodingTable<kMaxLengthCodeBits>(kLengthCodes, [](unsigned s) {
-  return LengthEntry{kLengthBase[s], kLengthCodes[s].bits, kLengthExtraBits[s]};
+  return LengthEntry{kLengthBase[s], static_cast<uint16_t>((1u << kLengthExtraBits[s]) - 1),
+                     static_cast<uint8_t>(1 + kLengthCodes[s].bits),
+                     static_cast<uint8_t>(1 + kLengthCodes[s].bits + kLengthExtraBits[s])};
 });
 
 constexpr auto kDistanceTable = DecodingTable<kMaxDistanceCodeBits>(
@@ -49,18 +52,21 @@ constexpr auto kDistanceTable = DecodingTable<kMaxDistanceCodeBits>(
 
 static_assert([] {
   for (const auto& e : kLiteralTable)
-    if (e.bits == 0) return false;
+    if (e.bits < 2) return false;
   for (const auto& e : kLengthTable)
-    if (e.code_bits == 0) return false;
+    if (e.shift < 2) return false;
   for (const auto& e : kDistanceTable)
     if (e.bits == 0) return false;
   return true;
 }());
 
 // A match copy may write up to this many bytes past its end (whole 16-byte
-// moves); every output buffer keeps that much room behind a token.
+// moves); every output buffer keeps that much room behind a token. The fast
+// loop decodes up to three tokens after one check of the room, so the sinks
+// keep room for three.
 constexpr size_t kCopyOvershoot = 16;
 constexpr size_t kTokenRoom = kMaxMatch + kCopyOvershoot;
+constexpr size_t kRoom = 3 * kTokenRoom;
 
 inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
@@ -134,7 +140,7 @@ struct VectorSink {
   // `out` is lengthened this much at a time within the capacity reserved
   // for it: its new bytes are zeroed by the vector a little ahead of the
   // decoder, in the cache, instead of a whole guess of the output at once.
-  static constexpr size_t kStep = 1536;
+  static constexpr size_t kStep = 2048;
   std::vector<uint8_t>& out;
   size_t base;  // where this stream's output starts in `out`
   uint8_t* op = nullptr;
@@ -147,7 +153,7 @@ struct VectorSink {
     out.resize(out.size() + kStep);
     op = out.data() + pos;
     floor = out.data() + base;
-    limit = out.data() + out.size() - kTokenRoom;
+    limit = out.data() + out.size() - kRoom;
   }
   bool Room() {
     Lengthen();
@@ -164,7 +170,7 @@ struct WindowSink {
   static constexpr size_t kHistory = kMaxDictionarySize;
   static constexpr size_t kPieces = 6;
   const WriteFn& write;
-  uint8_t* window;  // kHistory + kPieces * kWritePieceSize + kTokenRoom bytes
+  uint8_t* window;  // kHistory + kPieces * kWritePieceSize + kRoom bytes
   uint8_t* piece = window + kHistory;  // the piece being filled
   uint8_t* op = piece;
   uint8_t* limit = piece + kWritePieceSize;
@@ -191,7 +197,7 @@ struct WindowSink {
 
 struct WorkArea {
   uint8_t input[kReadRequestSize];
-  uint8_t window[WindowSink::kHistory + WindowSink::kPieces * kWritePieceSize + kTokenRoom];
+  uint8_t window[WindowSink::kHistory + WindowSink::kPieces * kWritePieceSize + kRoom];
 };
 static_assert(sizeof(WorkArea) <= kWorkAreaSize);
 static_assert(alignof(WorkArea) == 1);
@@ -207,9 +213,28 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
   unsigned phantom = 0;
   bool input_ended = false;
   const uint64_t low_mask = (1u << dictionary_bits) - 1;
+  // The sink's and the source's pointers in locals: the output bytes stored
+  // through op could otherwise alias them, and they would be read again
+  // after every byte.
+  uint8_t* op = out.op;
+  const uint8_t* limit = out.limit;
+  const uint8_t* floor = out.floor;
+  auto room = [&] {
+    out.op = op;
+    if (!out.Room()) return false;
+    op = out.op;
+    limit = out.limit;
+    floor = out.floor;
+    return true;
+  };
 
   // Everything decoded so far is handed on, unless the output itself failed.
+  const uint8_t* ip = in.ip;
+  const uint8_t* end = in.end;
+
   auto stop = [&](ExplodeResult result, bool output_failed = false) {
+    out.op = op;
+    in.ip = ip;
     *unused_bytes = (count - phantom) / 8;
     if (!output_failed && !out.Finish()) return ExplodeResult::CallbackFailed;
     return result;
@@ -230,7 +255,7 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
       uint8_t byte;
       if constexpr (kAscii) {
         const LiteralEntry e = kLiteralTable[(bits >> 1) & ((1u << kMaxLiteralCodeBits) - 1)];
-        used = 1u + e.bits;
+        used = e.bits;
         byte = e.symbol;
       } else {
         used = 9;
@@ -239,14 +264,13 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
       if (kCareful && used + phantom > count) return result = cut_short(), false;
       bits >>= used;
       count -= used;
-      *out.op++ = byte;
+      *op++ = byte;
       return true;
     }
 
     const LengthEntry le = kLengthTable[(bits >> 1) & ((1u << kMaxLengthCodeBits) - 1)];
-    unsigned used = 1u + le.code_bits;
-    const unsigned length = le.base + static_cast<unsigned>((bits >> used) & ((1u << le.extra_bits) - 1));
-    used += le.extra_bits;
+    const unsigned length = le.base + static_cast<unsigned>((bits >> le.shift) & le.extra_mask);
+    unsigned used = le.bits;
     if (length == kEndLength) {
       if (kCareful && used + phantom > count) return result = cut_short(), false;
       bits >>= used;
@@ -264,37 +288,46 @@ ExplodeResult DecodeTokens(Source& in, Sink& out, unsigned dictionary_bits, size
       used += dictionary_bits;
     }
     if (kCareful && used + phantom > count) return result = cut_short(), false;
-    if (distance > static_cast<size_t>(out.op - out.floor)) return result = stop(ExplodeResult::DistanceTooFar), false;
+    if (distance > static_cast<size_t>(op - floor)) return result = stop(ExplodeResult::DistanceTooFar), false;
     bits >>= used;
     count -= used;
-    CopyMatch(out.op, distance, length);
-    out.op += length;
+    CopyMatch(op, distance, length);
+    op += length;
     return true;
   };
 
   for (;;) {
-    if (in.end - in.ip >= 8) {
-      bits |= Load64(in.ip) << count;
-      in.ip += (63 - count) >> 3;
+    if (end - ip >= 8) {
+      bits |= Load64(ip) << count;
+      ip += (63 - count) >> 3;
       count |= 56;
-      if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
+      if (op >= limit && !room()) return stop(ExplodeResult::CallbackFailed, true);
       if (!token(std::false_type{})) return result;
+      // The refill left at least 56 bits; most tokens take far fewer, and
+      // the next one or two then need no refill of their own.
+      if (count >= kMaxTokenBits) {
+        if (!token(std::false_type{})) return result;
+        if (count >= kMaxTokenBits && !token(std::false_type{})) return result;
+      }
       continue;
     }
     while (count <= 56) {
-      if (in.ip != in.end) {
-        bits |= static_cast<uint64_t>(*in.ip++) << count;
+      if (ip != end) {
+        bits |= static_cast<uint64_t>(*ip++) << count;
         count += 8;
       } else if (input_ended) {
         count += 8;
         phantom += 8;
       } else {
+        in.ip = ip;
         const int more = in.More();
+        ip = in.ip;
+        end = in.end;
         if (more < 0) return stop(ExplodeResult::CallbackFailed);
         input_ended = more == 0;
       }
     }
-    if (out.op >= out.limit && !out.Room()) return stop(ExplodeResult::CallbackFailed, true);
+    if (op >= limit && !room()) return stop(ExplodeResult::CallbackFailed, true);
     if (!token(std::true_type{})) return result;
   }
 }
@@ -328,7 +361,7 @@ ExplodeResult Explode(std::span<const uint8_t> in, std::vector<uint8_t>& out, si
   // Typical data packs to a third or a quarter; the buffer doubles if not.
   // The first guess is capped so that a large input does not reserve four
   // times its size before anything is known about it.
-  out.reserve(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kTokenRoom);
+  out.reserve(out.size() + std::clamp<size_t>(in.size() * 4, 4096, size_t{16} << 20) + kRoom);
   sink.Lengthen();
   size_t unused = 0;
   const ExplodeResult result = Decode(source, sink, &unused);

@@ -133,58 +133,112 @@ __attribute__((target("ssse3"))) void ShuffleRun(const int8_t* sample, int facto
   }
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i WideContributions(
-    const int8_t* sample, __m256i f, __m256i steps_low, __m256i steps_high, __m256i fraction, uint32_t base_low,
-    uint32_t base_high) {
-  const __m256i index = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(fraction, steps_low), 8),
-                                            _mm256_srli_epi16(_mm256_add_epi16(fraction, steps_high), 8));
-  const __m256i window = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base_low))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + base_high)), 1);
-  const __m256i s = _mm256_shuffle_epi8(window, index);
+// The AVX2 runs make their shuffle indexes in bytes. Output byte k of a
+// window with first position p and fraction r reads the window's byte
+// (r + k x step) / 256 = (k x step) / 256 + carry, the carry being 1 where
+// the low byte of k x step is above 255 - r, that is where
+// min(low byte, ~r) differs from the low byte. So with a = (k x step) / 256
+// + 1 and b = the low byte of k x step in bytes, the index is a plus the
+// mask of min(b, ~r) == b (-1 where there is no carry). The ~r of a window
+// moves on by the low byte of the steps between two vectors, in wrapping
+// byte arithmetic.
+struct ByteSteps {
+  __m256i a, b;
+};
+
+// a and b for k = the byte's place in its lane (kind 1) or in its half lane
+// (kind 2).
+__attribute__((target("avx2"), always_inline)) inline ByteSteps MakeByteSteps(uint32_t step, bool half_lanes) {
+  const __m128i s = _mm_set1_epi16(int16_t(step));
+  const __m128i low = _mm_mullo_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), s);
+  const __m128i high = half_lanes ? low : _mm_mullo_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), s);
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  const __m128i a = _mm_add_epi8(_mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)), _mm_set1_epi8(1));
+  const __m128i b = _mm_packus_epi16(_mm_and_si128(low, byte), _mm_and_si128(high, byte));
+  return ByteSteps{_mm256_broadcastsi128_si256(a), _mm256_broadcastsi128_si256(b)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ByteIndex(const ByteSteps& k, __m256i not_fraction) {
+  return _mm256_add_epi8(k.a, _mm256_cmpeq_epi8(_mm256_min_epu8(k.b, not_fraction), k.b));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Scale32(__m256i s, __m256i f) {
   const __m256i zero = _mm256_setzero_si256();
   return _mm256_packs_epi16(_mm256_mulhi_epi16(_mm256_unpacklo_epi8(zero, s), f),
                             _mm256_mulhi_epi16(_mm256_unpackhi_epi8(zero, s), f));
 }
 
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadWindows(const int8_t* sample, uint32_t low,
+                                                                          uint32_t high) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + low))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + high)), 1);
+}
+
 // Steps up to 100h, 32 output bytes at a time: lane 0 of the vectors holds
 // output bytes 0..15 read from the window at the first position, lane 1
 // bytes 16..31 from the window at the 17th (a shuffle stays within its
-// lane). The fractions of those two positions ride in the words of each
-// lane and move on by 32 steps a vector.
+// lane).
 __attribute__((target("avx2"))) void WideRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
                                                uint8_t* row, uint32_t run) {
   const __m256i f = _mm256_set1_epi16(int16_t(factor));
-  const __m256i low_byte = _mm256_set1_epi16(0xFF);
-  // Words k = 0..7 of each lane: k x step, then (k + 8) x step; with the
-  // fraction at most 255 + 15 x 100h.
-  const __m256i steps_low =
-      _mm256_mullo_epi16(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi16(int16_t(step)));
-  const __m256i steps_high = _mm256_add_epi16(steps_low, _mm256_set1_epi16(int16_t(8 * step)));
-  const __m256i advance = _mm256_set1_epi16(int16_t(32 * step));
-  __m256i fraction = _mm256_and_si256(
-      _mm256_add_epi16(_mm256_set1_epi16(int16_t(at & 0xFF)),
-                       _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, int16_t(16 * step), int16_t(16 * step),
-                                         int16_t(16 * step), int16_t(16 * step), int16_t(16 * step),
-                                         int16_t(16 * step), int16_t(16 * step), int16_t(16 * step))),
-      low_byte);
-  uint32_t k = 0;
-  for (; k + 32 <= run; k += 32, at += 32 * step) {
-    __m256i* out = reinterpret_cast<__m256i*>(row + k);
-    _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out),
-                                             WideContributions(sample, f, steps_low, steps_high, fraction,
-                                                               at >> 8, (at + 16 * step) >> 8)));
-    fraction = _mm256_and_si256(_mm256_add_epi16(fraction, advance), low_byte);
+  const ByteSteps k = MakeByteSteps(step, false);
+  const __m256i advance = _mm256_set1_epi8(char(32 * step));
+  __m256i not_fraction = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi8(char(~at))),
+                                                 _mm_set1_epi8(char(~(at + 16 * step))), 1);
+  uint32_t i = 0;
+  for (; i + 32 <= run; i += 32, at += 32 * step) {
+    const __m256i s = _mm256_shuffle_epi8(LoadWindows(sample, at >> 8, (at + 16 * step) >> 8), ByteIndex(k, not_fraction));
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out), Scale32(s, f)));
+    not_fraction = _mm256_sub_epi8(not_fraction, advance);
   }
-  if (k < run) {
+  if (i < run) {
     // A second lane wholly past the run loads the first lane's window, as
     // in ShuffleRun.
-    const uint32_t base_high = k + 16 < run ? (at + 16 * step) >> 8 : at >> 8;
+    const uint32_t base_high = i + 16 < run ? (at + 16 * step) >> 8 : at >> 8;
+    const __m256i s = _mm256_shuffle_epi8(LoadWindows(sample, at >> 8, base_high), ByteIndex(k, not_fraction));
     const __m256i c = _mm256_and_si256(
-        WideContributions(sample, f, steps_low, steps_high, fraction, at >> 8, base_high),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + 32 - (run - k))));
-    __m256i* out = reinterpret_cast<__m256i*>(row + k);
+        Scale32(s, f), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + 32 - (run - i))));
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
     _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out), c));
+  }
+}
+
+// Steps from 101h up to 200h, 32 output bytes at a time: eight output
+// bytes read at most 15 source bytes past the first one's, so each quarter
+// of the vector has a window of its own, loaded from its first position.
+// Vector A holds the windows of output bytes 0 and 16, one a lane, vector B
+// those of bytes 8 and 24; both are shuffled by the same indexes (bytes
+// 0..7 of a lane count from A's windows, 8..15 from B's) and the low half
+// of each lane taken from A, the high half from B.
+__attribute__((target("avx2"))) void WideHalfRun(const int8_t* sample, int factor, uint32_t at, uint32_t step,
+                                                   uint8_t* row, uint32_t run) {
+  const __m256i f = _mm256_set1_epi16(int16_t(factor));
+  const ByteSteps k = MakeByteSteps(step, true);
+  const __m256i advance = _mm256_set1_epi8(char(32 * step));
+  // The ~fractions of the quarters: bytes 0..7 and 8..15 of lane 0 those of
+  // output bytes 0 and 8, of lane 1 those of 16 and 24.
+  __m256i not_fraction = _mm256_setr_epi64x(int64_t(0x0101010101010101u * uint8_t(~at)),
+                                            int64_t(0x0101010101010101u * uint8_t(~(at + 8 * step))),
+                                            int64_t(0x0101010101010101u * uint8_t(~(at + 16 * step))),
+                                            int64_t(0x0101010101010101u * uint8_t(~(at + 24 * step))));
+  for (uint32_t i = 0; i < run; i += 32, at += 32 * step) {
+    // A window whose output bytes lie wholly past the run is never used and
+    // may start past the pass's end: it then loads the first window again.
+    const uint32_t first = at >> 8;
+    const uint32_t base8 = i + 8 < run ? (at + 8 * step) >> 8 : first;
+    const uint32_t base16 = i + 16 < run ? (at + 16 * step) >> 8 : first;
+    const uint32_t base24 = i + 24 < run ? (at + 24 * step) >> 8 : first;
+    const __m256i index = ByteIndex(k, not_fraction);
+    const __m256i s = _mm256_blend_epi32(_mm256_shuffle_epi8(LoadWindows(sample, first, base16), index),
+                                         _mm256_shuffle_epi8(LoadWindows(sample, base8, base24), index), 0xCC);
+    __m256i c = Scale32(s, f);
+    if (run - i < 32)
+      c = _mm256_and_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask.data() + 32 - (run - i))));
+    __m256i* out = reinterpret_cast<__m256i*>(row + i);
+    _mm256_storeu_si256(out, _mm256_add_epi8(_mm256_loadu_si256(out), c));
+    not_fraction = _mm256_sub_epi8(not_fraction, advance);
   }
 }
 
@@ -210,6 +264,10 @@ void RenderVoice(Voice& v, uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
     if (kVectors.avx2 && v.step <= 0x100)
       WideRun(v.sample, v.factor, v.at, v.step, row + i, run);
+    // The 32-byte form costs more to set up: runs shorter than a vector
+    // (the ends of a short loop's passes) keep to 16 bytes.
+    else if (kVectors.avx2 && v.step <= 0x200 && run >= 32)
+      WideHalfRun(v.sample, v.factor, v.at, v.step, row + i, run);
     else if (kVectors.ssse3 && v.step <= 0x200)
       ShuffleRun(v.sample, v.factor, v.at, v.step, row + i, run);
     else
@@ -223,11 +281,46 @@ void RenderVoice(Voice& v, uint8_t* row, uint32_t n) {
   }
 }
 
-// 80h into the row's first n bytes (and into some of its room past them),
+// 80h into the row's first n bytes (and into some of the row past them),
 // and the n bytes copied to the block, in whole vectors where there are
 // some; the library's string moves would do the same a few bytes a step.
+#ifdef VORNE_MIX_SHUFFLE
+// With AVX2 two 32-byte vectors a step; the copy's last vector ends at the
+// block's end, over bytes already copied where n is not a multiple of 32.
+__attribute__((target("avx2"))) void WideFillRow(uint8_t* row, uint32_t n) {
+  const __m256i silence = _mm256_set1_epi8(char(0x80));
+  for (uint32_t k = 0; k < n; k += 64) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row + k), silence);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row + k + 32), silence);
+  }
+}
+
+__attribute__((target("avx2"))) void WideCopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
+  if (n < 32) {
+    std::memcpy(out, row, n);
+    return;
+  }
+  uint32_t k = 0;
+  for (; k + 64 <= n; k += 64) {
+    const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(row + k));
+    const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(row + k + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 32), b);
+  }
+  if (k + 32 <= n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(row + k)));
+    k += 32;
+  }
+  if (k < n)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 32)));
+}
+#endif
+
 void FillRow(uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
+  if (kVectors.avx2) return WideFillRow(row, n);
   const __m128i silence = _mm_set1_epi8(char(0x80));
   for (uint32_t k = 0; k < n; k += 16) _mm_store_si128(reinterpret_cast<__m128i*>(row + k), silence);
 #else
@@ -237,6 +330,7 @@ void FillRow(uint8_t* row, uint32_t n) {
 
 void CopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
 #ifdef VORNE_MIX_SHUFFLE
+  if (kVectors.avx2) return WideCopyRow(out, row, n);
   uint32_t k = 0;
   for (; k + 16 <= n; k += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_load_si128(reinterpret_cast<const __m128i*>(row + k)));
@@ -250,6 +344,9 @@ void CopyRow(uint8_t* out, const uint8_t* row, uint32_t n) {
 
 void MixChannels(uint8_t* out, uint16_t length) {
   Voice voices[4];
+  // The samples' blocks by their segments from the start of the 1 MB, which
+  // is what RealPointer(segment, 0) gives, looked up once.
+  const int8_t* const memory = reinterpret_cast<const int8_t*>(hw::Physical(0));
   for (size_t c = 0; c < 4; ++c) {
     Channel& ch = Channels[c];
     Voice& v = voices[c];
@@ -260,7 +357,7 @@ void MixChannels(uint8_t* out, uint16_t length) {
       continue;
     }
     // The volume factor once per channel and block.
-    v = Voice{&ch, reinterpret_cast<const int8_t*>(hw::RealPointer(ch.Sample, 0)), (ch.Volume * MasterVolume) >> 8,
+    v = Voice{&ch, memory + (uint32_t(ch.Sample) << 4), (ch.Volume * MasterVolume) >> 8,
               ch.Step, uint32_t(ch.Position) << 8, ch.PassEnd, 0, true};
     EnterPass(v);
   }
