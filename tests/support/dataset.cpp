@@ -10,6 +10,8 @@
 
 #include "dcl/explode.h"
 #include "dcl/implode.h"
+#include "formats/entry.h"
+#include "formats/frames_encode.h"
 #include "formats/pcx_encode.h"
 #include "support/bank_bytes.h"
 #include "support/module_fixture.h"
@@ -279,7 +281,15 @@ DataSet LoadDataSet(const std::filesystem::path& dir) {
     if (!bank.Intact()) throw std::runtime_error("damaged bank " + file.path().string());
     for (const auto& entry : bank.entries) {
       std::vector<uint8_t> data;
-      if (dcl::Explode(entry.packed, data, nullptr) != dcl::ExplodeResult::Ok) {
+      std::vector<uint8_t> work(dcl::kWorkAreaSize);
+      const formats::EntryUnpack unpack = formats::UnpackEntry(
+          entry,
+          [&](const uint8_t* bytes, size_t count) {
+            data.insert(data.end(), bytes, bytes + count);
+            return count;
+          },
+          work);
+      if (unpack.status != dcl::ExplodeResult::Ok || !unpack.Exact(entry.header.unpacked_size)) {
         throw std::runtime_error("damaged entry " + entry.header.Name() + " in " + file.path().string());
       }
       set.SetEntry(name, entry.header.Name(), std::move(data));
