@@ -37,8 +37,6 @@ endfunction()
 vorne_web_area(vorne_dcl dcl)
 vorne_web_area(vorne_formats formats)
 target_compile_definitions(vorne_formats PUBLIC VORNE_SLOT_KEY=${VORNE_SLOT_KEY})
-# An entry is unpacked by the one rule of formats/entry.h, over the codec.
-target_link_libraries(vorne_formats PUBLIC vorne_dcl)
 vorne_web_area(vorne_machine machine)
 vorne_web_area(vorne_program frame settings bank graphics input music menu)
 target_link_libraries(vorne_program PUBLIC vorne_machine vorne_dcl vorne_formats)

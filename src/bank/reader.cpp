@@ -139,10 +139,11 @@ void OpenBankEntry(std::string_view requested) {
     return n;
   };
   // The decoder stops at the header's unpacked size (formats/entry.h).
-  const formats::EntryUnpack unpack = formats::UnpackEntry(
-      read_packed, header->unpacked_size, write_unpacked,
+  formats::EntryOutput output(header->unpacked_size);
+  const dcl::ExplodeResult result = dcl::ExplodeStream(
+      read_packed, [&](const uint8_t* buffer, size_t count) { return output.Pass(buffer, count, write_unpacked); },
       std::span<uint8_t>(hw::RealPointer(work.segment, work.offset), dcl::kWorkAreaSize));
-  const int64_t unpacked = unpack.unpacked;
+  const int64_t unpacked = output.unpacked();
   bool closed = dos::Close(*temporary);
   if (!closed && !write_error) write_error = dos::TakeError();
   frame::FreeMem(work, dcl::kWorkAreaSize);
@@ -151,16 +152,16 @@ void OpenBankEntry(std::string_view requested) {
     dos::Delete(kTemporaryFile);
     Stop(std::string(kTemporaryFile) + " cannot be written. (" + frame::IntToText(write_error) + ")");
   }
-  if (!unpack.Exact(header->unpacked_size)) {
+  if (!output.Exact()) {
     // A damaged stream is served as far as it was decoded, up to the
     // header's size, as the DOS reader served it: every loader copes with
     // an entry shorter than its header. One that gives exactly the stated
     // bytes is not damaged, whatever the decoder says of its end (an end
     // code cut off, an entry stored with no data at all). Standard error
     // names a damaged entry once a run; the program does not see it.
-    std::string why = unpack.overran                           ? "longer than its header says"
-                      : unpack.status != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(unpack.status))
-                                                                : std::string("shorter than its header says");
+    std::string why = output.overran()                  ? "longer than its header says"
+                      : result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result))
+                                                         : std::string("shorter than its header says");
     // Bank names are matched without regard to case: "VORNE.-0" and
     // "vorne.-0" are one bank.
     if (g_reader.damage_noted.insert(formats::UpperCaseName(CurrentBank) + "/" + name).second)

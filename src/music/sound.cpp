@@ -49,8 +49,7 @@ constexpr uint32_t kProbeBytes = 32768;
 constexpr uint32_t kSpareBytes = 100;
 
 bool IsSoundBlaster() {
-  uint8_t device = settings::ConfigRecord.SoundDevice;
-  return device == 2 || device == 3;
+  return formats::IsSoundBlaster(settings::ConfigRecord.SoundDevice);
 }
 
 uint8_t SbIrq() { return settings::ConfigRecord.SbIrq; }

@@ -198,18 +198,28 @@ struct Unpacked {
 // reported even when it gave every stated byte.
 Unpacked Unpack(const formats::BankEntry& entry) {
   Unpacked result;
-  const dcl::WriteFn write = [&](const uint8_t* buffer, size_t count) -> size_t {
-    result.bytes.insert(result.bytes.end(), buffer, buffer + count);
+  formats::EntryOutput output(entry.header.unpacked_size);
+  size_t read_at = 0;
+  const dcl::ReadFn read = [&](uint8_t* buffer, size_t requested) {
+    const size_t count = std::min(requested, entry.packed.size() - read_at);
+    std::copy_n(entry.packed.begin() + static_cast<std::ptrdiff_t>(read_at), count, buffer);
+    read_at += count;
     return count;
   };
+  const dcl::WriteFn write = [&](const uint8_t* buffer, size_t count) {
+    return output.Pass(buffer, count, [&](const uint8_t* bytes, size_t n) {
+      result.bytes.insert(result.bytes.end(), bytes, bytes + n);
+      return n;
+    });
+  };
   std::vector<uint8_t> work_area(dcl::kWorkAreaSize);
-  const formats::EntryUnpack unpack = formats::UnpackEntry(entry, write, work_area);
+  const dcl::ExplodeResult status = dcl::ExplodeStream(read, write, work_area);
   const auto limit = static_cast<size_t>(entry.header.unpacked_size);
-  if (unpack.overran) {
+  if (output.overran()) {
     result.problem = "unpacks to more than the " + std::to_string(limit) + " bytes its header says";
-  } else if (unpack.status != dcl::ExplodeResult::Ok) {
-    result.problem = std::string("does not unpack: ") + dcl::Describe(unpack.status);
-  } else if (!unpack.Exact(entry.header.unpacked_size)) {
+  } else if (status != dcl::ExplodeResult::Ok) {
+    result.problem = std::string("does not unpack: ") + dcl::Describe(status);
+  } else if (!output.Exact()) {
     result.problem = "unpacks to " + std::to_string(result.bytes.size()) + " bytes, its header says " +
                      std::to_string(limit);
   }

@@ -179,10 +179,9 @@ std::string ScoresText(const RecordFile& file) {
     // The screen takes at most the field's 10 characters, whatever the
     // length byte says, and checks the sum of those.
     const size_t length = e.NameLength;
-    const std::string name(e.Name, std::min<size_t>(length, 10));
-    int32_t sum = 0;
-    for (unsigned char c : name) sum += c;
-    std::string shown = sum == e.NameCheck
+    const std::string name(formats::ScoreEntryName(e));
+    const int32_t sum = formats::NameCheckOf(name);
+    std::string shown = formats::PassesNameCheck(e)
                             ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
                                   std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
                             : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
