@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 
 #include "formats/bank.h"
 #include "dcl/explode.h"
 #include "formats/pcx.h"
+#include "formats/sprite.h"
 #include "support/dataset.h"
 #include "support/demo_data.h"
 
@@ -109,17 +111,16 @@ bool CursorOn(const Shot& shot, int slot) {
 }
 
 std::vector<Sprite> ParseSprites(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kHeader = formats::kSpriteHeaderBytes;
   std::vector<Sprite> sprites;
   size_t at = 0;
-  while (at + 4 <= bytes.size()) {
-    Sprite sprite;
-    sprite.width = bytes[at] | bytes[at + 1] << 8;
-    sprite.height = bytes[at + 2] | bytes[at + 3] << 8;
-    size_t size = size_t(sprite.width) * size_t(sprite.height);
-    if (at + 4 + size > bytes.size()) break;
-    sprite.pixels.assign(bytes.begin() + long(at + 4), bytes.begin() + long(at + 4 + size));
+  while (bytes.size() - at >= kHeader) {
+    const formats::SpriteSize size = formats::DecodeSpriteSize(std::span(bytes).subspan(at).first<kHeader>());
+    if (bytes.size() - at - kHeader < size.Area()) break;
+    Sprite sprite{size.width, size.height, {}};
+    sprite.pixels.assign(bytes.begin() + long(at + kHeader), bytes.begin() + long(at + kHeader + size.Area()));
     sprites.push_back(std::move(sprite));
-    at += 4 + size;
+    at += kHeader + size.Area();
   }
   return sprites;
 }
@@ -173,6 +174,8 @@ std::vector<uint64_t> ScenarioRun::Times(std::string_view kind, std::string_view
 uint64_t ScenarioRun::EndNs() const { return Trace().empty() ? 0 : Trace().back().ns; }
 
 Scenario::Scenario(std::string_view variant) { InstallDemoDataSet(dir_.path(), variant); }
+
+Scenario::Scenario(const DataSet& data) { data.Install(dir_.path()); }
 
 void Scenario::RemoveFile(const std::string& name) const { std::filesystem::remove(dir_ / name); }
 
@@ -269,7 +272,9 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     out << script_;
   }
   std::ostringstream max_seconds;
-  max_seconds << options.max_seconds;
+  // Fixed to the nanosecond, so that a bound below a microsecond is not
+  // written in exponent form, which the host refuses.
+  max_seconds << std::fixed << std::setprecision(9) << options.max_seconds;
   std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input", script.string(),
                                    "--max-seconds", max_seconds.str()};
   if (options.wav) {

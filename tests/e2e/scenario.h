@@ -18,6 +18,7 @@
 
 #include "formats/records.h"
 #include "machine/vga_timing.h"
+#include "support/dataset.h"
 #include "support/support.h"
 
 namespace test {
@@ -124,6 +125,9 @@ class Scenario {
   // A fresh copy of the data set, or of one of its variants (the names of
   // DemoDataSet in support/demo_data.h: "no-order", "no-slots", ...).
   explicit Scenario(std::string_view variant = "standard");
+  // A fresh copy of `data`: MinimalDataSet(), changed where a case needs
+  // it, or DataSet{} for an empty directory.
+  explicit Scenario(const DataSet& data);
 
   const ScratchDir& dir() const { return dir_; }
   void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const { dir_.Write(name, bytes); }
