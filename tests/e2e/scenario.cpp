@@ -266,7 +266,7 @@ Scenario& Scenario::Shot(const std::string& name, const std::string& picture) {
 }
 
 ScenarioRun Scenario::Run(const RunOptions& options) const {
-  auto script = output_ / "input.script";
+  auto script = output_ / "input.txt";
   {
     std::ofstream out(script);
     out << script_;
@@ -319,6 +319,7 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     r = RunMenu(args, options.timeout_s);
   }
   ScenarioRun run;
+  run.timed_out = r.timed_out;
   run.exit_code = r.exit_code;
   run.out = r.out;
   run.err = r.err;

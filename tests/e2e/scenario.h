@@ -79,6 +79,7 @@ bool SpriteDrawn(const Shot& shot, const Sprite& sprite, int x, int y, int offse
 
 struct ScenarioRun {
   int exit_code = -1;
+  bool timed_out = false;  // the wall-clock timeout ended it (the test has failed)
   std::string out;  // the text screen at the end, when in text mode
   std::string err;
   std::filesystem::path dir;     // the DOS directory after the run
@@ -157,14 +158,14 @@ class Scenario {
   Scenario& Tap(std::string_view key);     // press, 0.05 s, release, then 0.25 s
   Scenario& Press(std::string_view key);
   Scenario& Release(std::string_view key);
-  Scenario& Line(std::string_view line);   // any script line
+  Scenario& Line(std::string_view line);   // any script line; several, newline-separated
   // A screenshot now, read back with ScenarioRun::ShotNamed. With
   // VORNE_SCREENS_DIR set, a shot with a `picture` name is also written
   // there as PICTURE.png (scripts/update-screens uses that).
   Scenario& Shot(const std::string& name, const std::string& picture = "");
 
   ScenarioRun Run(const RunOptions& options = {}) const;
-  // The input script as written so far.
+  // The input script as written so far (the file input.txt of the run).
   const std::string& script() const { return script_; }
 
  private:

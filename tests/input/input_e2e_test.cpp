@@ -7,27 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "e2e/scenario.h"
 #include "host/input_script.h"
 #include "support/dataset.h"
 #include "support/support.h"
 
 namespace {
 
+// A run of the program on the minimal data set with an input script.
 struct ScriptRun {
-  test::ScratchDir data;
-  test::ScratchDir scripts;
-  test::RunResult result;
+  test::Scenario scenario{test::MinimalDataSet()};
+  test::ScenarioRun result;
+  bool InData(const std::string& name) const { return scenario.dir().Exists(name); }
 };
 
-void RunScript(ScriptRun& run, const std::string& script, std::vector<std::string> options) {
-  test::MinimalDataSet().Install(run.data.path());
-  run.scripts.Write("input.txt", script);
-  std::vector<std::string> args = {"--headless", "--dir", run.data.path().string(), "--input",
-                                   (run.scripts / "input.txt").string(), "--max-seconds", "30"};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back("--");
-  args.push_back("-RUN");
-  run.result = test::RunMenu(args);
+void RunScript(ScriptRun& run, std::string script, std::vector<std::string> host, bool trace = false) {
+  if (!script.empty() && script.back() == '\n') script.pop_back();
+  run.scenario.Line(script);
+  test::RunOptions options;
+  options.host = std::move(host);
+  options.trace = trace;
+  options.max_seconds = 30;
+  run.result = run.scenario.Run(options);
 }
 
 TEST(InputEndToEnd, AltQEndsTheRunWith255AndTheEmergencyTextWithEverythingRestored) {
@@ -70,7 +71,7 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
     EXPECT_EQ(run.result.exit_code, 64) << c.says;
     EXPECT_NE(run.result.err.find(c.says), std::string::npos) << run.result.err;
     EXPECT_EQ(run.result.out, "");
-    EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
+    EXPECT_FALSE(run.InData("VORNE.$$$")) << "the program never ran";
   }
 }
 
@@ -93,7 +94,8 @@ TEST(InputEndToEnd, ScriptWordsAndShotNamesReachTheTerminalEscaped) {
   EXPECT_TRUE(AllPrintable(refused.result.err)) << refused.result.err;
 
   ScriptRun shot;
-  RunScript(shot, "wait 1\nshot " + (shot.scripts / "none").string() + "/\x1B]0;x\x07.png\npress LAlt\npress Q\n", {});
+  RunScript(shot, "wait 1\nshot " + (shot.scenario.dir() / "none").string() + "/\x1B]0;x\x07.png\npress LAlt\npress Q\n",
+            {});
   EXPECT_EQ(shot.result.exit_code, 255) << shot.result.err;
   EXPECT_NE(shot.result.err.find("/\\x1B]0;x\\x07.png"), std::string::npos) << shot.result.err;
   EXPECT_TRUE(AllPrintable(shot.result.err)) << shot.result.err;
@@ -108,7 +110,7 @@ TEST(InputEndToEnd, AScriptOfMoreEventsThanTheBoundIsRefusedWith64) {
   EXPECT_EQ(run.result.exit_code, 64) << run.result.err;
   EXPECT_NE(run.result.err.find("input.txt:500001: the script holds more than 1000000 events"), std::string::npos)
       << run.result.err;
-  EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
+  EXPECT_FALSE(run.InData("VORNE.$$$")) << "the program never ran";
 }
 
 TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
@@ -171,15 +173,13 @@ TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
 // vectors, and that the clean-ups undid it timer first, then the keyboard,
 // then the mouse.
 std::vector<std::string> TraceOf(ScriptRun& run, std::vector<std::string> options, int* game_port_triggers = nullptr) {
-  options.push_back("--trace");
-  options.push_back((run.scripts / "trace.txt").string());
-  RunScript(run, "wait 2\npress LAlt\npress Q\n", options);
-  std::ifstream in(run.scripts / "trace.txt");
+  RunScript(run, "wait 2\npress LAlt\npress Q\n", options, true);
   std::vector<std::string> wanted;
-  for (std::string line; std::getline(in, line);) {
+  for (const test::TraceLine& t : run.result.Trace()) {
+    const std::string line = " " + t.kind + " " + t.fields + " ";
     if (game_port_triggers && line.find(" out 201 ") != std::string::npos) ++*game_port_triggers;
     for (const char* kind : {" int 33 ", " dos setvect 08", " dos setvect 09", " out 043 "})
-      if (line.find(kind) != std::string::npos) wanted.push_back(line.substr(line.find(' ') + 1));
+      if (line.find(kind) != std::string::npos) wanted.push_back(t.kind + " " + t.fields);
   }
   return wanted;
 }
