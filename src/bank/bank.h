@@ -1,8 +1,9 @@
 // Bank files and the entry reader.
 //
 // A bank is a plain sequence of entries, each a header and one implode
-// stream (the layout is in formats/bank.h). The reader opens one named entry at a time, unpacks it whole into the temporary file
-// "VORNE.$$$" and serves its bytes from there.
+// stream (the layout is in formats/bank.h). The reader opens one named
+// entry at a time, unpacks it whole into the temporary file "VORNE.$$$" and
+// serves its bytes from there.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -5,8 +5,8 @@
 // indexes from the top left; the number of glyphs is the entry's size
 // divided by 64. A frames entry is a run of frames in the sprite layout of
 // formats/sprite.h; the last frame ends at the end of the entry. Frame i is
-// the picture of character i, and each
-// is loaded into a block of its own holding its 4 header bytes and pixels.
+// the picture of character i, and each is loaded into a block of its own
+// holding its 4 header bytes and pixels.
 //
 // Contract. Nothing is read outside the font or the entry, nothing written
 // outside the 64000-byte screen. The frames table ends at the entry's end,
