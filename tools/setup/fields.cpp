@@ -50,8 +50,8 @@ std::optional<bool> Flag(std::string_view text) {
 constexpr unsigned kCardPorts = hw::kSoundBlasterPorts;
 
 std::string SoundMeaning(uint8_t v) {
-  if (v == 2) return "Sound Blaster, 16393 Hz";
-  if (v == 3) return "Sound Blaster, 8196 Hz";
+  if (v == formats::kSoundBlasterFast) return "Sound Blaster, 16393 Hz";
+  if (v == formats::kSoundBlasterSlow) return "Sound Blaster, 8196 Hz";
   return "none: no music";
 }
 
@@ -110,8 +110,8 @@ const std::vector<Field>& Fields() {
        [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
          const std::string l = Lower(v);
          if (l == "none" || l == "0") return 0u;
-         if (l == "sb16" || l == "2") return 2u;
-         if (l == "sb8" || l == "3") return 3u;
+         if (l == "sb16" || l == "2") return uint32_t{formats::kSoundBlasterFast};
+         if (l == "sb8" || l == "3") return uint32_t{formats::kSoundBlasterSlow};
          error = "takes none, sb16 or sb8";
          return std::nullopt;
        }},

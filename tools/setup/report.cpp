@@ -100,7 +100,8 @@ std::string SettingsSummary(const formats::SettingsRecord& record) {
     if (s.set_name.empty() || s.set_name == "progress") continue;
     if (!out.empty()) out += ", ";
     std::string value = s.meaning;
-    if (s.record_name == "SoundDevice") value = s.value == 2 ? "sb16" : s.value == 3 ? "sb8" : "none";
+    if (s.record_name == "SoundDevice")
+      value = s.value == formats::kSoundBlasterFast ? "sb16" : s.value == formats::kSoundBlasterSlow ? "sb8" : "none";
     if (s.record_name == "VideoCard") value = std::to_string(s.value);
     if (s.record_name == "SbPort") {
       char hex[8];
