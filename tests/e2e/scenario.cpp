@@ -275,8 +275,9 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
   // Fixed to the nanosecond, so that a bound below a microsecond is not
   // written in exponent form, which the host refuses.
   max_seconds << std::fixed << std::setprecision(9) << options.max_seconds;
-  std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input", script.string(),
-                                   "--max-seconds", max_seconds.str()};
+  std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input",
+                                   options.input.empty() ? script.string() : options.input, "--max-seconds",
+                                   max_seconds.str()};
   if (options.wav) {
     args.push_back("--wav");
     args.push_back((output_ / "run.wav").string());
@@ -313,6 +314,10 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     }
     r = RunExecutableAs(kNobody, VORNE_MENU_PATH, args, options.timeout_s, dir_.path());
     if (r.exit_code == 125) ADD_FAILURE() << "cannot run as another user here";
+    if (r.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << options.timeout_s << " s of wall-clock time";
+    for (const auto& line : EndCheckLines(r.err)) ADD_FAILURE() << line;
+  } else if (!options.working_dir.empty()) {
+    r = RunExecutable(VORNE_MENU_PATH, args, options.timeout_s, options.working_dir);
     if (r.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << options.timeout_s << " s of wall-clock time";
     for (const auto& line : EndCheckLines(r.err)) ADD_FAILURE() << line;
   } else {

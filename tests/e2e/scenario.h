@@ -114,6 +114,11 @@ struct RunOptions {
   std::string end_picture;
   double max_seconds = 600;
   int timeout_s = 120;  // wall clock
+  // The file --input names instead of the scenario's script (a path, or a
+  // name the host finds from working_dir), and the directory the program
+  // is started in (default: the tests' own).
+  std::string input;
+  std::filesystem::path working_dir;
 };
 inline RunOptions WithoutTrace() {
   RunOptions options;

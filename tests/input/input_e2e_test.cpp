@@ -129,10 +129,13 @@ TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
       {(dir / "huge.txt").string(), "larger than 16 MB"},
   };
   for (const auto& c : cases) {
-    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", c.path, "--", "-RUN"});
+    test::Scenario s{test::DataSet{}};
+    test::RunOptions options = test::WithoutTrace();
+    options.input = c.path;
+    auto r = s.Run(options);
     EXPECT_EQ(r.exit_code, 64) << c.path << "\n" << r.err;
     EXPECT_NE(r.err.find("cannot read the input script " + c.path + ": " + c.why), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "VORNE.$$$")) << "the program never ran";
+    EXPECT_FALSE(s.dir().Exists("VORNE.$$$")) << "the program never ran";
   }
   // At the bound itself the script is read and run.
   std::filesystem::resize_file(dir / "huge.txt", host::kMaxScriptBytes);
@@ -155,15 +158,17 @@ TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
     inside = true;
   }
   ASSERT_NE(script.find("tap Enter"), std::string::npos) << script;
-  test::ScratchDir data, cwd;
-  test::MinimalDataSet().Install(data.path());
+  test::Scenario s{test::MinimalDataSet()};
+  test::ScratchDir cwd;
   cwd.Write("pick2.txt", script);
   std::vector<host::ScriptEvent> events;
   EXPECT_EQ(host::LoadInputScript((cwd / "pick2.txt").string(), false, events), std::nullopt);
-  auto r = test::RunExecutable(VORNE_MENU_PATH,
-                               {"--headless", "--dir", data.path().string(), "--input", "pick2.txt", "--max-seconds",
-                                "10", "--", "-RUN"},
-                               60, cwd.path());
+  test::RunOptions options = test::WithoutTrace();
+  options.input = "pick2.txt";
+  options.working_dir = cwd.path();
+  options.max_seconds = 10;
+  options.timeout_s = 60;
+  auto r = s.Run(options);
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_TRUE(cwd.Exists("menu.png")) << "the shot is taken from the working directory";
   EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
