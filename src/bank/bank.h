@@ -1,10 +1,9 @@
 // Bank files and the entry reader.
 //
-// A bank is a plain sequence of entries: a 26-byte header (bytes 0-4 unused,
-// byte 5 the name's length, 6-17 the name, 18-21 the packed size, 22-25 the
-// unpacked size, little-endian) followed by one implode stream. The reader
-// opens one named entry at a time, unpacks it whole into the temporary file
-// "VORNE.$$$" and serves its bytes from there.
+// A bank is a plain sequence of entries, each a header and one implode
+// stream (the layout is in formats/bank.h). The reader opens one named
+// entry at a time, unpacks it whole into the temporary file "VORNE.$$$" and
+// serves its bytes from there.
 #pragma once
 #include <cstdint>
 #include <string>

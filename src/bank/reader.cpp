@@ -10,6 +10,7 @@
 #include "bank/fatal.h"
 #include "dcl/explode.h"
 #include "formats/bank.h"
+#include "formats/entry.h"
 #include "frame/frame.h"
 #include "hardware/dos.h"
 #include "hardware/memory.h"
@@ -62,21 +63,6 @@ std::string Printable(std::string_view text) {
   Abort(frame::kExitFatal, message);
 }
 
-// The header fields as stored, without the checks ParseEntryHeader makes:
-// the scan compares a header before it trusts its sizes.
-formats::EntryHeader RawEntryHeader(const std::array<uint8_t, formats::kEntryHeaderSize>& bytes) {
-  auto int32_at = [&](size_t at) {
-    return int32_t(uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-                   uint32_t{bytes[at + 3]} << 24);
-  };
-  formats::EntryHeader header;
-  header.name_length = bytes[5];
-  std::copy_n(bytes.begin() + 6, formats::kMaxEntryNameLength, header.name);
-  header.packed_size = int32_at(18);
-  header.unpacked_size = int32_at(22);
-  return header;
-}
-
 // Scans the bank from offset 0 for the first entry stored under `name`.
 // Each header is compared first and only then stepped over, as the DOS scan
 // does: a header whose name length is over 12 never matches, and its
@@ -95,11 +81,12 @@ std::optional<formats::EntryHeader> FindEntryHeader(dos::Handle bank_file, const
     if (!dos::Seek(bank_file, int32_t(at), dos::SeekFrom::Start) ||
         dos::Read(bank_file, bytes.data(), uint16_t(bytes.size())) != bytes.size())
       return std::nullopt;
-    formats::EntryHeader header = RawEntryHeader(bytes);
+    // Decoded without ParseEntryHeader's checks: the header is compared first.
+    formats::EntryHeader header = formats::DecodeEntryHeader(bytes);
     if (header.name_length <= formats::kMaxEntryNameLength && formats::NameMatches(header, name)) return header;
-    const uint64_t data_at = at + formats::kEntryHeaderSize;
-    if (header.packed_size < 0 || uint64_t(header.packed_size) > size - data_at) return std::nullopt;
-    at = data_at + uint64_t(header.packed_size);
+    const auto next = formats::NextEntryOffset(header, at, size);
+    if (!next) return std::nullopt;
+    at = *next;
   }
   return std::nullopt;
 }
@@ -135,12 +122,6 @@ void OpenBankEntry(std::string_view requested) {
 
   int32_t packed_read = 0;
   uint16_t write_error = 0;
-  // The decoder stops at the header's unpacked size: what a stream gives
-  // beyond it is never written (a damaged stream can expand some 190 times
-  // its packed size), and a negative size gives nothing.
-  const int64_t wanted = std::max<int64_t>(header->unpacked_size, 0);
-  int64_t unpacked = 0;
-  bool overran = false;
   auto read_packed = [&](uint8_t* buffer, size_t requested_bytes) -> size_t {
     // The test comes before the read, so the last piece may run on into the
     // next entry; the stream's end code stops the decoder before those bytes.
@@ -150,20 +131,19 @@ void OpenBankEntry(std::string_view requested) {
     return n;
   };
   auto write_unpacked = [&](const uint8_t* buffer, size_t count) -> size_t {
-    const size_t room = size_t(wanted - unpacked);
-    const size_t take = std::min(count, room);
-    if (take < count) overran = true;  // taking fewer than given stops the decoder
-    if (take == 0) return 0;
-    uint16_t n = dos::Write(*temporary, buffer, uint16_t(take));
-    if (n != take) {
+    uint16_t n = dos::Write(*temporary, buffer, uint16_t(count));
+    if (n != count) {
       uint16_t error = dos::TakeError();
       write_error = error ? error : kDiskFull;
     }
-    unpacked += n;
     return n;
   };
-  auto result = dcl::ExplodeStream(read_packed, write_unpacked,
-                                   std::span<uint8_t>(hw::RealPointer(work.segment, work.offset), dcl::kWorkAreaSize));
+  // The decoder stops at the header's unpacked size (formats/entry.h).
+  formats::EntryOutput output(header->unpacked_size);
+  const dcl::ExplodeResult result = dcl::ExplodeStream(
+      read_packed, [&](const uint8_t* buffer, size_t count) { return output.Pass(buffer, count, write_unpacked); },
+      std::span<uint8_t>(hw::RealPointer(work.segment, work.offset), dcl::kWorkAreaSize));
+  const int64_t unpacked = output.unpacked();
   bool closed = dos::Close(*temporary);
   if (!closed && !write_error) write_error = dos::TakeError();
   frame::FreeMem(work, dcl::kWorkAreaSize);
@@ -172,14 +152,14 @@ void OpenBankEntry(std::string_view requested) {
     dos::Delete(kTemporaryFile);
     Stop(std::string(kTemporaryFile) + " cannot be written. (" + frame::IntToText(write_error) + ")");
   }
-  if (overran || unpacked != header->unpacked_size) {
+  if (!output.Exact()) {
     // A damaged stream is served as far as it was decoded, up to the
     // header's size, as the DOS reader served it: every loader copes with
     // an entry shorter than its header. One that gives exactly the stated
     // bytes is not damaged, whatever the decoder says of its end (an end
     // code cut off, an entry stored with no data at all). Standard error
     // names a damaged entry once a run; the program does not see it.
-    std::string why = overran                           ? "longer than its header says"
+    std::string why = output.overran()                  ? "longer than its header says"
                       : result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result))
                                                          : std::string("shorter than its header says");
     // Bank names are matched without regard to case: "VORNE.-0" and

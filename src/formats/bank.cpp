@@ -28,13 +28,18 @@ std::string_view EntryHeader::NameView() const {
   return std::string_view(name, std::min<size_t>(name_length, kMaxEntryNameLength));
 }
 
-std::optional<EntryHeader> ParseEntryHeader(std::span<const uint8_t, kEntryHeaderSize> bytes) {
+EntryHeader DecodeEntryHeader(std::span<const uint8_t, kEntryHeaderSize> bytes) {
   EntryHeader header;
   header.name_length = bytes[kNameLengthOffset];
-  if (header.name_length > kMaxEntryNameLength) return std::nullopt;
   std::copy_n(bytes.begin() + kNameOffset, kMaxEntryNameLength, header.name);
   header.packed_size = ReadInt32(bytes, kPackedSizeOffset);
   header.unpacked_size = ReadInt32(bytes, kUnpackedSizeOffset);
+  return header;
+}
+
+std::optional<EntryHeader> ParseEntryHeader(std::span<const uint8_t, kEntryHeaderSize> bytes) {
+  const EntryHeader header = DecodeEntryHeader(bytes);
+  if (header.name_length > kMaxEntryNameLength) return std::nullopt;
   if (header.packed_size < 0 || header.unpacked_size < 0) return std::nullopt;
   return header;
 }
@@ -61,6 +66,13 @@ std::optional<EntryHeader> MakeEntryHeader(std::string_view name, uint64_t packe
   return header;
 }
 
+std::optional<uint64_t> NextEntryOffset(const EntryHeader& header, uint64_t at, uint64_t size) {
+  if (at > size || size - at < kEntryHeaderSize) return std::nullopt;
+  const uint64_t data_at = at + kEntryHeaderSize;
+  if (header.packed_size < 0 || static_cast<uint64_t>(header.packed_size) > size - data_at) return std::nullopt;
+  return data_at + static_cast<uint64_t>(header.packed_size);
+}
+
 ScanStep ScanAt(std::span<const uint8_t> bank, size_t at) {
   ScanStep step;
   step.end.offset = at;
@@ -78,16 +90,13 @@ ScanStep ScanAt(std::span<const uint8_t> bank, size_t at) {
     step.end.stop = BankStop::BadHeader;
     return step;
   }
-  const size_t data_at = at + kEntryHeaderSize;
-  // Compared against what is left, never by adding to an offset, so a huge
-  // size cannot wrap around.
-  if (static_cast<uint64_t>(header->packed_size) > bank.size() - data_at) {
+  if (!NextEntryOffset(*header, at, bank.size())) {
     step.end.stop = BankStop::TruncatedData;
     step.end.damaged_header = header;
     return step;
   }
   // Every step moves forward by at least the 26 header bytes.
-  step.entry = BankEntry{*header, at, bank.subspan(data_at, static_cast<size_t>(header->packed_size))};
+  step.entry = BankEntry{*header, at, bank.subspan(at + kEntryHeaderSize, static_cast<size_t>(header->packed_size))};
   return step;
 }
 

@@ -49,6 +49,11 @@ struct EntryHeader {
   std::string Name() const { return std::string(NameView()); }
 };
 
+// The fields of one header as stored, unchecked: the name length may be over
+// 12 and the sizes negative. The program's scan compares a header before it
+// trusts its sizes, so it reads the fields this way.
+EntryHeader DecodeEntryHeader(std::span<const uint8_t, kEntryHeaderSize> bytes);
+
 // Decodes one header. nullopt when the name length is over 12 or either size
 // is negative: such a header cannot start a valid entry.
 std::optional<EntryHeader> ParseEntryHeader(std::span<const uint8_t, kEntryHeaderSize> bytes);
@@ -60,6 +65,14 @@ std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& heade
 // nullopt when the name is over 12 bytes or a size does not fit the
 // header's signed 32-bit fields.
 std::optional<EntryHeader> MakeEntryHeader(std::string_view name, uint64_t packed_size, int64_t unpacked_size);
+
+// Where the header after the entry whose header starts at `at` begins, in a
+// bank of `size` bytes: past the 26 header bytes and the packed data.
+// nullopt when the packed size is negative (a step backwards) or runs past
+// the end of the bank. Compared against what is left, never by adding to an
+// offset, so a huge size cannot wrap around. The one step of every scan: the
+// program's, which reads header by header from the file, and ScanAt's.
+std::optional<uint64_t> NextEntryOffset(const EntryHeader& header, uint64_t at, uint64_t size);
 
 // One complete entry of a scanned bank. `packed` points into the scanned span.
 struct BankEntry {

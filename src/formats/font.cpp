@@ -23,9 +23,7 @@ void DrawGlyphs(std::span<uint8_t, kScreenBytes> screen, std::span<const uint8_t
 }
 
 uint32_t StoredFrameBytes(std::span<const uint8_t, kFrameHeaderBytes> header) {
-  uint32_t width = header[0] | header[1] << 8;
-  uint32_t height = header[2] | header[3] << 8;
-  return width * height + kFrameHeaderBytes;
+  return DecodeSpriteSize(header).Area() + kFrameHeaderBytes;
 }
 
 std::optional<uint16_t> FrameBlockSize(std::span<const uint8_t, kFrameHeaderBytes> header) {

@@ -3,11 +3,10 @@
 // Format notes. A font entry has no header: glyph g is the 64 bytes at
 // 64 x g, the picture of character 32 + g, eight rows of eight palette
 // indexes from the top left; the number of glyphs is the entry's size
-// divided by 64. A frames entry is a run of frames with no count and no
-// header, each a width word and a height word (16-bit little-endian)
-// followed by width x height palette indexes row by row; the last frame ends
-// at the end of the entry. Frame i is the picture of character i, and each
-// is loaded into a block of its own holding its 4 header bytes and pixels.
+// divided by 64. A frames entry is a run of frames in the sprite layout of
+// formats/sprite.h; the last frame ends at the end of the entry. Frame i is
+// the picture of character i, and each is loaded into a block of its own
+// holding its 4 header bytes and pixels.
 //
 // Contract. Nothing is read outside the font or the entry, nothing written
 // outside the 64000-byte screen. The frames table ends at the entry's end,
@@ -24,12 +23,13 @@
 #include <string_view>
 
 #include "formats/screen.h"
+#include "formats/sprite.h"
 
 namespace formats::font {
 
 inline constexpr uint32_t kGlyphBytes = 64;
 inline constexpr size_t kMaxFrames = 256;
-inline constexpr uint32_t kFrameHeaderBytes = 4;
+inline constexpr uint32_t kFrameHeaderBytes = kSpriteHeaderBytes;
 // The largest block a frame or the font can have: a heap block's 16-bit
 // size holds its 16 header bytes too.
 inline constexpr uint32_t kMaxBlockBytes = 0xFFFF - 16;

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "formats/sprite.h"
+
 namespace formats {
 
 size_t FramesSize(std::span<const SpriteView> sprites) {
   size_t size = 0;
   for (const SpriteView& sprite : sprites) {
-    const uint32_t area = uint32_t{sprite.width} * sprite.height;
-    if (sprite.pixels.size() != area || area + 4 > 0xFFFF) return 0;
-    size += 4 + area;
+    const uint32_t area = SpriteSize{sprite.width, sprite.height}.Area();
+    if (sprite.pixels.size() != area || area + kSpriteHeaderBytes > 0xFFFF) return 0;
+    size += kSpriteHeaderBytes + area;
   }
   return size;
 }
@@ -19,10 +21,8 @@ size_t EncodeFrames(std::span<const SpriteView> sprites, std::span<uint8_t> out)
   if (size == 0 || out.size() < size) return 0;
   size_t at = 0;
   for (const SpriteView& sprite : sprites) {
-    out[at++] = static_cast<uint8_t>(sprite.width);
-    out[at++] = static_cast<uint8_t>(sprite.width >> 8);
-    out[at++] = static_cast<uint8_t>(sprite.height);
-    out[at++] = static_cast<uint8_t>(sprite.height >> 8);
+    EncodeSpriteSize({sprite.width, sprite.height}, out.subspan(at).first<kSpriteHeaderBytes>());
+    at += kSpriteHeaderBytes;
     at = size_t(std::copy(sprite.pixels.begin(), sprite.pixels.end(), out.begin() + ptrdiff_t(at)) - out.begin());
   }
   return size;

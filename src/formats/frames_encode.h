@@ -3,11 +3,7 @@
 //
 // Format notes.
 //
-//   frames / glyphs  one record per frame, back to back, no count and no
-//                    header: u16 width, u16 height (little-endian), then
-//                    width x height pixel bytes, rows from the top; 0 is
-//                    transparent. Frame i is character code i (frames) or
-//                    slot i (glyphs).
+//   frames / glyphs  the sprite layout of formats/sprite.h, back to back.
 //   8x8 font         64 bytes per glyph, no header: glyph g is character
 //                    code 32 + g, rows from the top, one palette index per
 //                    pixel. A full font has 256 glyphs (16384 bytes).

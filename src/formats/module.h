@@ -48,10 +48,18 @@ constexpr uint16_t NotePeriod(int note) { return PeriodTable[size_t(kHighestNote
 
 inline constexpr int kInstruments = 31;
 inline constexpr int kPatternBytes = 1024;
-// Pattern data and every sample must fit one paragraph block of under
-// 64 KB, header paragraph included: 63 patterns, 65503 sample bytes.
-inline constexpr int kMaxPatterns = 63;
-inline constexpr uint32_t kMaxSampleLength = 65503;
+// Pattern data and every sample must fit one paragraph block: its data
+// paragraphs and its header paragraph in a heap block of at most 65535
+// bytes, so at most 4094 data paragraphs. The pattern data takes 64 a
+// pattern: 63 patterns. A sample's block is SampleLength / 16 + 1
+// paragraphs (at least one byte more than the sample): 65503 bytes at most.
+inline constexpr uint32_t kMaxBlockParagraphs = 0xFFFF / 16 - 1;
+inline constexpr int kMaxPatterns = int(kMaxBlockParagraphs / (kPatternBytes / 16));
+inline constexpr uint32_t kMaxSampleLength = (kMaxBlockParagraphs - 1) * 16 + 15;
+static_assert(kMaxPatterns == 63 && kMaxSampleLength == 65503);
+// A stored sample length counts words: the longest sample a module can hold
+// within the limit (what the converter cuts a longer one to).
+inline constexpr uint32_t kMaxStoredSampleLength = kMaxSampleLength & ~1u;
 // The bytes the header decode needs: up to and including the signature.
 inline constexpr size_t kModuleHeaderBytes = 1084;
 // The number of entry bytes a module can need at most (a loader reads no

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace formats {
 
@@ -75,6 +76,25 @@ static_assert(offsetof(ScoreEntry, NameCheck) == 16);
 static_assert(sizeof(ScoreRecord) == 100);
 static_assert(sizeof(SlotRecord) == 74);
 static_assert(offsetof(SlotRecord, Settings) == 21);
+
+// The two values of SoundDevice that play music on the Sound Blaster:
+// 2 at about 16 kHz, 3 at about 8 kHz. Any other value plays none.
+inline constexpr uint8_t kSoundBlasterFast = 2;
+inline constexpr uint8_t kSoundBlasterSlow = 3;
+constexpr bool IsSoundBlaster(uint8_t sound_device) {
+  return sound_device == kSoundBlasterFast || sound_device == kSoundBlasterSlow;
+}
+
+// The name a score entry shows and is checked by: its first NameLength
+// characters, at most the field's 10 (a larger length byte never reaches
+// the bytes after the field).
+std::string_view ScoreEntryName(const ScoreEntry& entry);
+// The sum of the name's character codes, each taken as 0..255: the check
+// value an entry of VORNE.TOP is shown with.
+int32_t NameCheckOf(std::string_view name);
+// Whether the high-score screen shows the entry: its NameCheck is the sum of
+// the codes of ScoreEntryName.
+bool PassesNameCheck(const ScoreEntry& entry);
 
 // The byte every slot file is scrambled with: a build setting
 // (VORNE_SLOT_KEY), so that the program and the tools that write slots agree.

@@ -5,12 +5,6 @@
 
 namespace formats {
 
-int32_t NameCheckOf(std::string_view name) {
-  int32_t sum = 0;
-  for (char c : name) sum += static_cast<uint8_t>(c);
-  return sum;
-}
-
 ScoreEntry MakeScoreEntry(std::string_view name, int32_t score, uint8_t major, uint8_t minor) {
   ScoreEntry entry{};
   name = name.substr(0, sizeof entry.Name);

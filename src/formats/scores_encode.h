@@ -9,10 +9,6 @@
 
 namespace formats {
 
-// The sum of the name's character codes, each taken as 0..255: the check
-// value an entry of VORNE.TOP is shown with.
-int32_t NameCheckOf(std::string_view name);
-
 // A score entry with its check value. The name is cut to 10 characters;
 // `major` and `minor` (0..15 each) make the position byte.
 ScoreEntry MakeScoreEntry(std::string_view name, int32_t score, uint8_t major, uint8_t minor);

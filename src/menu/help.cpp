@@ -4,6 +4,7 @@
 #include <span>
 
 #include "bank/bank.h"
+#include "formats/help_page.h"
 #include "frame/frame.h"
 #include "graphics/graphics.h"
 #include "hardware/cpu.h"
@@ -112,11 +113,7 @@ void DrawHelpPage() {
 
 }  // namespace
 
-std::optional<uint8_t> ColourCode(uint8_t byte) {
-  constexpr std::array<uint8_t, 7> kOffsets = {0, 10, 85, 105, 110, 225, 245};
-  if (byte < 0xC8 || byte > 0xCE) return std::nullopt;
-  return kOffsets[byte - 0xC8];
-}
+std::optional<uint8_t> ColourCode(uint8_t byte) { return formats::HelpColourOffset(byte); }
 
 void ReadHelpLines() {
   HelpLineCount = 0;

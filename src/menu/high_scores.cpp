@@ -118,24 +118,13 @@ void DrawGlyphText(uint16_t x, uint16_t y, std::string_view text) {
   }
 }
 
-int32_t NameSum(std::string_view name) {
-  int32_t sum = 0;
-  for (char ch : name) sum += uint8_t(ch);
-  return sum;
-}
-
 std::string PadNumber(int32_t value, int width) {
   std::string text = frame::IntToText(value);
   if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), '0');
   return text;
 }
 
-std::string_view EntryName(const settings::ScoreEntry& entry) {
-  // The field holds 10 characters; a larger length byte never reaches the
-  // bytes after it.
-  size_t length = std::min<size_t>(entry.NameLength, sizeof entry.Name);
-  return std::string_view(entry.Name, length);
-}
+std::string_view EntryName(const settings::ScoreEntry& entry) { return formats::ScoreEntryName(entry); }
 
 uint16_t ScoreRowY(int n) { return n == 1 ? 70 : uint16_t(17 * n + 60); }
 
@@ -155,7 +144,7 @@ void HighScoreScreen() {
   for (int n = 1; n <= 5; ++n) {
     const settings::ScoreEntry& entry = settings::ScoreTable.Entries[n - 1];
     // A name changed without its check value leaves its row empty.
-    if (entry.NameCheck == NameSum(EntryName(entry))) DrawScoreRow(n, entry);
+    if (formats::PassesNameCheck(entry)) DrawScoreRow(n, entry);
   }
   frame::DisplayOn();
   while (OpeningKey()) hw::Idle();

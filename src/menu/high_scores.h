@@ -44,8 +44,6 @@ void DrawGlyph(hw::FarPointer glyph, int32_t x, int32_t y);
 // wide.
 void DrawGlyphText(uint16_t x, uint16_t y, std::string_view text);
 
-// The sum of the name's character codes, each 0..255.
-int32_t NameSum(std::string_view name);
 // IntToText(value) with "0" in front up to `width` characters.
 std::string PadNumber(int32_t value, int width);
 // The name an entry shows and is checked by: its first NameLength

@@ -9,7 +9,7 @@ namespace menu {
 
 SpriteSize SizeOf(std::span<const uint8_t> sprite) {
   if (sprite.size() < kSpriteHeader) return {};
-  return {uint16_t(sprite[0] | sprite[1] << 8), uint16_t(sprite[2] | sprite[3] << 8)};
+  return formats::DecodeSpriteSize(sprite.first<kSpriteHeader>());
 }
 
 void DrawSprite(std::span<uint8_t, graphics::kScreenBytes> screen, std::span<const uint8_t> sprite, int32_t x,

@@ -1,24 +1,17 @@
-// The sprites of the help pages (frames) and of the score table (glyphs):
-// one layout, one clipped transparent copy.
-//
-// Format notes. A sprite is a width word and a height word (16-bit
-// little-endian) followed by width x height palette indexes row by row from
-// the top left; colour 0 is transparent. Frames files and the score table's
-// glyph file are such sprites back to back, kept in memory as stored.
+// The sprites of the help pages (frames) and of the score table (glyphs),
+// in the layout of formats/sprite.h, kept in memory as stored: one clipped
+// transparent copy.
 #pragma once
 #include <cstdint>
 #include <span>
 
+#include "formats/sprite.h"
 #include "graphics/graphics.h"
 
 namespace menu {
 
-constexpr uint32_t kSpriteHeader = 4;
-
-struct SpriteSize {
-  uint16_t width = 0;
-  uint16_t height = 0;
-};
+constexpr uint32_t kSpriteHeader = formats::kSpriteHeaderBytes;
+using formats::SpriteSize;
 
 // The size words of a sprite; 0 x 0 when fewer than four bytes are given.
 SpriteSize SizeOf(std::span<const uint8_t> sprite);

@@ -17,8 +17,7 @@ ModuleStatus LastLoadStatus = ModuleStatus::Ok;
 namespace {
 
 bool IsSoundBlaster() {
-  uint8_t device = settings::ConfigRecord.SoundDevice;
-  return device == 2 || device == 3;
+  return formats::IsSoundBlaster(settings::ConfigRecord.SoundDevice);
 }
 
 // The open bank entry, through the reader.

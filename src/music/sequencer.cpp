@@ -153,8 +153,7 @@ void EffectTick() {
 }
 
 bool IsSoundBlaster() {
-  uint8_t device = settings::ConfigRecord.SoundDevice;
-  return device == 2 || device == 3;
+  return formats::IsSoundBlaster(settings::ConfigRecord.SoundDevice);
 }
 
 }  // namespace

@@ -49,8 +49,7 @@ constexpr uint32_t kProbeBytes = 32768;
 constexpr uint32_t kSpareBytes = 100;
 
 bool IsSoundBlaster() {
-  uint8_t device = settings::ConfigRecord.SoundDevice;
-  return device == 2 || device == 3;
+  return formats::IsSoundBlaster(settings::ConfigRecord.SoundDevice);
 }
 
 uint8_t SbIrq() { return settings::ConfigRecord.SbIrq; }
@@ -147,8 +146,8 @@ void DmaStart(uint8_t page, uint16_t address, uint16_t buffer_length, uint16_t b
 void StartOutput() {
   int k;
   switch (settings::ConfigRecord.SoundDevice) {
-    case 2: k = 16; break;
-    case 3: k = 8; break;
+    case formats::kSoundBlasterFast: k = 16; break;
+    case formats::kSoundBlasterSlow: k = 8; break;
     default: return;
   }
   // The vector is SbIrq + 8, the mask port 21h and the end of interrupt goes

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,11 +36,21 @@ std::vector<uint8_t> Pack(const std::vector<Entry>& entries) {
 
 class Reader : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { FreshRun(); }
+  // A new machine and reader over the same directory: one case of a table.
+  void FreshRun() {
     m = test::FreshMachine(dir.path());
     frame::ResetState();
     bank::ResetState();
     bank::CurrentBank = "VORNE.-0";
+  }
+  // Opens `name` in a fresh run over `bank` (no bank file when empty) and
+  // returns the exit code the opening ended with, -1 when it did not end.
+  int OpenIn(const std::optional<std::vector<uint8_t>>& bank, const std::string& name) {
+    FreshRun();
+    std::filesystem::remove(dir / "VORNE.-0");
+    if (bank) dir.Write("VORNE.-0", *bank);
+    return test::ExitCodeOf([&] { bank::OpenBankEntry(name); });
   }
   std::string AbortText() {
     std::string s;
@@ -124,20 +135,22 @@ TEST_F(Reader, ReadBankLineFollowsTheCrAndLfRules) {
 }
 
 TEST_F(Reader, AMissingBankOrEntryEndsTheProgramWith255) {
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("LUMATIX.PCX"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.-0 bank does not exist. (2)");
-
-  SetUp();
-  dir.Write("VORNE.-0", std::vector<uint8_t>{});
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("font-d.fnt"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: FONT-D.FNT");
-
-  SetUp();
-  dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("a")}, {"lower.txt", Bytes("b")}}));
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("lower.txt"); }), 255);  // only upper-case names are found
-
-  SetUp();
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT.LONGER"); }), 255);
+  const auto two = Pack({{"A.TXT", Bytes("a")}, {"lower.txt", Bytes("b")}});
+  const struct {
+    const char* what;
+    std::optional<std::vector<uint8_t>> bank;
+    const char* request;
+    const char* says;
+  } cases[] = {
+      {"no bank", std::nullopt, "LUMATIX.PCX", "Aborted: (255) VORNE.-0 bank does not exist. (2)"},
+      {"an empty bank", std::vector<uint8_t>{}, "font-d.fnt", "Aborted: (255) File not found in bank: FONT-D.FNT"},
+      {"only upper-case names are found", two, "lower.txt", "Aborted: (255) File not found in bank: LOWER.TXT"},
+      {"a name longer than any stored", two, "A.TXT.LONGER", "Aborted: (255) File not found in bank: A.TXT.LONGER"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenIn(c.bank, c.request), 255) << c.what;
+    EXPECT_EQ(AbortText(), c.says) << c.what;
+  }
 }
 
 TEST_F(Reader, AReadOnlyBankIsRead) {
@@ -148,78 +161,88 @@ TEST_F(Reader, AReadOnlyBankIsRead) {
 }
 
 TEST_F(Reader, TheScanStepsOverJunkHeadersAndEndsOnlyWhereItsStepWouldGoWrong) {
-  // A junk entry in front of the wanted one, one field of its header spoilt.
-  struct Case {
+  const auto first = Pack({{"FIRST.TXT", Bytes("1")}});
+  const auto good = Pack({{"GOOD.TXT", Bytes("good")}});
+  // A junk entry between FIRST.TXT and GOOD.TXT, one field of its header spoilt.
+  auto with_junk = [&](int offset, std::vector<uint8_t> field) {
+    auto junk = Pack({{"JUNK.BIN", Bytes("junk")}});
+    std::copy(field.begin(), field.end(), junk.begin() + offset);
+    auto bank = first;
+    bank.insert(bank.end(), junk.begin(), junk.end());
+    bank.insert(bank.end(), good.begin(), good.end());
+    return bank;
+  };
+  auto cut_header = first;
+  cut_header.insert(cut_header.end(), good.begin(), good.begin() + 20);
+  const struct {
     const char* what;
-    int offset;  // into the junk entry's header
-    std::vector<uint8_t> bytes;
-    bool reached;  // whether GOOD.TXT behind it is still found
+    std::vector<uint8_t> bank;
+    bool reached;  // whether GOOD.TXT is still found
   } cases[] = {
-      {"name length over 12", 5, {13}, true},
-      {"name length 255", 5, {255}, true},
-      {"negative unpacked size", 22, {0xFF, 0xFF, 0xFF, 0xFF}, true},
-      {"negative packed size", 18, {0xFF, 0xFF, 0xFF, 0xFF}, false},
-      {"packed size past the end", 18, {0x00, 0x00, 0x00, 0x70}, false},
+      {"name length over 12", with_junk(5, {13}), true},
+      {"name length 255", with_junk(5, {255}), true},
+      {"negative unpacked size", with_junk(22, {0xFF, 0xFF, 0xFF, 0xFF}), true},
+      {"negative packed size", with_junk(18, {0xFF, 0xFF, 0xFF, 0xFF}), false},
+      {"packed size past the end", with_junk(18, {0x00, 0x00, 0x00, 0x70}), false},
+      {"a header cut short", cut_header, false},
   };
   for (const auto& c : cases) {
-    SetUp();
-    auto bank = Pack({{"FIRST.TXT", Bytes("1")}});
-    auto junk = Pack({{"JUNK.BIN", Bytes("junk")}});
-    std::copy(c.bytes.begin(), c.bytes.end(), junk.begin() + c.offset);
-    bank.insert(bank.end(), junk.begin(), junk.end());
-    auto good = Pack({{"GOOD.TXT", Bytes("good")}});
-    bank.insert(bank.end(), good.begin(), good.end());
-    dir.Write("VORNE.-0", bank);
     if (c.reached) {
-      EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), -1) << c.what;
+      EXPECT_EQ(OpenIn(c.bank, "GOOD.TXT"), -1) << c.what;
       EXPECT_EQ(ReadAll(), "good") << c.what;
     } else {
-      EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), 255) << c.what;
+      EXPECT_EQ(OpenIn(c.bank, "GOOD.TXT"), 255) << c.what;
       EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: GOOD.TXT") << c.what;
     }
     bank::CloseBankEntry();
   }
-  SetUp();
-  auto cut = Pack({{"FIRST.TXT", Bytes("1")}});
-  auto good = Pack({{"GOOD.TXT", Bytes("good")}});
-  cut.insert(cut.end(), good.begin(), good.begin() + 20);  // a header cut short
-  dir.Write("VORNE.-0", cut);
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("GOOD.TXT"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: GOOD.TXT");
 }
 
 TEST_F(Reader, AMatchingHeaderIsTakenBeforeItsSizesAreLookedAt) {
   // The name is compared before the step: a packed size that runs past the
-  // end still unpacks what the file holds, and a 13-byte name length never
-  // matches a 13-character request.
+  // end still unpacks what the file holds, a 13-byte name length never
+  // matches a 13-character request, and the first entry of a name wins even
+  // with a negative unpacked size, which holds nothing: an empty entry,
+  // named as damaged.
   auto past_end = Pack({{"GOOD.TXT", Bytes("good")}});
   past_end[21] = 0x70;
-  dir.Write("VORNE.-0", past_end);
-  bank::OpenBankEntry("GOOD.TXT");
-  EXPECT_EQ(ReadAll(), "good");
-  bank::CloseBankEntry();
-
-  SetUp();
   auto long_name = Pack({{"ABCDEFGH.TXT", Bytes("x")}});
   long_name[5] = 13;
   long_name[18] = 'Z';  // the 13th "name" byte is the packed size's first
-  dir.Write("VORNE.-0", long_name);
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("ABCDEFGH.TXTZ"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) File not found in bank: ABCDEFGH.TXTZ");
-
-  SetUp();
   auto negative = Pack({{"NEG.TXT", Bytes("neg")}});
-  negative[22] = negative[23] = negative[24] = negative[25] = 0xFF;  // the first of its name wins
-  auto other = Pack({{"NEG.TXT", Bytes("later")}});
-  negative.insert(negative.end(), other.begin(), other.end());
-  dir.Write("VORNE.-0", negative);
-  // A negative unpacked size holds nothing: an empty entry, named as damaged.
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("NEG.TXT"); }), -1);
-  EXPECT_EQ(bank::EntrySize, -1);
-  EXPECT_EQ(ReadAll(), "");
-  EXPECT_EQ(std::filesystem::file_size(dir / "VORNE.$$$"), 0u);
-  EXPECT_NE(m->standard_error().find("Entry NEG.TXT in bank VORNE.-0 is damaged"), std::string::npos)
-      << m->standard_error();
+  negative[22] = negative[23] = negative[24] = negative[25] = 0xFF;
+  const auto later = Pack({{"NEG.TXT", Bytes("later")}});
+  negative.insert(negative.end(), later.begin(), later.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bank;
+    const char* request;
+    int exit_code;        // 255: not found; -1: opened
+    std::string served;   // when opened
+    int32_t entry_size;   // when opened
+    const char* damaged;  // what standard error says, or "" for nothing
+  } cases[] = {
+      {"packed size past the end", past_end, "GOOD.TXT", -1, "good", 4, ""},
+      {"name length 13", long_name, "ABCDEFGH.TXTZ", 255, "", 0, ""},
+      {"negative unpacked size", negative, "NEG.TXT", -1, "", -1, "Entry NEG.TXT in bank VORNE.-0 is damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(OpenIn(c.bank, c.request), c.exit_code) << AbortText();
+    if (c.exit_code == 255) {
+      EXPECT_EQ(AbortText(), std::string("Aborted: (255) File not found in bank: ") + c.request);
+      continue;
+    }
+    EXPECT_EQ(bank::EntrySize, c.entry_size);
+    EXPECT_EQ(ReadAll(), c.served);
+    EXPECT_EQ(std::filesystem::file_size(dir / "VORNE.$$$"), c.served.size());
+    if (*c.damaged) {
+      EXPECT_NE(m->standard_error().find(c.damaged), std::string::npos) << m->standard_error();
+    } else {
+      EXPECT_EQ(m->standard_error(), "");
+    }
+    bank::CloseBankEntry();
+  }
 }
 
 TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSays) {
@@ -246,7 +269,7 @@ TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSa
       {"no data at all", {}, {}},
   };
   for (const auto& c : cases) {
-    SetUp();
+    FreshRun();
     dir.Write("VORNE.-0", test::WriteEntry("CUT.DAT", c.packed, int64_t(c.unpacked.size())));
     EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("CUT.DAT"); }), -1) << c.what;
     EXPECT_EQ(bank::EntrySize, int32_t(c.unpacked.size())) << c.what;
@@ -278,7 +301,7 @@ TEST_F(Reader, ADamagedEntryIsServedAsFarAsItWasDecodedAndNamedOnceOnStandardErr
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    FreshRun();
     dir.Write("VORNE.-0", test::WriteEntry("CUT.DAT", c.packed, c.stated));
     EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("cut.dat"); }), -1) << AbortText();
     EXPECT_EQ(bank::EntrySize, int32_t(c.stated));
@@ -308,9 +331,11 @@ TEST_F(Reader, ADamagedEntryIsServedAsFarAsItWasDecodedAndNamedOnceOnStandardErr
     bank::CloseBankEntry();
   }
 
-  // A stored name reaches standard error escaped.
-  SetUp();
-  dir.Write("VORNE.-0", test::WriteEntry("\x1B[2J.TXT", packed, 3001));
+}
+
+TEST_F(Reader, AStoredNameReachesStandardErrorEscaped) {
+  const std::vector<uint8_t> data(300, 'e');
+  dir.Write("VORNE.-0", test::WriteEntry("\x1B[2J.TXT", dcl::Implode(data, dcl::LiteralMode::Binary, 1024), 301));
   bank::OpenBankEntry("\x1B[2j.txt");
   EXPECT_EQ(m->standard_error().rfind("Entry \\x1B[2J.TXT in bank VORNE.-0 is damaged (", 0), 0u)
       << m->standard_error();
@@ -335,7 +360,7 @@ TEST_F(Reader, AStaleTemporaryFileThatIsALinkIsReplacedNotWrittenThrough) {
   // of the temporary file's name. The entry is unpacked into a new file of
   // that name and the file the link led to keeps its bytes.
   for (bool symbolic : {true, false}) {
-    SetUp();
+    FreshRun();
     dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
     test::ScratchDir outside;
     outside.Write("TARGET", "keep");

@@ -486,21 +486,18 @@ TEST(DemoBuilder, RefusesBadUseAndRemovesWhatAVariantLeavesOut) {
   EXPECT_TRUE(std::filesystem::exists(dir / "set" / "VORNE.-0"));
 }
 
-TEST(DemoBuilder, PreviewsEveryScreenAsAPicture) {
+// The builder draws no screens of its own (a second drawing drifts from the
+// program's): --preview is refused, pointing to the script that takes them
+// from the program's headless runs, and nothing is built.
+TEST(DemoBuilder, PreviewIsRefusedInFavourOfTheProgramsOwnScreens) {
   test::ScratchDir dir;
   auto r = test::RunExecutable(VORNE_DEMO_BUILDER, {"--source", VORNE_SOURCE_DIR "/demo", "--out",
                                                     (dir / "set").string(), "--preview", (dir / "look").string()},
                                120);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> names = {"menu", "scores", "saved"};
-  for (int n = 1; n <= 13; ++n) names.push_back("help" + std::to_string(n));
-  for (const auto& name : names) {
-    const auto png = dir.Read("look/" + name + ".png");
-    ASSERT_GT(png.size(), 24u) << name;
-    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG") << name;
-    EXPECT_EQ(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19], 320) << name;  // IHDR width
-    EXPECT_EQ(png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23], 200) << name;  // and height
-  }
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("scripts/update-screens"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "set"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "look"));
 }
 
 // A picture exported with --pictures and put into demo/pictures/ takes the

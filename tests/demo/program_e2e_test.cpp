@@ -1,7 +1,10 @@
 // The program on the demo data set, run headless as the launcher runs it.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "data_set.h"
+#include "e2e/scenario.h"
 #include "pictures.h"
 #include "support/dataset.h"
 #include "support/demo_data.h"
@@ -13,23 +16,27 @@ namespace {
 // scenario that changes an entry does): the program shows the same.
 class DemoDataRun : public ::testing::TestWithParam<bool> {};
 
+// The scenario of a data set copied as built, or loaded and packed again.
+std::unique_ptr<test::Scenario> DemoScenario(bool repacked) {
+  if (!repacked) return std::make_unique<test::Scenario>();
+  const test::DataSet set = test::LoadDataSet(test::DemoDataSet());
+  EXPECT_TRUE(set.HasEntry("VORNE.-0", "LUMATIX.PCX"));
+  EXPECT_TRUE(set.HasEntry("order.-0", "HELP13.INS"));
+  EXPECT_TRUE(set.HasFile("slot.4"));
+  return std::make_unique<test::Scenario>(set);
+}
+
 TEST_P(DemoDataRun, ProgramStartsOnTheDataSetAndShowsTheMenuPicture) {
-  test::ScratchDir dir;
-  if (GetParam()) {
-    const test::DataSet set = test::LoadDataSet(test::DemoDataSet());
-    EXPECT_TRUE(set.HasEntry("VORNE.-0", "LUMATIX.PCX"));
-    EXPECT_TRUE(set.HasEntry("order.-0", "HELP13.INS"));
-    EXPECT_TRUE(set.HasFile("slot.4"));
-    set.Install(dir.path());
-  } else {
-    test::InstallDemoDataSet(dir.path());
-  }
-  dir.Write("shot.txt", "wait 3\nshot " + (dir / "menu.raw").string() + "\n");
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", (dir / "shot.txt").string(),
-                          "--max-seconds", "4", "--", "-RUN"});
+  const auto s = DemoScenario(GetParam());
+  s->Wait(3).Shot("menu");
+  test::RunOptions options = test::WithoutTrace();
+  options.max_seconds = 4;
+  auto r = s->Run(options);
   EXPECT_EQ(r.exit_code, 124) << r.out << r.err;  // still in the menu when the bound is reached
-  const auto raw = dir.Read("menu.raw");
-  ASSERT_EQ(raw.size(), 64000u + 768u);
+  const test::Shot shot = r.ShotNamed("menu");
+  ASSERT_TRUE(shot.valid());
+  std::vector<uint8_t> raw = shot.pixels;
+  raw.insert(raw.end(), shot.dac.begin(), shot.dac.end());
   const demo::Fonts fonts{demo::ReadTextFont(VORNE_SOURCE_DIR "/demo/fonts/vga8.txt"),
                           demo::ReadTextFont(VORNE_SOURCE_DIR "/demo/fonts/vga16.txt"),
                           demo::ReadTextFont(VORNE_SOURCE_DIR "/demo/fonts/fixed13.txt")};

@@ -6,28 +6,36 @@
 #include <regex>
 #include <sstream>
 
+#include "e2e/scenario.h"
 #include "support/support.h"
 #include "vorne_version.h"
 
 namespace {
 
+// The options of a run with this command line, on a scenario's empty
+// directory (no bank, no settings).
+test::RunOptions Program(std::vector<std::string> program, double max_seconds = 600, bool trace = false) {
+  test::RunOptions options;
+  options.program = std::move(program);
+  options.max_seconds = max_seconds;
+  options.trace = trace;
+  return options;
+}
+
 TEST(Headless, WithoutRunTheProgramEndsWith255AndShowsNothing) {
-  test::ScratchDir dir;
-  for (auto args : std::vector<std::vector<std::string>>{
-           {"--headless", "--dir", dir.path().string()},
-           {"--headless", "--dir", dir.path().string(), "--", "RUN", "-RUNX"},
-       }) {
-    auto r = test::RunMenu(args);
+  for (auto program : std::vector<std::vector<std::string>>{{}, {"RUN", "-RUNX"}}) {
+    test::Scenario empty{test::DataSet{}};
+    auto r = empty.Run(Program(program));
     EXPECT_EQ(r.exit_code, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(r.dir));  // nothing written either
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing written either
 }
 
 TEST(Headless, RunAmongOtherArgumentsInAnyCasePassesTheGate) {
-  test::ScratchDir dir;
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "2", "--", "x", "-rUn", "y"});
+  test::Scenario empty{test::DataSet{}};
+  auto r = empty.Run(Program({"x", "-rUn", "y"}, 2));
   // Past the gate the program goes on to its screen and data: it does not
   // end silently with 255.
   EXPECT_FALSE(r.exit_code == 255 && r.out.empty()) << r.err;
@@ -85,15 +93,14 @@ TEST(Headless, VersionIsTheProjectVersion) {
 }
 
 TEST(Headless, ACommandLineCutToTheDosTailIsReportedOnStandardError) {
-  test::ScratchDir dir;
   // Each argument takes its blank and 9 bytes: 12 of them fill 120 of the
   // 126 bytes, and a blank and "-RUN" take 5 more.
   std::vector<std::string> args(12, "argument9");
   for (auto [extra, cut] : {std::pair{"", 0}, std::pair{"x", 0}, std::pair{"xx", 1}, std::pair{"xxxxxxxxxxxx", 11}}) {
-    std::vector<std::string> run = {"--headless", "--dir", dir.path().string(), "--max-seconds", "1", "--"};
-    run.insert(run.end(), args.begin(), args.end());
-    run.push_back(std::string("-RUN") + extra);
-    auto r = test::RunMenu(run);
+    std::vector<std::string> program = args;
+    program.push_back(std::string("-RUN") + extra);
+    test::Scenario empty{test::DataSet{}};
+    auto r = empty.Run(Program(program, 1));
     const std::string warning = "the last " + std::to_string(cut) + " are cut off";
     if (cut == 0) {
       EXPECT_EQ(r.err.find("warning"), std::string::npos) << extra << "\n" << r.err;
@@ -107,9 +114,9 @@ TEST(Headless, ACommandLineCutToTheDosTailIsReportedOnStandardError) {
 }
 
 TEST(Headless, TheBoundOnVirtualTimeEndsTheRunWith124) {
-  test::ScratchDir dir;
   // A microsecond: the first port access of the start-up passes it.
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "0.000001", "--", "-RUN"});
+  test::Scenario empty{test::DataSet{}};
+  auto r = empty.Run(Program({"-RUN"}, 0.000001));
   EXPECT_EQ(r.exit_code, 124);
   EXPECT_NE(r.err.find("bound of 0.000001 virtual seconds"), std::string::npos) << r.err;
 }
@@ -117,18 +124,13 @@ TEST(Headless, TheBoundOnVirtualTimeEndsTheRunWith124) {
 TEST(Headless, WithoutRunNoVideoBiosCallIsMade) {
   // The gate stands before the screen's set-up: the trace of a run without
   // -RUN has no INT 10h line at all, while one with it sets mode 13h.
-  test::ScratchDir dir;
   for (bool run : {false, true}) {
-    auto trace = dir / "run.trace";
-    std::vector<std::string> args = {"--headless", "--dir", dir.path().string(), "--trace", trace.string(),
-                                     "--max-seconds", "5", "--"};
-    if (run) args.push_back("-RUN");
-    auto r = test::RunMenu(args);
+    test::Scenario empty{test::DataSet{}};
+    auto r = empty.Run(Program(run ? std::vector<std::string>{"-RUN"} : std::vector<std::string>{}, 5, true));
     EXPECT_EQ(r.exit_code, 255) << r.err;  // with -RUN: the bank is missing
-    std::ifstream in(trace);
     std::vector<std::string> video_calls;
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" int 10 ") != std::string::npos) video_calls.push_back(line.substr(line.find(' ') + 1));
+    for (const test::TraceLine& line : r.Trace())
+      if (line.kind == "int" && line.fields.rfind("10 ", 0) == 0) video_calls.push_back("int " + line.fields);
     if (!run) {
       EXPECT_EQ(video_calls, std::vector<std::string>{});
     } else {
@@ -138,11 +140,10 @@ TEST(Headless, WithoutRunNoVideoBiosCallIsMade) {
 }
 
 TEST(Headless, TheTraceHasOneLinePerAccessWithVirtualMicroseconds) {
-  test::ScratchDir dir;
-  auto trace = dir / "run.trace";
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--trace", trace.string()});
+  test::Scenario empty{test::DataSet{}};
+  auto r = empty.Run(Program({}, 600, true));
   EXPECT_EQ(r.exit_code, 255);
-  std::ifstream in(trace);
+  std::ifstream in(r.output / "run.trace");
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
   // "<us>.<3 digits> <kind> <fields>"

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 
 #include "formats/bank.h"
 #include "dcl/explode.h"
 #include "formats/pcx.h"
+#include "formats/sprite.h"
 #include "support/dataset.h"
 #include "support/demo_data.h"
 
@@ -109,17 +111,16 @@ bool CursorOn(const Shot& shot, int slot) {
 }
 
 std::vector<Sprite> ParseSprites(const std::vector<uint8_t>& bytes) {
+  constexpr size_t kHeader = formats::kSpriteHeaderBytes;
   std::vector<Sprite> sprites;
   size_t at = 0;
-  while (at + 4 <= bytes.size()) {
-    Sprite sprite;
-    sprite.width = bytes[at] | bytes[at + 1] << 8;
-    sprite.height = bytes[at + 2] | bytes[at + 3] << 8;
-    size_t size = size_t(sprite.width) * size_t(sprite.height);
-    if (at + 4 + size > bytes.size()) break;
-    sprite.pixels.assign(bytes.begin() + long(at + 4), bytes.begin() + long(at + 4 + size));
+  while (bytes.size() - at >= kHeader) {
+    const formats::SpriteSize size = formats::DecodeSpriteSize(std::span(bytes).subspan(at).first<kHeader>());
+    if (bytes.size() - at - kHeader < size.Area()) break;
+    Sprite sprite{size.width, size.height, {}};
+    sprite.pixels.assign(bytes.begin() + long(at + kHeader), bytes.begin() + long(at + kHeader + size.Area()));
     sprites.push_back(std::move(sprite));
-    at += 4 + size;
+    at += kHeader + size.Area();
   }
   return sprites;
 }
@@ -173,6 +174,8 @@ std::vector<uint64_t> ScenarioRun::Times(std::string_view kind, std::string_view
 uint64_t ScenarioRun::EndNs() const { return Trace().empty() ? 0 : Trace().back().ns; }
 
 Scenario::Scenario(std::string_view variant) { InstallDemoDataSet(dir_.path(), variant); }
+
+Scenario::Scenario(const DataSet& data) { data.Install(dir_.path()); }
 
 void Scenario::RemoveFile(const std::string& name) const { std::filesystem::remove(dir_ / name); }
 
@@ -263,15 +266,18 @@ Scenario& Scenario::Shot(const std::string& name, const std::string& picture) {
 }
 
 ScenarioRun Scenario::Run(const RunOptions& options) const {
-  auto script = output_ / "input.script";
+  auto script = output_ / "input.txt";
   {
     std::ofstream out(script);
     out << script_;
   }
   std::ostringstream max_seconds;
-  max_seconds << options.max_seconds;
-  std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input", script.string(),
-                                   "--max-seconds", max_seconds.str()};
+  // Fixed to the nanosecond, so that a bound below a microsecond is not
+  // written in exponent form, which the host refuses.
+  max_seconds << std::fixed << std::setprecision(9) << options.max_seconds;
+  std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--input",
+                                   options.input.empty() ? script.string() : options.input, "--max-seconds",
+                                   max_seconds.str()};
   if (options.wav) {
     args.push_back("--wav");
     args.push_back((output_ / "run.wav").string());
@@ -310,10 +316,15 @@ ScenarioRun Scenario::Run(const RunOptions& options) const {
     if (r.exit_code == 125) ADD_FAILURE() << "cannot run as another user here";
     if (r.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << options.timeout_s << " s of wall-clock time";
     for (const auto& line : EndCheckLines(r.err)) ADD_FAILURE() << line;
+  } else if (!options.working_dir.empty()) {
+    r = RunExecutable(VORNE_MENU_PATH, args, options.timeout_s, options.working_dir);
+    if (r.timed_out) ADD_FAILURE() << "vorne-menu did not end within " << options.timeout_s << " s of wall-clock time";
+    for (const auto& line : EndCheckLines(r.err)) ADD_FAILURE() << line;
   } else {
     r = RunMenu(args, options.timeout_s);
   }
   ScenarioRun run;
+  run.timed_out = r.timed_out;
   run.exit_code = r.exit_code;
   run.out = r.out;
   run.err = r.err;

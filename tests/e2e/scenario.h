@@ -18,6 +18,7 @@
 
 #include "formats/records.h"
 #include "machine/vga_timing.h"
+#include "support/dataset.h"
 #include "support/support.h"
 
 namespace test {
@@ -78,6 +79,7 @@ bool SpriteDrawn(const Shot& shot, const Sprite& sprite, int x, int y, int offse
 
 struct ScenarioRun {
   int exit_code = -1;
+  bool timed_out = false;  // the wall-clock timeout ended it (the test has failed)
   std::string out;  // the text screen at the end, when in text mode
   std::string err;
   std::filesystem::path dir;     // the DOS directory after the run
@@ -112,6 +114,11 @@ struct RunOptions {
   std::string end_picture;
   double max_seconds = 600;
   int timeout_s = 120;  // wall clock
+  // The file --input names instead of the scenario's script (a path, or a
+  // name the host finds from working_dir), and the directory the program
+  // is started in (default: the tests' own).
+  std::string input;
+  std::filesystem::path working_dir;
 };
 inline RunOptions WithoutTrace() {
   RunOptions options;
@@ -124,6 +131,9 @@ class Scenario {
   // A fresh copy of the data set, or of one of its variants (the names of
   // DemoDataSet in support/demo_data.h: "no-order", "no-slots", ...).
   explicit Scenario(std::string_view variant = "standard");
+  // A fresh copy of `data`: MinimalDataSet(), changed where a case needs
+  // it, or DataSet{} for an empty directory.
+  explicit Scenario(const DataSet& data);
 
   const ScratchDir& dir() const { return dir_; }
   void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const { dir_.Write(name, bytes); }
@@ -153,14 +163,14 @@ class Scenario {
   Scenario& Tap(std::string_view key);     // press, 0.05 s, release, then 0.25 s
   Scenario& Press(std::string_view key);
   Scenario& Release(std::string_view key);
-  Scenario& Line(std::string_view line);   // any script line
+  Scenario& Line(std::string_view line);   // any script line; several, newline-separated
   // A screenshot now, read back with ScenarioRun::ShotNamed. With
   // VORNE_SCREENS_DIR set, a shot with a `picture` name is also written
   // there as PICTURE.png (scripts/update-screens uses that).
   Scenario& Shot(const std::string& name, const std::string& picture = "");
 
   ScenarioRun Run(const RunOptions& options = {}) const;
-  // The input script as written so far.
+  // The input script as written so far (the file input.txt of the run).
   const std::string& script() const { return script_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bank/fatal.h"
+#include "formats/module.h"
 #include "frame/frame.h"
 #include "hardware/memory.h"
 #include "hardware/video_bios.h"
@@ -154,6 +155,17 @@ TEST_F(Frame, SizesBeyondSixteenBitsEndWithTheOutOfMemoryStop) {
   uint16_t handle = 0;
   EXPECT_EQ(test::ExitCodeOf([&] { bank::AllocBlock(handle, 65520); }), 203);
   EXPECT_NE(bank::AllocParagraphs(4094), 0);
+}
+
+// The stored module's limits are the largest paragraph blocks there are:
+// the longest sample's block and the most patterns' block are given, a
+// sample one byte longer would end with the out-of-memory stop.
+TEST_F(Frame, TheModuleLimitsAreTheLargestParagraphBlocks) {
+  Start();
+  EXPECT_NE(bank::AllocParagraphs(uint16_t(formats::kMaxSampleLength / 16 + 1)), 0);
+  EXPECT_NE(bank::AllocParagraphs(uint16_t(formats::kMaxPatterns * formats::kPatternBytes / 16)), 0);
+  EXPECT_NE(bank::AllocParagraphs(uint16_t(formats::kMaxBlockParagraphs)), 0);
+  EXPECT_EQ(test::ExitCodeOf([] { bank::AllocParagraphs(uint16_t((formats::kMaxSampleLength + 1) / 16 + 1)); }), 203);
 }
 
 TEST_F(Frame, AnAllocationTooLargeForTheHeapEndsWith203) {

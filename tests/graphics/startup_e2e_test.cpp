@@ -1,20 +1,12 @@
 // The built program's start-up shows the menu picture with its fade-in, on
 // each page method.
-#include <fstream>
-#include <iterator>
-
+#include "e2e/scenario.h"
 #include "graphics_fixture.h"
 #include "machine/vga_timing.h"
 
 namespace {
 
-using gfx_test::ParseTrace;
 using gfx_test::PictureEntry;
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The menu draws its bar (columns 115..235, rows 41..144) and its blink and
 // lit colours (DAC entries 112..117) as soon as it runs.
@@ -42,24 +34,27 @@ TEST(StartupE2e, TheMenuPictureFadesInOnEveryPageMethod) {
 
   for (uint8_t card : {0, 1, 2}) {
     SCOPED_TRACE(int(card));
-    test::ScratchDir dir;
-    dir.Write("VORNE.-0", gfx_test::PackBank({{"LUMATIX.PCX", picture}, {"FONT-D.FNT", font}}));
-    std::vector<uint8_t> config(53, 0);
-    config[9] = card;  // VideoCard; no sound device
-    dir.Write("VORNE.CFG", config);
-    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--max-seconds", "3", "--trace",
-                            (dir / "run.trace").string(), "--screenshot", (dir / "shot.raw").string(), "--",
-                            "-RUN"});
+    test::DataSet data;
+    data.SetEntry("VORNE.-0", "LUMATIX.PCX", picture);
+    data.SetEntry("VORNE.-0", "FONT-D.FNT", font);
+    settings::SettingsRecord config{};
+    config.VideoCard = card;  // no sound device
+    data.SetConfig(config);
+    test::Scenario s{data};
+    test::RunOptions options;
+    options.max_seconds = 3;
+    options.end_shot = true;
+    auto r = s.Run(options);
     EXPECT_EQ(r.exit_code, 124) << r.err << r.out;
 
-    auto raw = ReadFile(dir / "shot.raw");
-    ASSERT_EQ(raw.size(), 64000u + 768u);
+    const test::Shot shot = r.ShotNamed("end");
+    ASSERT_TRUE(shot.valid());
     int wrong = 0;
-    for (size_t i = 0; i < 64000; ++i) wrong += !MenuMayChange(i) && raw[i] != pixels[i];
+    for (size_t i = 0; i < 64000; ++i) wrong += !MenuMayChange(i) && shot.pixels[i] != pixels[i];
     EXPECT_EQ(wrong, 0);
     for (size_t i = 0; i < 768; ++i) {
       if (i / 3 >= 112 && i / 3 <= 117) continue;
-      EXPECT_EQ(raw[64000 + i], palette8[i] >> 2) << i;
+      EXPECT_EQ(shot.dac[i], palette8[i] >> 2) << i;
     }
 
     // The trace: the picture's palette load, 64 fade-out steps with the
@@ -67,9 +62,7 @@ TEST(StartupE2e, TheMenuPictureFadesInOnEveryPageMethod) {
     std::vector<uint64_t> loads;
     uint64_t on_ns = 0;
     bool seen_off = false;
-    std::ifstream in(dir / "run.trace");
-    for (std::string line; std::getline(in, line);) {
-      auto t = ParseTrace(line);
+    for (const test::TraceLine& t : r.Trace()) {
       if (t.kind == "int" && t.fields == "10 ax=1201 bl=36") seen_off = true;
       if (seen_off && !on_ns && t.kind == "int" && t.fields == "10 ax=1200 bl=36") on_ns = t.ns;
       if (seen_off && t.kind == "out" && t.fields == "3c8 00") loads.push_back(t.ns);

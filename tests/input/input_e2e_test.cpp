@@ -7,27 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "e2e/scenario.h"
 #include "host/input_script.h"
 #include "support/dataset.h"
 #include "support/support.h"
 
 namespace {
 
+// A run of the program on the minimal data set with an input script.
 struct ScriptRun {
-  test::ScratchDir data;
-  test::ScratchDir scripts;
-  test::RunResult result;
+  test::Scenario scenario{test::MinimalDataSet()};
+  test::ScenarioRun result;
+  bool InData(const std::string& name) const { return scenario.dir().Exists(name); }
 };
 
-void RunScript(ScriptRun& run, const std::string& script, std::vector<std::string> options) {
-  test::MinimalDataSet().Install(run.data.path());
-  run.scripts.Write("input.txt", script);
-  std::vector<std::string> args = {"--headless", "--dir", run.data.path().string(), "--input",
-                                   (run.scripts / "input.txt").string(), "--max-seconds", "30"};
-  args.insert(args.end(), options.begin(), options.end());
-  args.push_back("--");
-  args.push_back("-RUN");
-  run.result = test::RunMenu(args);
+void RunScript(ScriptRun& run, std::string script, std::vector<std::string> host, bool trace = false) {
+  if (!script.empty() && script.back() == '\n') script.pop_back();
+  run.scenario.Line(script);
+  test::RunOptions options;
+  options.host = std::move(host);
+  options.trace = trace;
+  options.max_seconds = 30;
+  run.result = run.scenario.Run(options);
 }
 
 TEST(InputEndToEnd, AltQEndsTheRunWith255AndTheEmergencyTextWithEverythingRestored) {
@@ -70,7 +71,7 @@ TEST(InputEndToEnd, ABadScriptIsRefusedWith64BeforeTheProgramStarts) {
     EXPECT_EQ(run.result.exit_code, 64) << c.says;
     EXPECT_NE(run.result.err.find(c.says), std::string::npos) << run.result.err;
     EXPECT_EQ(run.result.out, "");
-    EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
+    EXPECT_FALSE(run.InData("VORNE.$$$")) << "the program never ran";
   }
 }
 
@@ -93,7 +94,8 @@ TEST(InputEndToEnd, ScriptWordsAndShotNamesReachTheTerminalEscaped) {
   EXPECT_TRUE(AllPrintable(refused.result.err)) << refused.result.err;
 
   ScriptRun shot;
-  RunScript(shot, "wait 1\nshot " + (shot.scripts / "none").string() + "/\x1B]0;x\x07.png\npress LAlt\npress Q\n", {});
+  RunScript(shot, "wait 1\nshot " + (shot.scenario.dir() / "none").string() + "/\x1B]0;x\x07.png\npress LAlt\npress Q\n",
+            {});
   EXPECT_EQ(shot.result.exit_code, 255) << shot.result.err;
   EXPECT_NE(shot.result.err.find("/\\x1B]0;x\\x07.png"), std::string::npos) << shot.result.err;
   EXPECT_TRUE(AllPrintable(shot.result.err)) << shot.result.err;
@@ -108,7 +110,7 @@ TEST(InputEndToEnd, AScriptOfMoreEventsThanTheBoundIsRefusedWith64) {
   EXPECT_EQ(run.result.exit_code, 64) << run.result.err;
   EXPECT_NE(run.result.err.find("input.txt:500001: the script holds more than 1000000 events"), std::string::npos)
       << run.result.err;
-  EXPECT_FALSE(run.data.Exists("VORNE.$$$")) << "the program never ran";
+  EXPECT_FALSE(run.InData("VORNE.$$$")) << "the program never ran";
 }
 
 TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
@@ -127,10 +129,13 @@ TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
       {(dir / "huge.txt").string(), "larger than 16 MB"},
   };
   for (const auto& c : cases) {
-    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--input", c.path, "--", "-RUN"});
+    test::Scenario s{test::DataSet{}};
+    test::RunOptions options = test::WithoutTrace();
+    options.input = c.path;
+    auto r = s.Run(options);
     EXPECT_EQ(r.exit_code, 64) << c.path << "\n" << r.err;
     EXPECT_NE(r.err.find("cannot read the input script " + c.path + ": " + c.why), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "VORNE.$$$")) << "the program never ran";
+    EXPECT_FALSE(s.dir().Exists("VORNE.$$$")) << "the program never ran";
   }
   // At the bound itself the script is read and run.
   std::filesystem::resize_file(dir / "huge.txt", host::kMaxScriptBytes);
@@ -153,15 +158,17 @@ TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
     inside = true;
   }
   ASSERT_NE(script.find("tap Enter"), std::string::npos) << script;
-  test::ScratchDir data, cwd;
-  test::MinimalDataSet().Install(data.path());
+  test::Scenario s{test::MinimalDataSet()};
+  test::ScratchDir cwd;
   cwd.Write("pick2.txt", script);
   std::vector<host::ScriptEvent> events;
   EXPECT_EQ(host::LoadInputScript((cwd / "pick2.txt").string(), false, events), std::nullopt);
-  auto r = test::RunExecutable(VORNE_MENU_PATH,
-                               {"--headless", "--dir", data.path().string(), "--input", "pick2.txt", "--max-seconds",
-                                "10", "--", "-RUN"},
-                               60, cwd.path());
+  test::RunOptions options = test::WithoutTrace();
+  options.input = "pick2.txt";
+  options.working_dir = cwd.path();
+  options.max_seconds = 10;
+  options.timeout_s = 60;
+  auto r = s.Run(options);
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_TRUE(cwd.Exists("menu.png")) << "the shot is taken from the working directory";
   EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
@@ -171,15 +178,13 @@ TEST(InputEndToEnd, TheUsersGuideExampleIsAScriptTheHostRuns) {
 // vectors, and that the clean-ups undid it timer first, then the keyboard,
 // then the mouse.
 std::vector<std::string> TraceOf(ScriptRun& run, std::vector<std::string> options, int* game_port_triggers = nullptr) {
-  options.push_back("--trace");
-  options.push_back((run.scripts / "trace.txt").string());
-  RunScript(run, "wait 2\npress LAlt\npress Q\n", options);
-  std::ifstream in(run.scripts / "trace.txt");
+  RunScript(run, "wait 2\npress LAlt\npress Q\n", options, true);
   std::vector<std::string> wanted;
-  for (std::string line; std::getline(in, line);) {
+  for (const test::TraceLine& t : run.result.Trace()) {
+    const std::string line = " " + t.kind + " " + t.fields + " ";
     if (game_port_triggers && line.find(" out 201 ") != std::string::npos) ++*game_port_triggers;
     for (const char* kind : {" int 33 ", " dos setvect 08", " dos setvect 09", " out 043 "})
-      if (line.find(kind) != std::string::npos) wanted.push_back(line.substr(line.find(' ') + 1));
+      if (line.find(kind) != std::string::npos) wanted.push_back(t.kind + " " + t.fields);
   }
   return wanted;
 }

@@ -243,6 +243,35 @@ TEST(Mod2Bank, RefusesWhatTheMenusLoaderWouldRefuse) {
   EXPECT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
 }
 
+// The converter and the loader agree on the longest sample: one a block
+// takes, in whole words. A longer one is cut to exactly that and loads; one
+// byte (a word) more would be refused.
+TEST(Mod2Bank, CutsALongSampleToTheLongestTheLoaderTakes) {
+  ASSERT_EQ(formats::kMaxStoredSampleLength, 65502u);
+  const struct {
+    size_t bytes;
+    uint32_t converted;
+    int shortened;
+  } cases[] = {{65500, 65500, 0}, {65502, 65502, 0}, {65504, 65502, 1}, {131070, 65502, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TestModule song = Clean();
+    song.instruments[0] = Coarse(c.bytes);
+    std::vector<uint8_t> entry;
+    mod2bank::Report report;
+    ASSERT_TRUE(Convert(test::ModuleFile(song), entry, report));
+    EXPECT_EQ(report.shortened_samples, c.shortened);
+    test::DecodedModule m;
+    ASSERT_EQ(test::DecodeModule(entry, false, m), formats::ModuleStatus::Ok);
+    EXPECT_EQ(m.sample_length[0], c.converted);
+  }
+  // The word after the longest is what the loader refuses.
+  TestModule song = Clean();
+  song.instruments[0].stored_length_words = int32_t(formats::kMaxStoredSampleLength / 2 + 1);
+  test::DecodedModule m;
+  EXPECT_EQ(test::DecodeModule(test::ModuleEntry(song), false, m), formats::ModuleStatus::SampleTooLong);
+}
+
 test::RunResult RunTool(const std::string& tool, const std::vector<std::string>& args) {
   auto result = test::RunExecutable(tool, args, 60);
   if (result.timed_out) ADD_FAILURE() << tool << " did not finish";

@@ -138,6 +138,47 @@ TEST(SetupFields, EveryFieldTakesWhatTheMenuAcceptsAndNothingElse) {
   }
 }
 
+// The tool's table of named settings and its unused ranges together cover
+// every byte of the record once: a field the record gains or moves cannot
+// be left out of `show` or kept as "unused".
+TEST(SetupFields, TheFieldsAndTheUnusedRangesCoverTheRecordOnce) {
+  const std::vector<uint8_t> bytes = Pattern(sizeof(formats::SettingsRecord), 1);
+  std::vector<int> covered(bytes.size(), 0);
+  for (const setup::Setting& setting : setup::Describe(RecordOf(bytes))) {
+    SCOPED_TRACE(setting.record_name);
+    ASSERT_LT(setting.offset, bytes.size());
+    // One byte, or a little-endian word (the card's port).
+    const size_t width = setting.value == bytes[setting.offset] ? 1 : 2;
+    ASSERT_LE(setting.offset + width, bytes.size());
+    if (width == 2) {
+      EXPECT_EQ(setting.value, uint32_t(bytes[setting.offset] | bytes[setting.offset + 1] << 8));
+    }
+    for (size_t i = 0; i < width; ++i) ++covered[setting.offset + i];
+  }
+  for (const setup::ByteRange& range : setup::kUnusedRanges)
+    for (size_t i = 0; i < range.length; ++i) ++covered[range.offset + i];
+  for (size_t i = 0; i < covered.size(); ++i) EXPECT_EQ(covered[i], 1) << "byte " << i;
+}
+
+// What `show` says of SoundDevice is what the menu does with it: the two
+// Sound Blaster values at their rates, every other value no music.
+TEST(SetupFields, TheSoundDeviceMeaningsAreTheMenus) {
+  for (unsigned v = 0; v < 256; ++v) {
+    SCOPED_TRACE(v);
+    formats::SettingsRecord record = RecordOf(Pattern(sizeof record, 0));
+    record.SoundDevice = uint8_t(v);
+    std::string meaning;
+    for (const setup::Setting& setting : setup::Describe(record))
+      if (setting.record_name == "SoundDevice") meaning = setting.meaning;
+    EXPECT_EQ(meaning.rfind("Sound Blaster", 0) == 0, formats::IsSoundBlaster(uint8_t(v))) << meaning;
+    if (v == formats::kSoundBlasterFast) {
+      EXPECT_THAT(meaning, HasSubstr("16393 Hz"));
+    } else if (v == formats::kSoundBlasterSlow) {
+      EXPECT_THAT(meaning, HasSubstr("8196 Hz"));
+    }
+  }
+}
+
 // The tool refuses exactly the ports the menu and its host refuse: one
 // table of the PC's device ports for all three.
 TEST(SetupFields, TheCardPortsRefusedAreTheOnesTheMenuRefuses) {

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <memory>
+
+#include "e2e/scenario.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/sequencer.h"
@@ -53,27 +56,26 @@ std::vector<uint8_t> RenderAlone(const std::vector<uint8_t>& entry, uint8_t devi
 
 class WavRun : public ::testing::Test {
  protected:
-  test::RunResult Run(uint8_t device, bool music_off, const std::string& extra_script = "",
-                      const std::string& seconds = "3") {
+  // A run on the minimal data set with entry_ as its tune; the scenario
+  // stays until the next run, so Sound() reads its WAV.
+  test::ScenarioRun Run(uint8_t device, bool music_off, const std::string& extra_script = "", double seconds = 3) {
     auto data = test::MinimalDataSet();
     data.SetEntry("VORNE.-0", "INS.4MD", entry_);
     auto config = test::MinimalConfig();
     config.SoundDevice = device;
     config.MusicOff = music_off;
     data.SetConfig(config);
-    data.Install(dir_.path());
-    std::vector<std::string> args = {"--headless", "--dir", dir_.path().string(), "--wav", (dir_ / "out.wav").string(),
-                                     "--max-seconds", seconds};
-    if (!extra_script.empty()) {
-      dir_.Write("script.txt", extra_script);
-      args.push_back("--input");
-      args.push_back((dir_ / "script.txt").string());
-    }
-    args.push_back("--");
-    args.push_back("-RUN");
-    return test::RunMenu(args, 120);
+    scenario_ = std::make_unique<test::Scenario>(data);
+    if (!extra_script.empty()) scenario_->Line(extra_script.substr(0, extra_script.size() - 1));
+    test::RunOptions options = test::WithoutTrace();
+    options.wav = true;
+    options.max_seconds = seconds;
+    last_ = scenario_->Run(options);
+    return last_;
   }
-  test::ScratchDir dir_;
+  Wav Sound() const { return last_.Sound(); }
+  std::unique_ptr<test::Scenario> scenario_;
+  test::ScenarioRun last_;
   std::vector<uint8_t> entry_ = test::TinyModuleEntry();
 };
 
@@ -82,7 +84,7 @@ TEST_F(WavRun, OutputEqualsTheMixerDrivenAloneAtBothRates) {
     SCOPED_TRACE(int(device));
     auto r = Run(device, false);
     ASSERT_EQ(r.exit_code, 124) << r.err;
-    Wav wav = ReadWav(dir_ / "out.wav");
+    Wav wav = Sound();
     EXPECT_EQ(wav.rate_hz, device == 2 ? 16393u : 8196u);
     EXPECT_EQ(wav.channels, 1);
     EXPECT_EQ(wav.bits, 8);
@@ -104,20 +106,20 @@ TEST_F(WavRun, OutputEqualsTheMixerDrivenAloneAtBothRates) {
 TEST_F(WavRun, MusicOffPlaysSilenceForAsLong) {
   auto on = Run(2, false);
   ASSERT_EQ(on.exit_code, 124) << on.err;
-  size_t played = ReadWav(dir_ / "out.wav").samples.size();
+  size_t played = Sound().samples.size();
   auto off = Run(2, true);
   ASSERT_EQ(off.exit_code, 124) << off.err;
-  Wav wav = ReadWav(dir_ / "out.wav");
+  Wav wav = Sound();
   EXPECT_EQ(wav.samples.size(), played);
   EXPECT_EQ(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
 }
 
 TEST_F(WavRun, EmergencyExitStopsTheCardOnTheWayOut) {
   // The music starts after the menu picture's fade-in, under 2 s in.
-  auto r = Run(2, false, "wait 2.5\npress LAlt\ntap Q\n", "10");
+  auto r = Run(2, false, "wait 2.5\npress LAlt\ntap Q\n", 10);
   EXPECT_EQ(r.exit_code, 255) << r.err;
   EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
-  Wav wav = ReadWav(dir_ / "out.wav");
+  Wav wav = Sound();
   // The output stopped at the exit: well under a second of it.
   EXPECT_GT(wav.samples.size(), 16393u / 4);
   EXPECT_LT(wav.samples.size(), 16393u);
@@ -127,7 +129,7 @@ TEST_F(WavRun, DamagedModuleLeavesTheMenuSilentAndRunning) {
   entry_[950] = 0;  // a song length of 0
   auto r = Run(2, false);
   EXPECT_EQ(r.exit_code, 124) << r.err;
-  Wav wav = ReadWav(dir_ / "out.wav");
+  Wav wav = Sound();
   EXPECT_GT(wav.samples.size(), 16393u);  // the card still plays, silence
   EXPECT_EQ(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
 }
@@ -136,7 +138,7 @@ TEST_F(WavRun, AShortModuleIsPlayedWithSilenceForWhatItLacks) {
   entry_.resize(entry_.size() - 1);
   auto r = Run(2, false);
   ASSERT_EQ(r.exit_code, 124) << r.err;
-  Wav wav = ReadWav(dir_ / "out.wav");
+  Wav wav = Sound();
   auto alone = RenderAlone(entry_, 2, false, wav.samples.size());
   alone.resize(wav.samples.size());
   EXPECT_TRUE(wav.samples == alone);
@@ -146,23 +148,33 @@ TEST_F(WavRun, AShortModuleIsPlayedWithSilenceForWhatItLacks) {
 TEST_F(WavRun, NoCardIsNoHang) {
   auto data = test::MinimalDataSet();
   data.SetEntry("VORNE.-0", "INS.4MD", entry_);
-  data.Install(dir_.path());
-  auto r = test::RunMenu({"--headless", "--no-sb", "--dir", dir_.path().string(), "--wav", (dir_ / "out.wav").string(),
-                          "--max-seconds", "2", "--", "-RUN"},
-                         120);
+  test::Scenario s{data};
+  test::RunOptions options = test::WithoutTrace();
+  options.host = {"--no-sb"};
+  options.wav = true;
+  options.max_seconds = 2;
+  auto r = s.Run(options);
   EXPECT_EQ(r.exit_code, 124) << r.err;
-  EXPECT_TRUE(ReadWav(dir_ / "out.wav").samples.empty());
+  EXPECT_TRUE(ReadWav(r.output / "run.wav").samples.empty());
 }
 
 }  // namespace
 
 namespace {
 
+// A run on an empty directory with one more host output.
+test::ScenarioRun RunWithOutput(const test::Scenario& s, const std::string& option, const std::filesystem::path& path,
+                                double max_seconds = 600) {
+  test::RunOptions options = test::WithoutTrace();
+  options.host = {option, path.string()};
+  options.max_seconds = max_seconds;
+  options.timeout_s = 60;
+  return s.Run(options);
+}
+
 TEST(WavFile, UnwritableFileIsAHostError) {
-  test::ScratchDir dir;
-  auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), "--wav", (dir / "no/such/dir/out.wav").string(),
-                          "--", "-RUN"},
-                         60);
+  test::Scenario s{test::DataSet{}};
+  auto r = RunWithOutput(s, "--wav", s.dir() / "no/such/dir/out.wav");
   EXPECT_EQ(r.exit_code, 64);
   EXPECT_NE(r.err.find("cannot write the WAV file"), std::string::npos) << r.err;
 }
@@ -173,13 +185,12 @@ TEST(WavFile, UnwritableFileIsAHostError) {
 TEST(HostOutputs, AreWrittenWholeAndNeverThroughALink) {
   for (const std::string option : {"--wav", "--screenshot", "--trace"}) {
     SCOPED_TRACE(option);
-    test::ScratchDir dir;
+    test::Scenario s{test::DataSet{}};
+    const test::ScratchDir& dir = s.dir();
     const std::string name = option == "--wav" ? "out.wav" : option == "--trace" ? "run.trace" : "out.png";
     dir.Write("victim", "precious");
     std::filesystem::create_symlink(dir / "victim", dir / name);
-    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / name).string(),
-                            "--max-seconds", "1", "--", "-RUN"},
-                           60);
+    auto r = RunWithOutput(s, option, dir / name, 1);
     EXPECT_EQ(r.exit_code, 255) << r.err;  // no data set: the program stops, the output is still written
     EXPECT_FALSE(std::filesystem::is_symlink(dir / name));
     EXPECT_GT(std::filesystem::file_size(dir / name), 8u);
@@ -187,9 +198,7 @@ TEST(HostOutputs, AreWrittenWholeAndNeverThroughALink) {
 
     std::filesystem::remove(dir / name);
     std::filesystem::create_hard_link(dir / "victim", dir / name);
-    r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / name).string(), "--max-seconds",
-                       "1", "--", "-RUN"},
-                      60);
+    r = RunWithOutput(s, option, dir / name, 1);
     EXPECT_EQ(r.exit_code, 64) << r.err;
     EXPECT_NE(r.err.find("hard links"), std::string::npos) << r.err;
     EXPECT_EQ(dir.Read("victim"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
@@ -203,10 +212,10 @@ TEST(HostOutputs, GoToADeviceThroughItsLink) {
       {"--wav", "RIFF"}, {"--screenshot", "\x89PNG"}, {"--trace", " dos open "}};
   for (const auto& [option, sign] : cases) {
     SCOPED_TRACE(option);
-    test::ScratchDir dir;
+    test::Scenario s{test::DataSet{}};
+    const test::ScratchDir& dir = s.dir();
     std::filesystem::create_symlink("/dev/stdout", dir / "out");
-    auto r = test::RunMenu({"--headless", "--dir", dir.path().string(), option, (dir / "out").string(), "--", "-RUN"},
-                           60);
+    auto r = RunWithOutput(s, option, dir / "out");
     EXPECT_EQ(r.exit_code, 255) << r.err;
     EXPECT_NE(r.out.find(sign), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "out"));

@@ -10,17 +10,13 @@
 
 #include "dcl/explode.h"
 #include "dcl/implode.h"
+#include "formats/frames_encode.h"
 #include "formats/pcx_encode.h"
 #include "support/bank_bytes.h"
 #include "support/module_fixture.h"
 
 namespace test {
 namespace {
-
-void AppendWord(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 // Packing the same placeholder for every test would dominate the run time of
 // the end-to-end suites; the result depends only on the input, so keep it.
@@ -102,16 +98,16 @@ std::vector<uint8_t> PlaceholderFont() {
 }
 
 std::vector<uint8_t> PlaceholderFrames(unsigned count, uint16_t width, uint16_t height) {
-  std::vector<uint8_t> frames;
+  std::vector<std::vector<uint8_t>> pixels(count);
+  std::vector<formats::SpriteView> sprites;
   for (unsigned i = 0; i < count; ++i) {
-    AppendWord(frames, width);
-    AppendWord(frames, height);
     for (unsigned r = 0; r < height; ++r) {
-      for (unsigned c = 0; c < width; ++c) {
-        frames.push_back(c + 1 == width ? 0 : static_cast<uint8_t>(i));
-      }
+      for (unsigned c = 0; c < width; ++c) pixels[i].push_back(c + 1 == width ? 0 : static_cast<uint8_t>(i));
     }
+    sprites.push_back({width, height, pixels[i]});
   }
+  std::vector<uint8_t> frames(formats::FramesSize(sprites));
+  if (formats::EncodeFrames(sprites, frames) != frames.size()) throw std::invalid_argument("placeholder frames");
   return frames;
 }
 
@@ -155,9 +151,7 @@ settings::ScoreRecord MinimalScores() {
     std::memcpy(entry.Name, kScores[n].name, length);
     entry.Score = kScores[n].score;
     entry.Progress = kScores[n].progress;
-    int32_t sum = 0;
-    for (size_t i = 0; i < length; ++i) sum += static_cast<uint8_t>(kScores[n].name[i]);
-    entry.NameCheck = sum;
+    entry.NameCheck = formats::NameCheckOf(kScores[n].name);
   }
   return record;
 }
@@ -279,7 +273,8 @@ DataSet LoadDataSet(const std::filesystem::path& dir) {
     if (!bank.Intact()) throw std::runtime_error("damaged bank " + file.path().string());
     for (const auto& entry : bank.entries) {
       std::vector<uint8_t> data;
-      if (dcl::Explode(entry.packed, data, nullptr) != dcl::ExplodeResult::Ok) {
+      if (dcl::Explode(entry.packed, data, nullptr) != dcl::ExplodeResult::Ok ||
+          data.size() != size_t(entry.header.unpacked_size)) {
         throw std::runtime_error("damaged entry " + entry.header.Name() + " in " + file.path().string());
       }
       set.SetEntry(name, entry.header.Name(), std::move(data));

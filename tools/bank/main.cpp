@@ -37,8 +37,9 @@
 #include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "formats/bank.h"
-#include "files/standard_output.h"
 #include "files/files.h"
+#include "files/standard_output.h"
+#include "formats/entry.h"
 #include "vorne_version.h"
 
 namespace {
@@ -195,32 +196,32 @@ struct Unpacked {
 
 // Output beyond the header's unpacked size is refused as it arrives, so a
 // stream that expands far past its stated size cannot take all the memory.
+// Stricter than the program: an entry whose stream does not end cleanly is
+// reported even when it gave every stated byte.
 Unpacked Unpack(const formats::BankEntry& entry) {
   Unpacked result;
-  const auto limit = static_cast<size_t>(entry.header.unpacked_size);
+  formats::EntryOutput output(entry.header.unpacked_size);
   size_t read_at = 0;
-  bool overran = false;
   const dcl::ReadFn read = [&](uint8_t* buffer, size_t requested) {
     const size_t count = std::min(requested, entry.packed.size() - read_at);
     std::copy_n(entry.packed.begin() + static_cast<std::ptrdiff_t>(read_at), count, buffer);
     read_at += count;
     return count;
   };
-  const dcl::WriteFn write = [&](const uint8_t* buffer, size_t count) -> size_t {
-    if (count > limit - result.bytes.size()) {
-      overran = true;
-      return 0;
-    }
-    result.bytes.insert(result.bytes.end(), buffer, buffer + count);
-    return count;
+  const dcl::WriteFn write = [&](const uint8_t* buffer, size_t count) {
+    return output.Pass(buffer, count, [&](const uint8_t* bytes, size_t n) {
+      result.bytes.insert(result.bytes.end(), bytes, bytes + n);
+      return n;
+    });
   };
   std::vector<uint8_t> work_area(dcl::kWorkAreaSize);
   const dcl::ExplodeResult status = dcl::ExplodeStream(read, write, work_area);
-  if (overran) {
+  const auto limit = static_cast<size_t>(entry.header.unpacked_size);
+  if (output.overran()) {
     result.problem = "unpacks to more than the " + std::to_string(limit) + " bytes its header says";
   } else if (status != dcl::ExplodeResult::Ok) {
     result.problem = std::string("does not unpack: ") + dcl::Describe(status);
-  } else if (result.bytes.size() != limit) {
+  } else if (!output.Exact()) {
     result.problem = "unpacks to " + std::to_string(result.bytes.size()) + " bytes, its header says " +
                      std::to_string(limit);
   }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "formats/help_page.h"
+
 namespace demo {
 namespace {
 
@@ -16,7 +18,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool IsColourCode(uint8_t c) { return c >= 0xC8 && c <= 0xCE; }
+bool IsColourCode(uint8_t c) { return formats::HelpColourOffset(c).has_value(); }
 
 // The number TextToInt reads from a field of the picture command: leading
 // blanks, then decimal digits to the field's end.

@@ -1,16 +1,14 @@
 // vorne-demo-data: builds the demo data set from its sources.
 //
-//   vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]
-//                   [--pictures DIR]
+//   vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--pictures DIR]
 //
 // Writes the banks VORNE.-0 and order.-0, VORNE.CFG, VORNE.TOP and the slot
 // files into DIR (made if missing), each written whole under a temporary
 // name and then renamed over the old one; a file of the set that this
 // variant leaves out is removed from DIR. Variants: standard (the default),
-// wrong-namecheck, no-order, no-slots, short-slot. With --preview, each
-// screen the data is seen on (menu, help1 .. help13, scores, saved) is
-// also drawn as the program draws it, into a PNG file of that name in the
-// preview folder. With --pictures, every picture of the set is written as
+// wrong-namecheck, no-order, no-slots, short-slot. The screens the data is
+// seen on are taken by the program itself, in headless runs:
+// scripts/update-screens writes them to docs/screens/. With --pictures, every picture of the set is written as
 // NAME.png (lumatix.pcx.png, advert.1.png, ...): put one, changed, into
 // demo/pictures/ and it takes the place of the drawn one.
 // Exit 0 success, 1 a source is missing or wrong or a file failed, 2 usage.
@@ -23,8 +21,6 @@
 #include "data_set.h"
 #include "files/files.h"
 #include "png_file.h"
-#include "preview.h"
-#include "files/files.h"
 
 namespace {
 
@@ -35,8 +31,7 @@ void WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
 }
 
 int Usage() {
-  std::cerr << "usage: vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--preview DIR]"
-               " [--pictures DIR]\n"
+  std::cerr << "usage: vorne-demo-data --source DEMO_DIR --out DIR [--variant NAME] [--pictures DIR]\n"
                "variants: standard, wrong-namecheck, no-order, no-slots, short-slot\n";
   return 2;
 }
@@ -45,14 +40,20 @@ int Usage() {
 
 int main(int argc, char** argv) {
   ::files::IgnoreFileSizeSignal();
-  std::string source, out, preview, pictures, variant_name = "standard";
+  std::string source, out, pictures, variant_name = "standard";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--preview") {
+      // The builder drew its own copies of the screens once; they drifted
+      // from what the program shows.
+      std::cerr << "vorne-demo-data: --preview is gone: scripts/update-screens takes every screen from the "
+                   "program's own headless runs, into docs/screens/\n";
+      return 2;
+    }
     if (i + 1 >= argc) return Usage();
     if (arg == "--source") source = argv[++i];
     else if (arg == "--out") out = argv[++i];
     else if (arg == "--variant") variant_name = argv[++i];
-    else if (arg == "--preview") preview = argv[++i];
     else if (arg == "--pictures") pictures = argv[++i];
     else return Usage();
   }
@@ -77,12 +78,6 @@ int main(int argc, char** argv) {
       else WriteWhole(out_dir / name, found->second);
     }
     const demo::Fonts fonts = demo::ReadFonts(source_dir);
-    if (!preview.empty()) {
-      std::filesystem::create_directories(preview);
-      for (const auto& [name, canvas] : demo::PreviewScreens(source_dir, fonts, files)) {
-        WriteWhole(std::filesystem::path(preview) / (name + ".png"), demo::EncodePng(canvas));
-      }
-    }
     if (!pictures.empty()) {
       std::filesystem::create_directories(pictures);
       for (const auto& picture : demo::PictureNames()) {

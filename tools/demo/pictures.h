@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "formats/help_page.h"
 #include "psf.h"
 
 namespace demo {
@@ -38,6 +39,6 @@ Canvas GamepadPicture(const Fonts& fonts);    // pad.pcx
 
 // What the colour codes C8h..CEh of a help page set the colour offset to;
 // help.pcx holds a text colour ramp at kFramesInk (sprites.h) plus each.
-inline constexpr int kHelpColourOffsets[] = {0, 10, 85, 105, 110, 225, 245};
+inline constexpr const auto& kHelpColourOffsets = formats::kHelpColourOffsets;
 
 }  // namespace demo

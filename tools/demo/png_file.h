@@ -1,5 +1,5 @@
-// Pictures as indexed PNG files: the previews of vorne-demo-data
-// --preview, the pictures it exports with --pictures, and the PNG files in
+// Pictures as indexed PNG files: the pictures vorne-demo-data exports with
+// --pictures, and the PNG files in
 // demo/pictures/ that take the place of drawn pictures.
 #pragma once
 #include <cstdint>

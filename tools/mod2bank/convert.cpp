@@ -15,8 +15,8 @@ namespace {
 // The loader's period table, note 23 down to note -12.
 constexpr const auto& kPeriods = formats::PeriodTable;
 
-// A sample and its loop must fit one block of under 64 KB.
-constexpr uint32_t kMaxSampleBytes = 65502;
+// A sample and its loop must fit one block: the longest the loader takes.
+constexpr uint32_t kMaxSampleBytes = formats::kMaxStoredSampleLength;
 constexpr int kMaxPatterns = formats::kMaxPatterns;
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
@@ -64,7 +64,7 @@ std::vector<std::string> Report::Lines() const {
   add(snapped_periods, "notes: period not in the table, moved to the nearest");
   add(dropped_finetunes, "instruments: finetune dropped");
   add(clamped_volumes, "instruments: volume above 64 set to 64");
-  add(shortened_samples, "instruments: sample cut to 65502 bytes");
+  add(shortened_samples, "instruments: sample cut to " + std::to_string(kMaxSampleBytes) + " bytes");
   add(padded_samples, "instruments: sample cut short by the file's end, padded with silence");
   add(dropped_loops, "instruments: loop under 10 words dropped");
   add(clamped_loops, "instruments: loop past the sample's end cut back");

@@ -1,6 +1,7 @@
 #include "fields.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,8 +50,8 @@ std::optional<bool> Flag(std::string_view text) {
 constexpr unsigned kCardPorts = hw::kSoundBlasterPorts;
 
 std::string SoundMeaning(uint8_t v) {
-  if (v == 2) return "Sound Blaster, 16393 Hz";
-  if (v == 3) return "Sound Blaster, 8196 Hz";
+  if (v == formats::kSoundBlasterFast) return "Sound Blaster, 16393 Hz";
+  if (v == formats::kSoundBlasterSlow) return "Sound Blaster, 8196 Hz";
   return "none: no music";
 }
 
@@ -98,27 +99,31 @@ std::string KeyMeaning(uint32_t v) {
   return KeyName(uint8_t(v));
 }
 
+// A field's record name, its set name, and where the record holds it.
+#define RECORD_FIELD(name, set_name) \
+  #name, set_name, offsetof(SettingsRecord, name), sizeof(SettingsRecord::name)
+
 const std::vector<Field>& Fields() {
   static const std::vector<Field> fields = {
-      {"SoundDevice", "sound", 0, 1, [](uint32_t v) { return SoundMeaning(uint8_t(v)); },
+      {RECORD_FIELD(SoundDevice, "sound"), [](uint32_t v) { return SoundMeaning(uint8_t(v)); },
        "none, sb16 (Sound Blaster, 16393 Hz) or sb8 (8196 Hz); or 0, 2, 3",
        [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
          const std::string l = Lower(v);
          if (l == "none" || l == "0") return 0u;
-         if (l == "sb16" || l == "2") return 2u;
-         if (l == "sb8" || l == "3") return 3u;
+         if (l == "sb16" || l == "2") return uint32_t{formats::kSoundBlasterFast};
+         if (l == "sb8" || l == "3") return uint32_t{formats::kSoundBlasterSlow};
          error = "takes none, sb16 or sb8";
          return std::nullopt;
        }},
-      {"JoystickOn", nullptr, 1, 1, [](uint32_t) { return std::string("set by the joystick detection at every start"); },
+      {RECORD_FIELD(JoystickOn, nullptr), [](uint32_t) { return std::string("set by the joystick detection at every start"); },
        "", {}},
-      {"GreyScale", "grey-scale", 2, 1,
+      {RECORD_FIELD(GreyScale, "grey-scale"),
        [](uint32_t v) { return std::string(v == 1 ? "yes: pictures in grey" : "no: pictures in colour"); },
        "yes or no", FlagParse()},
-      {"MusicOff", "music-off", 3, 1,
+      {RECORD_FIELD(MusicOff, "music-off"),
        [](uint32_t v) { return std::string(v != 0 ? "yes: the tune plays muted" : "no: the tune is heard"); },
        "yes or no", FlagParse()},
-      {"SbPort", "sb-port", 6, 2, [](uint32_t v) { return "port " + HexPort(v); },
+      {RECORD_FIELD(SbPort, "sb-port"), [](uint32_t v) { return "port " + HexPort(v); },
        "the card's base port in hexadecimal (220, 0x240, 260h)",
        [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
          std::string text = Lower(v);
@@ -137,7 +142,7 @@ const std::vector<Field>& Fields() {
          }
          return uint32_t(*port);
        }},
-      {"SbIrq", "sb-irq", 8, 1,
+      {RECORD_FIELD(SbIrq, "sb-irq"),
        [](uint32_t v) {
          if (v >= 2 && v <= 7) return "interrupt line " + std::to_string(v);
          return "line " + std::to_string(v) + ": not one the menu plays on (no music)";
@@ -152,7 +157,7 @@ const std::vector<Field>& Fields() {
          }
          return uint32_t(*line);
        }},
-      {"VideoCard", "video", 9, 1, [](uint32_t v) { return VideoMeaning(uint8_t(v)); },
+      {RECORD_FIELD(VideoCard, "video"), [](uint32_t v) { return VideoMeaning(uint8_t(v)); },
        "tseng, trident or single-page; or 0, 1, 2",
        [](std::string_view v, std::string& error) -> std::optional<uint32_t> {
          const std::string l = Lower(v);
@@ -162,16 +167,16 @@ const std::vector<Field>& Fields() {
          error = "takes tseng, trident or single-page";
          return std::nullopt;
        }},
-      {"ProgressMajor", "progress", 19, 1, [](uint32_t v) { return "position " + std::to_string(v) + ".x"; },
+      {RECORD_FIELD(ProgressMajor, "progress"), [](uint32_t v) { return "position " + std::to_string(v) + ".x"; },
        "MAJOR.MINOR, each 0 to 255 (sets both bytes)", {}},
-      {"ProgressMinor", nullptr, 20, 1, [](uint32_t v) { return "position x." + std::to_string(v); }, "", {}},
-      {"KeyCodeLeft", "keys.left", 42, 1, KeyMeaning, "a key", KeyParse()},
-      {"KeyCodeRight", "keys.right", 43, 1, KeyMeaning, "a key", KeyParse()},
-      {"KeyCodeUp", "keys.up", 44, 1, KeyMeaning, "a key", KeyParse()},
-      {"KeyCodeDown", "keys.down", 45, 1, KeyMeaning, "a key", KeyParse()},
-      {"KeyCodeFire1", "keys.fire1", 46, 1, KeyMeaning, "a key", KeyParse()},
-      {"KeyCodeFire2", "keys.fire2", 47, 1, KeyMeaning, "a key", KeyParse()},
-      {"SlowPalette", "slow-palette", 49, 1,
+      {RECORD_FIELD(ProgressMinor, nullptr), [](uint32_t v) { return "position x." + std::to_string(v); }, "", {}},
+      {RECORD_FIELD(KeyCodeLeft, "keys.left"), KeyMeaning, "a key", KeyParse()},
+      {RECORD_FIELD(KeyCodeRight, "keys.right"), KeyMeaning, "a key", KeyParse()},
+      {RECORD_FIELD(KeyCodeUp, "keys.up"), KeyMeaning, "a key", KeyParse()},
+      {RECORD_FIELD(KeyCodeDown, "keys.down"), KeyMeaning, "a key", KeyParse()},
+      {RECORD_FIELD(KeyCodeFire1, "keys.fire1"), KeyMeaning, "a key", KeyParse()},
+      {RECORD_FIELD(KeyCodeFire2, "keys.fire2"), KeyMeaning, "a key", KeyParse()},
+      {RECORD_FIELD(SlowPalette, "slow-palette"),
        [](uint32_t v) {
          return std::string(v != 0 ? "yes: the palette goes out one port write at a time"
                                    : "no: the palette goes out in one string output");
@@ -180,6 +185,7 @@ const std::vector<Field>& Fields() {
   };
   return fields;
 }
+#undef RECORD_FIELD
 
 uint32_t Read(const SettingsRecord& record, const Field& f) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
@@ -221,8 +227,8 @@ bool Assign(SettingsRecord& record, std::string_view assignment, std::string& er
         error = "progress takes MAJOR.MINOR, each 0 to 255, not '" + std::string(value) + "'";
         return false;
       }
-      Write(record, 19, 1, uint32_t(*major));
-      Write(record, 20, 1, uint32_t(*minor));
+      Write(record, offsetof(SettingsRecord, ProgressMajor), 1, uint32_t(*major));
+      Write(record, offsetof(SettingsRecord, ProgressMinor), 1, uint32_t(*minor));
       return true;
     }
     std::string why;

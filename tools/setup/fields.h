@@ -31,7 +31,11 @@ struct ByteRange {
   size_t offset;
   size_t length;
 };
-inline constexpr ByteRange kUnusedRanges[] = {{4, 2}, {10, 9}, {21, 21}, {48, 1}, {50, 3}};
+#define VORNE_UNUSED_RANGE(field) ByteRange{offsetof(SettingsRecord, field), sizeof(SettingsRecord::field)}
+inline constexpr ByteRange kUnusedRanges[] = {VORNE_UNUSED_RANGE(Unused4), VORNE_UNUSED_RANGE(Unused10),
+                                              VORNE_UNUSED_RANGE(Unused21), VORNE_UNUSED_RANGE(Unused48),
+                                              VORNE_UNUSED_RANGE(Unused50)};
+#undef VORNE_UNUSED_RANGE
 
 // Applies one "FIELD=VALUE" (FIELD: the set name or the record name, in any
 // letter case). False with a message, `record` then unchanged, when the

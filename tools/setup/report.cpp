@@ -100,7 +100,8 @@ std::string SettingsSummary(const formats::SettingsRecord& record) {
     if (s.set_name.empty() || s.set_name == "progress") continue;
     if (!out.empty()) out += ", ";
     std::string value = s.meaning;
-    if (s.record_name == "SoundDevice") value = s.value == 2 ? "sb16" : s.value == 3 ? "sb8" : "none";
+    if (s.record_name == "SoundDevice")
+      value = s.value == formats::kSoundBlasterFast ? "sb16" : s.value == formats::kSoundBlasterSlow ? "sb8" : "none";
     if (s.record_name == "VideoCard") value = std::to_string(s.value);
     if (s.record_name == "SbPort") {
       char hex[8];
@@ -182,10 +183,9 @@ std::string ScoresText(const RecordFile& file) {
     // The screen takes at most the field's 10 characters, whatever the
     // length byte says, and checks the sum of those.
     const size_t length = e.NameLength;
-    const std::string name(e.Name, std::min<size_t>(length, 10));
-    int32_t sum = 0;
-    for (unsigned char c : name) sum += c;
-    std::string shown = sum == e.NameCheck
+    const std::string name(formats::ScoreEntryName(e));
+    const int32_t sum = formats::NameCheckOf(name);
+    std::string shown = formats::PassesNameCheck(e)
                             ? "shown as '" + Drawn(name) + "  " + Drawn(Padded(e.Score, 7)) + "  " +
                                   std::to_string(e.Progress >> 4) + "." + std::to_string(e.Progress & 15) + "'"
                             : "not shown: the check " + std::to_string(e.NameCheck) + " is not the name's sum " +
