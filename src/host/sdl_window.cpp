@@ -2,6 +2,7 @@
 // frame event the pacing books on the machine, so the program and its
 // interrupt handlers never run beside the host.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdio.h>
@@ -19,6 +20,7 @@
 #include "host/files.h"
 #include "host/host.h"
 #include "host/input_script.h"
+#include "host/key_hold.h"
 #include "host/pacing.h"
 #include "host/printable.h"
 #include "host/sdl_audio.h"
@@ -81,6 +83,42 @@ bool InitVideo() {
   return false;
 }
 
+// The X connection lost (the server stopped, the session ended): Xlib calls
+// its fatal I/O error handler, whose default ends the process with 1, the
+// code that tells the launcher a saved game was chosen. Ours ends the
+// program as closing the window does, with 255 through its clean-up chain;
+// the display is never touched again. Outside a frame (the program not
+// running) the process ends at once with the code it was to end with.
+struct DisplayWatch {
+  bool lost = false;
+  bool in_frame = false;
+  int code = frame::kExitFatal;
+};
+DisplayWatch g_display;
+
+int DisplayLost(void*) {
+  bool first = !g_display.lost;
+  g_display.lost = true;
+  if (first) std::cerr << "vorne-menu: the connection to the display was lost" << std::endl;
+  if (g_display.in_frame) frame::EndProgram(frame::kExitFatal);
+  std::cout << std::flush;
+  std::_Exit(g_display.code);
+}
+
+// SDL loads Xlib itself (privately), so its handler is set through the
+// library SDL has loaded; a build without X or another driver needs none.
+void WatchDisplay() {
+  g_display = DisplayWatch{};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler"))) set(&DisplayLost);
+  ::dlclose(x11);
+}
+
 class WindowHost {
  public:
   WindowHost(const HostOptions& options, const WindowHooks& hooks) : options_(options), hooks_(hooks) {}
@@ -115,6 +153,7 @@ class WindowHost {
   AudioOut audio_;
   WallClock clock_;
   std::set<SDL_Scancode> held_;        // keys the program has seen go down
+  KeyHold keys_;                       // their way to the keyboard
   std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
   std::vector<SDL_GameController*> pads_;
   struct StickState {
@@ -134,6 +173,8 @@ class WindowHost {
 
 WindowHost::~WindowHost() {
   for (auto* pad : pads_) SDL_GameControllerClose(pad);
+  // A lost display is not closed: every call on it would fail again.
+  if (g_display.lost) return;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -294,23 +335,20 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) {
       // The desktop's key repeat is the keyboard's typematic repeat.
       if (!held_.count(code)) return;
-      if (pc->extended)
-        m_->keyboard.Send({0xE0, pc->make});
-      else
-        m_->keyboard.Send({pc->make});
+      keys_.Repeat(pc->make, pc->extended);
       return;
     }
     held_.insert(code);
-    m_->keyboard.Press(pc->make, pc->extended);
+    keys_.Press(pc->make, pc->extended);
   } else {
     if (!held_.erase(code)) return;
-    m_->keyboard.Release(pc->make, pc->extended);
+    keys_.Release(pc->make, pc->extended);
   }
 }
 
 void WindowHost::ReleaseHeldKeys() {
   for (SDL_Scancode code : held_)
-    if (auto pc = SetOneKey(code)) m_->keyboard.Release(pc->make, pc->extended);
+    if (auto pc = SetOneKey(code)) keys_.Release(pc->make, pc->extended);
   held_.clear();
 }
 
@@ -391,18 +429,25 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
 void WindowHost::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  keys_.Deliver(*m_);
   UpdateStick();
 }
 
 void WindowHost::OnFrame(uint64_t frame) {
   uint64_t lag_ns = clock_.WaitFor(m_->now_ns());
   ++frames_;
-  PollEvents();
+  struct InFrame {
+    InFrame() { g_display.in_frame = true; }
+    ~InFrame() { g_display.in_frame = false; }
+  } in_frame;
+  if (!g_display.lost) PollEvents();
   if (hooks_.each_frame) hooks_.each_frame(*m_, frame);
   if (m_->sound_blaster) audio_.Feed(m_->sound_blaster->TakeOutput(), uint32_t(m_->sound_blaster->sample_period_ns() / 1000));
   // A frame more than a frame late is not shown: the machine catches up
   // first, then the picture follows.
-  if (lag_ns < kFrameNs) {
+  if (g_display.lost) {
+    // The program's clean-up is still to run; the frames go on unseen.
+  } else if (lag_ns < kFrameNs) {
     Render();
     Present();
   } else {
@@ -459,6 +504,7 @@ int WindowHost::Run() {
       std::cerr << "vorne-menu: no sound device (" << (error.empty() ? SDL_GetError() : error)
                 << "); running silently\n";
   }
+  WatchDisplay();
   std::string error;
   if (!OpenWindow(error)) {
     std::cerr << "vorne-menu: cannot open a window: " << error << "\n";
@@ -495,10 +541,11 @@ int WindowHost::Run() {
 
   std::vector<std::string> report;
   int code = RunProgramToEnd(m, report);
+  g_display.code = code;
   for (const auto& line : report) std::cerr << line << "\n";
   if (m.video.mode() == 3) {
     auto lines = TextScreenLines(m);
-    if (!lines.empty() && !close_requested_) ShowFatalScreen();
+    if (!lines.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
     for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
   }
   std::cout << std::flush;

@@ -106,6 +106,66 @@ TEST(WindowEndToEnd, AWavFileIsRefusedBeforeTheWindowOpens) {
   EXPECT_FALSE(data.Exists("out.wav"));
 }
 
+// A shell script run with the built vorne-menu as $1 and a data set as $2.
+test::RunResult RunScript(const std::string& script, const std::filesystem::path& data, int timeout_s = 60) {
+  return test::RunExecutable("/bin/sh", {"-c", script, "sh", VORNE_MENU_PATH, data.string()}, timeout_s);
+}
+
+bool HaveProgram(const char* name) {
+  return test::RunExecutable("/bin/sh", {"-c", std::string("command -v ") + name}, 10).exit_code == 0;
+}
+
+TEST(WindowEndToEnd, TapsTypedFasterThanAFrameReachTheMenu) {
+  // xdotool types as a desktop does, through the X server: each key's press
+  // and release come back to back, so the window takes both in one poll.
+  // Once the menu is up (the window's own shot at 3 s of virtual time says
+  // so, however slow the start-up was), Esc puts the bar on QUIT and Enter
+  // chooses it; a tap lost leaves the menu running to its bound (124) or
+  // chooses the first item.
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "no xdotool";
+  test::ScratchDir data;
+  test::InstallDemoDataSet(data.path());
+  data.Write("ready.txt", "wait 3\nshot " + (data / "ready.png").string() + "\n");
+  auto r = RunScript(R"(
+    "$1" --dir "$2" --no-audio --scale 1 --max-seconds 20 --input "$2/ready.txt" -- -RUN & menu=$!
+    window=$(xdotool search --sync --name '^vorne-menu$' | head -n 1)
+    while [ ! -e "$2/ready.png" ]; do sleep 0.1; done
+    xdotool windowfocus "$window"
+    sleep 0.2
+    xdotool keydown Escape keyup Escape
+    sleep 0.5
+    xdotool keydown Return keyup Return
+    wait $menu)",
+                     data.path());
+  EXPECT_EQ(r.exit_code, 6) << r.err;
+  EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+}
+
+TEST(WindowEndToEnd, ALostDisplayEndsAsClosingTheWindowDoes) {
+  // An X server of its own, stopped under the running menu: Xlib's own
+  // handler would end the process with 1, which tells the launcher that a
+  // saved game was chosen.
+  test::ScratchDir data;
+  test::InstallDemoDataSet(data.path());
+  auto r = RunScript(R"(
+    number=$(mktemp)
+    Xvfb -displayfd 5 -nolisten tcp 5>"$number" 2>/dev/null & server=$!
+    while [ ! -s "$number" ]; do sleep 0.05; done
+    DISPLAY=:$(cat "$number") "$1" --dir "$2" --no-audio --scale 1 -- -RUN & menu=$!
+    sleep 3
+    kill $server
+    wait $menu
+    code=$?
+    rm -f "$number"
+    exit $code)",
+                     data.path());
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  EXPECT_NE(r.err.find("the connection to the display was lost"), std::string::npos) << r.err;
+  EXPECT_TRUE(test::EndCheckLines(r.err).empty()) << r.err;
+  // The clean-up ran: no unpacked entry is left behind.
+  EXPECT_FALSE(data.Exists("VORNE.$$$"));
+}
+
 TEST(WindowEndToEnd, AFatalStopShowsItsTextThenPrintsItWithTheProgramsCode) {
   // No banks: the program stops at its first load. No key comes, so the
   // text stays ten seconds.
