@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/files.h"
+#include "host/window_settings.h"
 
 namespace host {
 
@@ -14,6 +15,8 @@ int RunWindow(const HostOptions&) { return -1; }
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
+  // The window's kept settings first: the command line overrides them.
+  std::vector<std::string> settings_warnings = LoadWindowSettings(options);
   if (auto error = ParseOptions(args, options)) {
     std::cerr << "vorne-menu: " << *error << "\n\n" << Usage();
     return kHostError;
@@ -44,6 +47,7 @@ int Main(int argc, char** argv) {
     return kHostError;
   }
   if (options.headless) return RunHeadless(options);
+  for (const auto& warning : settings_warnings) std::cerr << "vorne-menu: warning: " << warning << "\n";
   int code = RunWindow(options);
   if (code < 0) {
     std::cerr << "vorne-menu: this build has no window host; run it with --headless\n";
