@@ -270,6 +270,10 @@ void WindowHost::SetFullScreen(bool on) {
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   } else {
+    if (on) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
   // A window manager answers a full-screen request within a few frames;
@@ -294,11 +298,9 @@ void WindowHost::CheckFullScreen() {
 }
 
 void WindowHost::ScreenSizedWindow() {
-  // Back to the window SDL had, then that window over the whole screen:
-  // with no window manager the server gives a window what it asks for.
+  // SDL's full screen left, then the window over the whole screen: with
+  // no window manager the server gives a window what it asks for.
   SDL_SetWindowFullscreen(window_, 0);
-  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
   SDL_Rect screen{0, 0, 640, 480};
   SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
   SDL_SetWindowBordered(window_, SDL_FALSE);
@@ -330,7 +332,7 @@ void WindowHost::Render() {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   // Where the server gives the window less than SDL believes (a full-screen
   // request not honoured yet), the picture goes where the window shows it.
-  if (real_size_) {
+  if (real_size_ && check_full_screen_frames_ > 0) {
     int win_w = 0, win_h = 0;
     SDL_GetWindowSize(window_, &win_w, &win_h);
     if (real_size_->w < win_w) out_w = int(int64_t(out_w) * real_size_->w / std::max(win_w, 1));
