@@ -99,6 +99,7 @@ TEST(WindowSettings, TheFileIsWrittenWholeAndNeverThroughALink) {
 
 TEST(WindowSettings, LoadedIntoTheOptionsTheCommandLineThenOverrides) {
   test::ScratchDir dir;
+  std::string was = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   std::filesystem::create_directories(dir / "vorne-menu");
   dir.Write("vorne-menu/window.conf", std::string("fullscreen = yes\nscale = 4\nsmooth = yes\nsound = off\nbad\n"));
@@ -122,7 +123,7 @@ TEST(WindowSettings, LoadedIntoTheOptionsTheCommandLineThenOverrides) {
   // Relative config homes are not taken: $HOME/.config is.
   setenv("XDG_CONFIG_HOME", "relative", 1);
   EXPECT_EQ(host::WindowSettingsPath(), std::filesystem::path(getenv("HOME")) / ".config/vorne-menu/window.conf");
-  unsetenv("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", was.c_str(), 1);
 }
 
 TEST(WindowPicture, SharpScalingWhereAPixelIsNoWholeBlock) {

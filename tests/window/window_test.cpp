@@ -42,9 +42,11 @@ struct WindowRun {
     options.scale = 1;
     options.max_seconds_given = true;
     options.machine.time_limit_ns = 30'000'000'000ull;
+    if (const char* was = getenv("XDG_CONFIG_HOME")) config_home_was = was;
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   }
-  ~WindowRun() { unsetenv("XDG_CONFIG_HOME"); }
+  ~WindowRun() { setenv("XDG_CONFIG_HOME", config_home_was.c_str(), 1); }
+  std::string config_home_was;
   std::string KeptSettings() const {
     auto bytes = config.Exists("vorne-menu/window.conf") ? config.Read("vorne-menu/window.conf") : std::vector<uint8_t>{};
     return std::string(bytes.begin(), bytes.end());
