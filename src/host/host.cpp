@@ -15,8 +15,10 @@ int RunWindow(const HostOptions&) { return -1; }
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
-  // The window's kept settings first: the command line overrides them.
-  std::vector<std::string> settings_warnings = LoadWindowSettings(options);
+  // A window's kept settings first, so the command line overrides them.
+  std::vector<std::string> settings_warnings;
+  if (HostOptions probe; !ParseOptions(args, probe) && !probe.headless && !probe.help && !probe.version)
+    settings_warnings = LoadWindowSettings(options);
   if (auto error = ParseOptions(args, options)) {
     std::cerr << "vorne-menu: " << *error << "\n\n" << Usage();
     return kHostError;

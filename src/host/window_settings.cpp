@@ -136,6 +136,11 @@ std::vector<std::string> LoadWindowSettings(HostOptions& options) {
   if (path.empty()) return warnings;
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return warnings;
+  // Only a file is opened: a FIFO of that name would wait for a writer.
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    warnings.push_back(path.string() + " is not a file; the window's defaults are used");
+    return warnings;
+  }
   std::string error;
   auto bytes = tools::ReadInput(path.string(), error, kMaxWindowSettingsBytes);
   if (!bytes) {
@@ -176,7 +181,16 @@ bool StoreWindowSetting(const std::filesystem::path& path, std::string_view key,
     return false;
   }
   std::string text;
-  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+  std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  if (std::filesystem::is_symlink(status)) {
+    error = path.string() + " is a symbolic link; it is not written through";
+    return false;
+  }
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = path.string() + " is not a file";
+    return false;
+  }
+  if (std::filesystem::exists(status)) {
     auto bytes = tools::ReadInput(path.string(), error, kMaxWindowSettingsBytes);
     // A file that cannot be read is not replaced by one line: what it held
     // would be lost.

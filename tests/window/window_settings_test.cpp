@@ -120,6 +120,9 @@ TEST(WindowSettings, LoadedIntoTheOptionsTheCommandLineThenOverrides) {
   EXPECT_TRUE(host::LoadWindowSettings(options).empty());
   std::filesystem::create_directory(dir / "vorne-menu/window.conf");
   EXPECT_EQ(host::LoadWindowSettings(options).size(), 1u);
+  std::filesystem::remove(dir / "vorne-menu/window.conf");
+  ASSERT_EQ(mkfifo((dir / "vorne-menu/window.conf").c_str(), 0600), 0);
+  EXPECT_EQ(host::LoadWindowSettings(options).size(), 1u);  // at once, not waiting for a writer
   // Relative config homes are not taken: $HOME/.config is.
   setenv("XDG_CONFIG_HOME", "relative", 1);
   EXPECT_EQ(host::WindowSettingsPath(), std::filesystem::path(getenv("HOME")) / ".config/vorne-menu/window.conf");
