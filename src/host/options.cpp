@@ -62,7 +62,7 @@ std::string Usage() {
          "  --sb-irq N          Sound Blaster interrupt line, 2..15 (default 7)\n"
          "  --no-sb             no Sound Blaster\n"
          "  --fullscreen        start the window full screen (--windowed: not)\n"
-         "  --scale N|fit       the window N x 320x240 (default fit: the largest that fits)\n"
+         "  --scale N|fit       the window N x 320x240 (default fit: the largest to fit)\n"
          "  --smooth            filtered scaling that fills the window; --no-smooth (the\n"
          "                      default): whole multiples, sharp where a pixel is no block\n"
          "  --no-audio          no sound device (--sound: one)\n"
