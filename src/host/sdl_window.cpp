@@ -96,9 +96,9 @@ constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing:
 constexpr uint64_t kStickAtRestNs = 500'000'000;
 constexpr int kStickDeadZone = 8000;  // of 32767
 constexpr uint32_t kFatalScreenMs = 10000;
-// A full-screen request not honoured within this many frames (0.15 s) is
-// taken as never to be.
-constexpr int kFullScreenWaitFrames = 10;
+// A full-screen request not honoured within this many frames (0.3 s, after
+// SDL's own wait for the window manager) is taken as never to be.
+constexpr int kFullScreenWaitFrames = 20;
 // The pointer is hidden after resting 2 s over the window.
 constexpr uint64_t kPointerRestFrames = 140;
 

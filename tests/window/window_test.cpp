@@ -412,12 +412,12 @@ TEST(WindowHost, FullScreenWithoutAWindowManagerFillsTheScreenAndTheChoiceIsKept
       PushKey(SDL_SCANCODE_F11, true);
     }
     if (frame == kAfterStartupFrame + 1) PushKey(SDL_SCANCODE_F11, false);
-    if (frame == kAfterStartupFrame + 30) {
+    if (frame == kAfterStartupFrame + 40) {
       look();
       PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
     }
-    if (frame == kAfterStartupFrame + 31) PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
-    if (frame == kAfterStartupFrame + 60) {
+    if (frame == kAfterStartupFrame + 41) PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    if (frame == kAfterStartupFrame + 70) {
       look();
       frame::EndProgram(0);
     }
