@@ -211,44 +211,73 @@ TEST(WindowEndToEnd, TheKeptSettingsAreReadAndTheCommandLineOverridesThem) {
   EXPECT_EQ(headless.err.find("warning"), std::string::npos) << headless.err;
 }
 
-TEST(WindowEndToEnd, FullScreenWithoutAWindowManagerShowsTheWholePictureCentred) {
-  // The X server's own screen (import reads the root window), not what SDL
-  // believes it drew: the picture whole and centred, 1600 x 1200 on the
-  // test server's 1920 x 1280. It used to be a cropped, off-centre part.
-  if (!HaveProgram("import")) GTEST_SKIP() << "no ImageMagick import";
-  test::ScratchDir data;
-  test::InstallDemoDataSet(data.path());
-  data.Write("shot.txt", "wait 2.5\nshot " + (data / "window.png").string() + "\n");
-  auto r = RunScript(R"(
-    "$1" --dir "$2" --no-audio --fullscreen --max-seconds 4 --input "$2/shot.txt" -- -RUN & menu=$!
-    while [ ! -e "$2/window.png" ]; do sleep 0.1; done
-    import -window root "$2/root.png"
-    wait $menu)",
-                     data.path());
-  EXPECT_EQ(r.exit_code, 124) << r.err;
-  Png window = ReadPng(data / "window.png");
-  Png root = ReadPng(data / "root.png");
-  ASSERT_EQ(root.width, 1920);
-  ASSERT_EQ(root.height, 1280);
-  ASSERT_EQ(window.width, 1920) << r.err;
-  ASSERT_EQ(window.height, 1280);
-  // What the window drew is what the screen shows (the menu's picture is
-  // still at 3 s, the root read a moment later).
-  size_t differing = 0;
-  for (size_t i = 0; i < root.rgb.size(); ++i) differing += root.rgb[i] != window.rgb[i];
-  EXPECT_LT(differing, root.rgb.size() / 100);
-  auto black_column = [&](int x) {
-    for (int y = 0; y < root.height; ++y)
-      for (int c = 0; c < 3; ++c)
-        if (root.rgb[(size_t(y) * root.width + x) * 3 + c] != 0) return false;
-    return true;
-  };
-  // Black bars of 160 each side; the picture reaches both edges of its
-  // 1600 columns.
-  EXPECT_TRUE(black_column(159));
-  EXPECT_TRUE(black_column(1760));
-  EXPECT_FALSE(black_column(160));
-  EXPECT_FALSE(black_column(1759));
+TEST(WindowEndToEnd, FullScreenShowsTheWholePictureCentredWithOrWithoutAWindowManager) {
+  // On an X server of its own, 1920 x 1280, bare or with openbox: what the
+  // server's screen shows (import reads the root window), not what SDL
+  // believes it drew, is the picture whole and centred, 1600 x 1200. On the
+  // bare server it used to be a cropped, off-centre part. With the window
+  // manager the desktop's full screen is used (the window's state says so),
+  // not the host's own screen-sized window.
+  if (!HaveProgram("import") || !HaveProgram("xprop") || !HaveProgram("xdotool"))
+    GTEST_SKIP() << "no ImageMagick import, xprop or xdotool";
+  for (const char* wm : {"", "openbox"}) {
+    SCOPED_TRACE(*wm ? wm : "no window manager");
+    if (*wm && !HaveProgram(wm)) {
+      ADD_FAILURE() << "no " << wm << " (scripts/install-deps installs it)";
+      continue;
+    }
+    test::ScratchDir data;
+    test::InstallDemoDataSet(data.path());
+    data.Write("shot.txt", "wait 2.5\nshot " + (data / "window.png").string() + "\n");
+    auto r = RunScript(R"sh(
+      number=$(mktemp)
+      Xvfb -displayfd 5 -nolisten tcp -screen 0 1920x1280x24 5>"$number" 2>/dev/null & server=$!
+      while [ ! -s "$number" ]; do sleep 0.05; done
+      export DISPLAY=:$(cat "$number")
+      if [ -n "$3" ]; then
+        "$3" >/dev/null 2>&1 & wm=$!
+        # Claimed the screen, then a moment to settle: a window mapped while
+        # it starts may never be shown (and SDL waits for that for ever).
+        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do sleep 0.1; done
+        sleep 1
+      fi
+      "$1" --dir "$2" --no-audio --fullscreen --max-seconds 4 --input "$2/shot.txt" -- -RUN & menu=$!
+      while [ ! -e "$2/window.png" ]; do sleep 0.1; done
+      import -window root "$2/root.png"
+      xprop -id "$(xdotool search --name '^vorne-menu$' | head -n 1)" _NET_WM_STATE
+      wait $menu; code=$?
+      [ -n "$3" ] && kill $wm
+      kill $server; rm -f "$number"
+      exit $code)sh",
+                       data.path(), {wm});
+    EXPECT_EQ(r.exit_code, 124) << r.err;
+    if (*wm) {
+      EXPECT_NE(r.out.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << r.out;
+    }
+    Png window = ReadPng(data / "window.png");
+    Png root = ReadPng(data / "root.png");
+    ASSERT_EQ(root.width, 1920);
+    ASSERT_EQ(root.height, 1280);
+    ASSERT_EQ(window.width, 1920) << r.err;
+    ASSERT_EQ(window.height, 1280);
+    // What the window drew is what the screen shows (but for the menu's
+    // breathing bar: the root is read a moment later).
+    size_t differing = 0;
+    for (size_t i = 0; i < root.rgb.size(); ++i) differing += root.rgb[i] != window.rgb[i];
+    EXPECT_LT(differing, root.rgb.size() / 100);
+    auto black_column = [&](int x) {
+      for (int y = 0; y < root.height; ++y)
+        for (int c = 0; c < 3; ++c)
+          if (root.rgb[(size_t(y) * root.width + x) * 3 + c] != 0) return false;
+      return true;
+    };
+    // Black bars of 160 each side; the picture reaches both edges of its
+    // 1600 columns.
+    EXPECT_TRUE(black_column(159));
+    EXPECT_TRUE(black_column(1760));
+    EXPECT_FALSE(black_column(160));
+    EXPECT_FALSE(black_column(1759));
+  }
 }
 
 TEST(WindowEndToEnd, TheWindowHasTheProjectsIcon) {
