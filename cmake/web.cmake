@@ -32,6 +32,7 @@ file(GLOB web_data CONFIGURE_DEPENDS ${VORNE_WEB_DATA}/*)
 add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/web/web_host.cpp
   ${CMAKE_SOURCE_DIR}/src/web/keys.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/key_hold.cpp
   ${CMAKE_SOURCE_DIR}/src/host/options.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
   ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp

@@ -5,6 +5,7 @@
 #include "files/directory_lock.h"
 #include "host/files.h"
 #include "host/message.h"
+#include "host/window_settings.h"
 #include "vorne_version.h"
 
 namespace host {
@@ -21,6 +22,10 @@ int RunWindow(const HostOptions&) { return -1; }
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
+  // A window's kept settings first, so the command line overrides them.
+  std::vector<std::string> settings_warnings;
+  if (HostOptions probe; !ParseOptions(args, probe) && !probe.headless && !probe.help && !probe.version)
+    settings_warnings = LoadWindowSettings(options);
   if (auto error = ParseOptions(args, options)) {
     std::cerr << "vorne-menu: " << *error << "\n\n" << Usage();
     return kHostError;
@@ -63,6 +68,7 @@ int Main(int argc, char** argv) {
     return kHostError;
   }
   if (options.headless) return RunHeadless(options);
+  for (const auto& warning : settings_warnings) std::cerr << "vorne-menu: warning: " << warning << "\n";
   int code = RunWindow(options);
   if (code < 0) {
     std::cerr << "vorne-menu: this build has no window host; run it with --headless\n";

@@ -27,6 +27,7 @@ struct HostOptions {
   int scale = 0;                // 0: the largest integer scale that fits
   bool smooth = false;          // --smooth: filtered scaling that fills the window
   bool no_audio = false;        // --no-audio
+  bool shot_as_shown = false;   // --shot-as-shown: F12 saves the picture as the window shows it
   bool stats = false;           // --stats: timing and audio figures on standard error
   bool dir_given = false;       // --dir: one directory, no overlay
   bool max_seconds_given = false;

@@ -55,17 +55,22 @@ std::string Usage() {
          "  --sb-irq N          Sound Blaster interrupt line, 2..15\n"
          "                      (default: VORNE.CFG's SbIrq where 2..7, else 7)\n"
          "  --no-sb             no Sound Blaster\n"
-         "  --fullscreen        start the window full screen\n"
-         "  --scale N           window size N x 320x240 (default: the largest that fits)\n"
-         "  --smooth            filtered scaling that fills the window (default: whole multiples)\n"
-         "  --no-audio          no sound device\n"
+         "  --fullscreen        start the window full screen (--windowed: not)\n"
+         "  --scale N|fit       the window N x 320x240 (default fit: the largest to fit)\n"
+         "  --smooth            filtered scaling that fills the window; --no-smooth (the\n"
+         "                      default): whole multiples, sharp where a pixel is no block\n"
+         "  --no-audio          no sound device (--sound: one)\n"
+         "  --shot-as-shown     F12 saves the picture as the window shows it, 4:3\n"
+         "                      (--shot-as-screen: the 320 x 200 screen, the default)\n"
          "  --stats             where the sound card is; in the window also the first\n"
          "                      frame, late frames and audio underruns (standard error)\n"
          "  --message TEXT      show TEXT in the window until a key or close (headless: print\n"
          "                      it), exit 0; the program does not run\n"
          "\n"
-         "Window keys (never seen by the program): Alt+Enter or F11 full screen,\n"
-         "F12 screenshot (a PNG in the pictures directory).\n"
+         "Window keys (never seen by the program): Alt+Enter or F11 full screen (kept\n"
+         "for the next run), F12 screenshot (a PNG in $XDG_PICTURES_DIR, else the\n"
+         "current directory). The window's settings are kept in\n"
+         "$XDG_CONFIG_HOME/vorne-menu/window.conf; the options above override them.\n"
          "  --help, --version\n";
 }
 
@@ -149,15 +154,27 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       options.message_given = true;
     } else if (a == "--smooth") {
       options.smooth = true;
+    } else if (a == "--no-smooth") {
+      options.smooth = false;
     } else if (a == "--no-audio") {
       options.no_audio = true;
+    } else if (a == "--sound") {
+      options.no_audio = false;
+    } else if (a == "--windowed") {
+      options.fullscreen = false;
+    } else if (a == "--shot-as-shown" || a == "--shot-as-screen") {
+      options.shot_as_shown = a == "--shot-as-shown";
     } else if (a == "--stats") {
       options.stats = true;
     } else if (a == "--fullscreen") {
       options.fullscreen = true;
     } else if (a == "--scale") {
       unsigned long n;
-      if (!value(v) || !ParseUnsigned(v, 16, n) || n == 0) return "--scale takes a number from 1 to 16";
+      if (value(v) && v == "fit") {
+        options.scale = 0;
+        continue;
+      }
+      if (v.empty() || !ParseUnsigned(v, 16, n) || n == 0) return "--scale takes a number from 1 to 16, or fit";
       options.scale = int(n);
     } else {
       return "unknown option " + a;

@@ -13,18 +13,22 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "frame/frame.h"
 #include "host/files.h"
 #include "host/host.h"
 #include "host/input_script.h"
+#include "host/key_hold.h"
 #include "host/pacing.h"
 #include "host/printable.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_x11.h"
 #include "host/window.h"
 #include "host/screenshot.h"
+#include "host/window_settings.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
 #include "files/files.h"
@@ -52,7 +56,40 @@ PictureRect FitPicture(int width, int out_width, int out_height, bool whole) {
   return r;
 }
 
+Scaling ChooseScaling(int frame_w, int frame_h, int pic_w, int pic_h, bool smooth) {
+  Scaling s;
+  if (smooth) {
+    s.linear = true;
+    return s;
+  }
+  if (frame_w <= 0 || frame_h <= 0 || (pic_w % frame_w == 0 && pic_h % frame_h == 0)) return s;
+  s.sharp = true;
+  s.prescale_x = std::max(1, (pic_w + frame_w - 1) / frame_w);
+  s.prescale_y = std::max(1, (pic_h + frame_h - 1) / frame_h);
+  return s;
+}
+
+std::span<const IconRect> IconRects() {
+  static constexpr IconRect kRects[] = {
+      {2, 6, 60, 46, 0x202040},  {6, 10, 52, 38, 0x000010}, {12, 15, 40, 5, 0x5050c0}, {12, 23, 40, 5, 0xf0d040},
+      {12, 31, 40, 5, 0x5050c0}, {12, 39, 40, 5, 0x5050c0}, {24, 52, 16, 4, 0x404060}, {16, 56, 32, 3, 0x404060},
+  };
+  return kRects;
+}
+
 namespace {
+
+void SetWindowIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 0, 0, 0, 0));
+  for (const IconRect& r : IconRects()) {
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    SDL_FillRect(icon, &rect, SDL_MapRGBA(icon->format, uint8_t(r.rgb >> 16), uint8_t(r.rgb >> 8), uint8_t(r.rgb), 255));
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing::kDotsPerFrame);
 // The stick stays centred this long after power-on, through the program's
@@ -60,6 +97,11 @@ constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing:
 constexpr uint64_t kStickAtRestNs = 500'000'000;
 constexpr int kStickDeadZone = 8000;  // of 32767
 constexpr uint32_t kFatalScreenMs = 10000;
+// A full-screen request not honoured within this many frames (0.3 s, after
+// SDL's own wait for the window manager) is taken as never to be.
+constexpr int kFullScreenWaitFrames = 20;
+// The pointer is hidden after resting 2 s over the window.
+constexpr uint64_t kPointerRestFrames = 140;
 
 int AxisThousandths(Sint16 value) {
   if (value > -kStickDeadZone && value < kStickDeadZone) return 0;
@@ -82,6 +124,33 @@ bool InitVideo() {
   return false;
 }
 
+// The X connection lost (the server stopped, the session ended): Xlib calls
+// its fatal I/O error handler, whose default ends the process with 1, the
+// code that tells the launcher a saved game was chosen. Ours ends the
+// program as closing the window does, with 255 through its clean-up chain;
+// the display is never touched again. Outside a frame (the program not
+// running) the process ends at once with the code it was to end with.
+struct DisplayWatch {
+  bool lost = false;
+  bool in_frame = false;
+  int code = frame::kExitFatal;
+};
+DisplayWatch g_display;
+
+int DisplayLost(void*) {
+  bool first = !g_display.lost;
+  g_display.lost = true;
+  if (first) std::cerr << "vorne-menu: the connection to the display was lost" << std::endl;
+  if (g_display.in_frame) frame::EndProgram(frame::kExitFatal);
+  std::cout << std::flush;
+  std::_Exit(g_display.code);
+}
+
+void WatchDisplay() {
+  g_display = DisplayWatch{};
+  OnDisplayLost(&DisplayLost);
+}
+
 class WindowHost {
  public:
   WindowHost(const HostOptions& options, const WindowHooks& hooks) : options_(options), hooks_(hooks) {}
@@ -100,9 +169,15 @@ class WindowHost {
   void UpdateStick();
   void Render();
   void Present();
+  bool FullScreen() const;
+  void SetFullScreen(bool on);
   void ToggleFullscreen();
+  void CheckFullScreen();
+  void ScreenSizedWindow();
+  void RestPointer();
   void SaveScreenshot();
   void WindowShot(const std::string& file);
+  std::vector<uint8_t> ShownPicture();
   void ShowFatalScreen();
 
   const HostOptions& options_;
@@ -113,9 +188,22 @@ class WindowHost {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0;
   int texture_h_ = 0;
+  SDL_Texture* prescaled_ = nullptr;   // the frame at whole multiples, for sharp scaling
+  int prescaled_w_ = 0;
+  int prescaled_h_ = 0;
+  // Full screen where desktop full screen is not honoured (no window
+  // manager): a borderless window the size of the screen, and the window
+  // it was before.
+  bool screen_sized_ = false;
+  SDL_Rect windowed_{};
+  int check_full_screen_frames_ = 0;   // frames left to watch a full-screen request
+  std::optional<WindowSize> real_size_;
+  uint64_t pointer_moved_frame_ = 0;
+  bool pointer_shown_ = true;
   AudioOut audio_;
   WallClock clock_;
   std::set<SDL_Scancode> held_;        // keys the program has seen go down
+  KeyHold keys_;                       // their way to the keyboard
   std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
   std::vector<SDL_GameController*> pads_;
   struct StickState {
@@ -135,6 +223,9 @@ class WindowHost {
 
 WindowHost::~WindowHost() {
   for (auto* pad : pads_) SDL_GameControllerClose(pad);
+  // A lost display is not closed: every call on it would fail again.
+  if (g_display.lost) return;
+  if (prescaled_) SDL_DestroyTexture(prescaled_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -151,7 +242,6 @@ bool WindowHost::OpenWindow(std::string& error) {
     scale = std::max(1, std::min((usable.w - 32) / 320, (usable.h - 64) / 240));
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("vorne-menu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                              flags);
   if (!window_) {
@@ -159,20 +249,81 @@ bool WindowHost::OpenWindow(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
     error = SDL_GetError();
     return false;
   }
-  SDL_ShowCursor(SDL_DISABLE);
+  if (options_.fullscreen) SetFullScreen(true);
   return true;
+}
+
+bool WindowHost::FullScreen() const {
+  return screen_sized_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowHost::SetFullScreen(bool on) {
+  if (on == FullScreen()) return;
+  if (!on && screen_sized_) {
+    screen_sized_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  } else {
+    if (on) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  // A window manager answers a full-screen request within a few frames;
+  // without one the request is never honoured, though SDL takes the
+  // window for the screen's size from then on.
+  check_full_screen_frames_ = on ? kFullScreenWaitFrames : 0;
+  real_size_ = RealWindowSize(window_);
+}
+
+void WindowHost::CheckFullScreen() {
+  if (check_full_screen_frames_ == 0) return;
+  --check_full_screen_frames_;
+  real_size_ = RealWindowSize(window_);
+  if (!real_size_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (*real_size_ == WindowSize{w, h}) {
+    check_full_screen_frames_ = 0;
+    return;
+  }
+  if (check_full_screen_frames_ == 0) ScreenSizedWindow();
+}
+
+void WindowHost::ScreenSizedWindow() {
+  // SDL's full screen left, then the window over the whole screen: with
+  // no window manager the server gives a window what it asks for.
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_Rect screen{0, 0, 640, 480};
+  SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, screen.x, screen.y);
+  SDL_SetWindowSize(window_, screen.w, screen.h);
+  screen_sized_ = true;
+  real_size_ = RealWindowSize(window_);
+}
+
+void WindowHost::RestPointer() {
+  // The menu never uses the pointer: it goes once it has rested a moment,
+  // and comes back when it moves.
+  if (pointer_shown_ && frames_ - pointer_moved_frame_ >= kPointerRestFrames) {
+    SDL_ShowCursor(SDL_DISABLE);
+    pointer_shown_ = false;
+  }
 }
 
 void WindowHost::Render() {
   machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
   if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
     if (texture_) SDL_DestroyTexture(texture_);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options_.smooth ? "linear" : "nearest");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                  frame.height);
     texture_w_ = frame.width;
@@ -180,6 +331,14 @@ void WindowHost::Render() {
   }
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  // Where the server gives the window less than SDL believes (a full-screen
+  // request not honoured yet), the picture goes where the window shows it.
+  if (real_size_ && check_full_screen_frames_ > 0) {
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    if (real_size_->w < win_w) out_w = int(int64_t(out_w) * real_size_->w / std::max(win_w, 1));
+    if (real_size_->h < win_h) out_h = int(int64_t(out_h) * real_size_->h / std::max(win_h, 1));
+  }
   PictureRect r = FitPicture(frame.width, out_w, out_h, !options_.smooth);
   // Black around the picture, where there is room around it.
   if (!texture_ || r.w != out_w || r.h != out_h) {
@@ -198,6 +357,32 @@ void WindowHost::Render() {
   }
   SDL_UnlockTexture(texture_);
   SDL_Rect dst{r.x, r.y, r.w, r.h};
+  Scaling scaling = ChooseScaling(frame.width, frame.height, r.w, r.h, options_.smooth);
+  if (scaling.sharp && SDL_RenderTargetSupported(renderer_)) {
+    // Sharp scaling: each pixel to a block of whole multiples first, then
+    // that picture filtered to the window's, so that every row and column
+    // of the screen is as wide as the next and only their edges blend.
+    int w = frame.width * scaling.prescale_x, h = frame.height * scaling.prescale_y;
+    if (!prescaled_ || prescaled_w_ != w || prescaled_h_ != h) {
+      if (prescaled_) SDL_DestroyTexture(prescaled_);
+      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      prescaled_w_ = w;
+      prescaled_h_ = h;
+    }
+    if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      if (r.w != out_w || r.h != out_h) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+      }
+      SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+      SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
+      return;
+    }
+  }
+  SDL_SetTextureScaleMode(texture_, scaling.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
 }
 
@@ -213,8 +398,13 @@ void WindowHost::Present() {
 }
 
 void WindowHost::ToggleFullscreen() {
-  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SetFullScreen(!FullScreen());
+  // Kept for the next run, so that a menu the launcher starts again comes
+  // back as the player left it.
+  std::filesystem::path path = WindowSettingsPath();
+  std::string error;
+  if (!path.empty() && !StoreWindowSetting(path, "fullscreen", FullScreen() ? "yes" : "no", error))
+    std::cerr << "vorne-menu: warning: the full-screen choice is not kept: " << error << "\n";
 }
 
 void WindowHost::SaveScreenshot() {
@@ -235,7 +425,12 @@ void WindowHost::SaveScreenshot() {
     ::fchmod(fd, 0666 & ~mask);
   }
   std::string error;
-  if (fd < 0 || (::close(fd), !WriteScreenshot(*m_, temporary, error))) {
+  auto write = [&] {
+    if (!options_.shot_as_shown) return WriteScreenshot(*m_, temporary, error);
+    std::vector<uint8_t> png = ShownPicture();
+    return !png.empty() && files::WriteWhole(temporary, png, files::WriteRules{}, error);
+  };
+  if (fd < 0 || (::close(fd), !write())) {
     std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
     if (fd >= 0) ::unlink(temporary.c_str());
     return;
@@ -251,6 +446,22 @@ void WindowHost::SaveScreenshot() {
   }
   ::unlink(temporary.c_str());
   std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
+}
+
+std::vector<uint8_t> WindowHost::ShownPicture() {
+  // The picture as the window shows it now: its 4:3 rectangle, at the
+  // window's size, without the black around it.
+  Render();
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
+  std::vector<uint8_t> rgb(size_t(r.w) * r.h * 3);
+  std::vector<uint8_t> png;
+  SDL_Rect area{r.x, r.y, r.w, r.h};
+  if (r.w <= 0 || r.h <= 0 || SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), r.w * 3) != 0 ||
+      !files::EncodePng(r.w, r.h, rgb, png))
+    png.clear();
+  return png;
 }
 
 void WindowHost::WindowShot(const std::string& file) {
@@ -295,23 +506,20 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) {
       // The desktop's key repeat is the keyboard's typematic repeat.
       if (!held_.count(code)) return;
-      if (pc->extended)
-        m_->keyboard.Send({0xE0, pc->make});
-      else
-        m_->keyboard.Send({pc->make});
+      keys_.Repeat(pc->make, pc->extended);
       return;
     }
     held_.insert(code);
-    m_->keyboard.Press(pc->make, pc->extended);
+    keys_.Press(pc->make, pc->extended);
   } else {
     if (!held_.erase(code)) return;
-    m_->keyboard.Release(pc->make, pc->extended);
+    keys_.Release(pc->make, pc->extended);
   }
 }
 
 void WindowHost::ReleaseHeldKeys() {
   for (SDL_Scancode code : held_)
-    if (auto pc = SetOneKey(code)) m_->keyboard.Release(pc->make, pc->extended);
+    if (auto pc = SetOneKey(code)) keys_.Release(pc->make, pc->extended);
   held_.clear();
 }
 
@@ -374,7 +582,14 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
       break;
-    case SDL_MOUSEMOTION: MovePointer(e.motion.x, e.motion.y); break;
+    case SDL_MOUSEMOTION:
+      pointer_moved_frame_ = frames_;
+      if (!pointer_shown_) {
+        SDL_ShowCursor(SDL_ENABLE);
+        pointer_shown_ = true;
+      }
+      MovePointer(e.motion.x, e.motion.y);
+      break;
     case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED:
       for (size_t i = 0; i < pads_.size(); ++i) {
@@ -392,18 +607,29 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
 void WindowHost::PollEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  keys_.Deliver(*m_);
   UpdateStick();
 }
 
 void WindowHost::OnFrame(uint64_t frame) {
   uint64_t lag_ns = clock_.WaitFor(m_->now_ns());
   ++frames_;
-  PollEvents();
+  struct InFrame {
+    InFrame() { g_display.in_frame = true; }
+    ~InFrame() { g_display.in_frame = false; }
+  } in_frame;
+  if (!g_display.lost) {
+    PollEvents();
+    CheckFullScreen();
+    RestPointer();
+  }
   if (hooks_.each_frame) hooks_.each_frame(*m_, frame);
   if (m_->sound_blaster) audio_.Feed(m_->sound_blaster->TakeOutput(), uint32_t(m_->sound_blaster->sample_period_ns() / 1000));
   // A frame more than a frame late is not shown: the machine catches up
   // first, then the picture follows.
-  if (lag_ns < kFrameNs) {
+  if (g_display.lost) {
+    // The program's clean-up is still to run; the frames go on unseen.
+  } else if (lag_ns < kFrameNs) {
     Render();
     Present();
   } else {
@@ -460,6 +686,7 @@ int WindowHost::Run() {
       std::cerr << "vorne-menu: no sound device (" << (error.empty() ? SDL_GetError() : error)
                 << "); running silently\n";
   }
+  WatchDisplay();
   std::string error;
   if (!OpenWindow(error)) {
     std::cerr << "vorne-menu: cannot open a window: " << error << "\n";
@@ -496,10 +723,11 @@ int WindowHost::Run() {
 
   std::vector<std::string> report;
   int code = RunProgramToEnd(m, report);
+  g_display.code = code;
   for (const auto& line : report) std::cerr << line << "\n";
   if (m.video.mode() == 3) {
     auto lines = TextScreenLines(m);
-    if (!lines.empty() && !close_requested_) ShowFatalScreen();
+    if (!lines.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
     for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
   }
   std::cout << std::flush;

@@ -175,10 +175,10 @@ std::filesystem::path PicturesDirectory() {
   std::error_code ec;
   std::filesystem::path pictures = XdgPicturesDirectory();
   if (!pictures.empty() && std::filesystem::is_directory(pictures, ec)) return pictures;
-  std::filesystem::path player = PlayerDirectory();
-  if (player.empty()) return ".";
-  std::filesystem::create_directories(player, ec);
-  return player;
+  // Never the player's hidden directory: the player would not find the
+  // picture there.
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::filesystem::path(".") : here;
 }
 
 }  // namespace install

@@ -39,7 +39,7 @@ struct PlayerFiles {
 PlayerFiles OpenPlayerDirectory(const std::filesystem::path& data);
 
 // Where F12 puts its screenshots: the XDG pictures directory when it
-// exists, otherwise the player's directory (made if needed).
+// exists, otherwise the current directory.
 std::filesystem::path PicturesDirectory();
 
 }  // namespace install

@@ -69,6 +69,7 @@ void Pic::Acknowledge(int irq) {
   uint8_t bit = uint8_t(1u << irq);
   irr_ &= uint8_t(~bit);
   isr_ |= bit;
+  ++taken_[irq];
 }
 
 }  // namespace machine

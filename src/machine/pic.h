@@ -39,6 +39,9 @@ class Pic {
   uint8_t isr() const { return isr_; }
   uint8_t imr() const { return imr_; }
   uint8_t vector_base() const { return vector_base_; }
+  // How often the CPU has taken line n: a host waits on it for a device's
+  // handler to have run since some moment.
+  uint64_t taken(int irq) const { return taken_[irq]; }
 
  private:
   uint8_t irr_ = 0;
@@ -46,6 +49,7 @@ class Pic {
   uint8_t imr_ = kPowerOnMask;
   uint8_t lines_ = 0;
   uint8_t vector_base_ = 0x08;
+  uint64_t taken_[8] = {};
   bool read_isr_ = false;
   int init_step_ = 0;  // ICWs still expected on port 21h
   bool expect_icw4_ = false;

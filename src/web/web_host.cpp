@@ -16,13 +16,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/frame.h"
 #include "host/host.h"
+#include "host/key_hold.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
@@ -54,11 +54,6 @@ constexpr const char* kDosDirectory = "/dos";
 constexpr double kUnpacedYieldMs = 50;
 // ... and looks at the clock every this many frames.
 constexpr uint64_t kUnpacedClockFrames = 16;
-// A key is held down for at least this long in virtual time: a press and a
-// release that reach the page together (a busy tab, a scripted tap) would
-// otherwise fall between two of the timer's 18.2 ms copies of the key table
-// and never be seen.
-constexpr uint64_t kMinKeyDownNs = 60'000'000;
 // Paced, a run that falls further behind the wall clock than this (a busy
 // tab, a long computation) starts counting from now instead of racing.
 constexpr double kMaxLagMs = 250;
@@ -137,6 +132,8 @@ class Pacer {
       // Unpaced there is no sound to play; the page is reached only when it
       // is its turn, so the run costs no call out of the machine per frame.
       if (m_.sound_blaster) m_.sound_blaster->TakeOutput();
+      // Held releases go as soon as the timer has seen their keys.
+      keys_.Deliver(m_);
       if (frame_ % kUnpacedClockFrames == 0 && emscripten_get_now() - last_yield_ms_ >= kUnpacedYieldMs) {
         TakeInput();
         if (!frozen_) Present(m_);
@@ -149,36 +146,21 @@ class Pacer {
   }
 
   void TakeInput() {
+    // A press and a release that reach the page together (a busy tab, a
+    // scripted tap) are held apart until the program's timer has seen the
+    // key, as the window does.
     for (;;) {
-      KeyEvent event;
-      if (held_back_) {
-        event = *held_back_;
-        held_back_.reset();
-      } else {
-        char code[64];
-        int kind = vorne_web_next_key(code, sizeof code);
-        if (kind == 0) break;
-        event = {code, kind == 1};
-      }
-      auto key = web::KeyByCode(event.code);
+      char code[64];
+      int kind = vorne_web_next_key(code, sizeof code);
+      if (kind == 0) break;
+      auto key = web::KeyByCode(code);
       if (!key) continue;
-      if (event.down) {
-        m_.keyboard.Press(key->make, key->extended);
-        pressed_at_ns_[event.code] = m_.now_ns();
-        continue;
-      }
-      auto pressed = pressed_at_ns_.find(event.code);
-      if (pressed != pressed_at_ns_.end()) {
-        if (m_.now_ns() - pressed->second < kMinKeyDownNs) {
-          // Too short for the program to see: the release, and every event
-          // after it, waits for a later frame.
-          held_back_ = event;
-          break;
-        }
-        pressed_at_ns_.erase(pressed);
-      }
-      m_.keyboard.Release(key->make, key->extended);
+      if (kind == 1)
+        keys_.Press(key->make, key->extended);
+      else
+        keys_.Release(key->make, key->extended);
     }
+    keys_.Deliver(m_);
     if (m_.game_port.attached()) {
       int state[4];
       if (vorne_web_gamepad(state)) {
@@ -202,14 +184,8 @@ class Pacer {
       vorne_web_yield();
   }
 
-  struct KeyEvent {
-    std::string code;
-    bool down = false;
-  };
-
   machine::Machine& m_;
-  std::optional<KeyEvent> held_back_;
-  std::map<std::string, uint64_t> pressed_at_ns_;
+  host::KeyHold keys_;
   bool paced_;
   bool frozen_ = false;
   uint64_t frame_ = 0;

@@ -9,6 +9,7 @@
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_x11.h"
 #include "host/window.h"
 #include "input/input.h"
 #include "input/joystick.h"
@@ -27,6 +28,7 @@ int AttachVirtualPad();  // two seconds in: the menu picture is up
 
 struct WindowRun {
   test::ScratchDir dir;
+  test::ScratchDir config;  // XDG_CONFIG_HOME: where F11's choice is kept
   host::HostOptions options;
   host::WindowHooks hooks;
   std::string err;
@@ -40,6 +42,14 @@ struct WindowRun {
     options.scale = 1;
     options.max_seconds_given = true;
     options.machine.time_limit_ns = 30'000'000'000ull;
+    if (const char* was = getenv("XDG_CONFIG_HOME")) config_home_was = was;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  }
+  ~WindowRun() { setenv("XDG_CONFIG_HOME", config_home_was.c_str(), 1); }
+  std::string config_home_was;
+  std::string KeptSettings() const {
+    auto bytes = config.Exists("vorne-menu/window.conf") ? config.Read("vorne-menu/window.conf") : std::vector<uint8_t>{};
+    return std::string(bytes.begin(), bytes.end());
   }
   int Run() {
     testing::internal::CaptureStderr();
@@ -373,6 +383,136 @@ TEST(WindowHost, APadPluggedInLaterDrivesThePortAndTheMouseFollowsThePicture) {
   EXPECT_EQ(seen.mouse_y, 150);
   EXPECT_EQ(seen.boxed_x, 480);
   EXPECT_EQ(seen.boxed_y, 150);
+}
+
+TEST(WindowHost, FullScreenWithoutAWindowManagerFillsTheScreenAndTheChoiceIsKept) {
+  // The virtual X server has no window manager: nobody honours the
+  // desktop full-screen request, and SDL takes the window for the
+  // screen's size though the server keeps it at 320 x 240 (the picture
+  // was drawn for the screen and shown cropped). The host makes the window
+  // the screen's size itself, and back.
+  WindowRun run;
+  struct Look {
+    host::WindowSize real, sdl;
+    std::string kept;
+  };
+  std::vector<Look> looks;
+  SDL_Rect screen{};
+  auto look = [&] {
+    SDL_Window* window = HostWindow();
+    Look l;
+    if (auto real = host::RealWindowSize(window)) l.real = *real;
+    SDL_GetWindowSize(window, &l.sdl.w, &l.sdl.h);
+    l.kept = run.KeptSettings();
+    looks.push_back(l);
+  };
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (frame == kAfterStartupFrame) {
+      SDL_GetDisplayBounds(0, &screen);
+      PushKey(SDL_SCANCODE_F11, true);
+    }
+    if (frame == kAfterStartupFrame + 1) PushKey(SDL_SCANCODE_F11, false);
+    if (frame == kAfterStartupFrame + 40) {
+      look();
+      PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    }
+    if (frame == kAfterStartupFrame + 41) PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    if (frame == kAfterStartupFrame + 70) {
+      look();
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  ASSERT_EQ(looks.size(), 2u);
+  host::WindowSize whole_screen{screen.w, screen.h};
+  EXPECT_EQ(looks[0].real, whole_screen) << looks[0].real.w << "x" << looks[0].real.h;
+  EXPECT_EQ(looks[0].sdl, whole_screen);
+  EXPECT_EQ(looks[0].kept, "fullscreen = yes\n");
+  host::WindowSize windowed{320, 240};
+  EXPECT_EQ(looks[1].real, windowed) << looks[1].real.w << "x" << looks[1].real.h;
+  EXPECT_EQ(looks[1].sdl, windowed);
+  EXPECT_EQ(looks[1].kept, "fullscreen = no\n");
+}
+
+TEST(WindowHost, ThePointerIsHiddenOnlyAfterItHasRested) {
+  WindowRun run;
+  std::vector<int> shown;  // at each look
+  auto move = [](int x, int y) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
+  };
+  uint64_t first = 0;
+  run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+    if (first == 0) first = frame + 1;
+    uint64_t n = frame + 1 - first;  // frames since the window opened
+    if (n == 10) shown.push_back(SDL_ShowCursor(SDL_QUERY));
+    if (n == 150) {
+      shown.push_back(SDL_ShowCursor(SDL_QUERY));
+      move(100, 100);
+    }
+    if (n == 153) shown.push_back(SDL_ShowCursor(SDL_QUERY));
+    if (n == 280) shown.push_back(SDL_ShowCursor(SDL_QUERY));  // 1.8 s at rest
+    if (n == 300) {
+      shown.push_back(SDL_ShowCursor(SDL_QUERY));
+      frame::EndProgram(0);
+    }
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  EXPECT_EQ(shown, (std::vector<int>{SDL_ENABLE, SDL_DISABLE, SDL_ENABLE, SDL_ENABLE, SDL_DISABLE}));
+}
+
+// The width and height of a PNG file, from its header.
+std::pair<int, int> PngSize(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  auto be = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST(WindowHost, F12SavesInThePicturesDirectoryElseTheCurrentOneAndSaysWhere) {
+  struct Case {
+    const char* name;
+    bool pictures_dir;
+    bool as_shown;
+    std::pair<int, int> size;
+  } cases[] = {
+      {"pictures directory", true, false, {320, 200}},
+      {"no pictures directory", false, false, {320, 200}},
+      {"as the window shows it", true, true, {640, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRun run;
+    run.options.scale = 2;
+    run.options.shot_as_shown = c.as_shown;
+    test::ScratchDir pictures, here;
+    if (c.pictures_dir)
+      setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
+    else
+      unsetenv("XDG_PICTURES_DIR");
+    std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(here.path());
+    run.hooks.each_frame = [&](machine::Machine&, uint64_t frame) {
+      if (frame == kAfterStartupFrame) PushKey(SDL_SCANCODE_F12, true);
+      if (frame == kAfterStartupFrame + 1) PushKey(SDL_SCANCODE_F12, false);
+      if (frame == kAfterStartupFrame + 5) frame::EndProgram(0);
+    };
+    EXPECT_EQ(run.Run(), 0) << run.err;
+    std::filesystem::current_path(was);
+    unsetenv("XDG_PICTURES_DIR");
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(c.pictures_dir ? pictures.path() : here.path()))
+      shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("screenshot saved to " + shots[0].string()), std::string::npos) << run.err;
+    EXPECT_EQ(PngSize(shots[0]), c.size);
+    // Nothing in the player's directory nor the DOS directory.
+    EXPECT_FALSE(run.dir.Exists(shots[0].filename().string()));
+  }
 }
 
 TEST(SdlKeys, EveryKeyTheInputScriptNamesHasTheSameCodeFromTheDesktop) {
