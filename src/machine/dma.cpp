@@ -6,19 +6,19 @@
 namespace machine {
 
 namespace {
-constexpr uint16_t kAddress1 = 0x02;
-constexpr uint16_t kCount1 = 0x03;
-constexpr uint16_t kStatus = 0x08;
-constexpr uint16_t kSingleMask = 0x0A;
-constexpr uint16_t kMode = 0x0B;
-constexpr uint16_t kClearFlipFlop = 0x0C;
-constexpr uint16_t kMasterClear = 0x0D;
-constexpr uint16_t kUnmaskAll = 0x0E;
-constexpr uint16_t kWriteAllMasks = 0x0F;
-constexpr uint16_t kPage1 = 0x83;
+constexpr uint16_t kAddress1 = hw::kDmaAddress1;
+constexpr uint16_t kCount1 = hw::kDmaCount1;
+constexpr uint16_t kStatus = hw::kDmaStatus;
+constexpr uint16_t kSingleMask = hw::kDmaSingleMask;
+constexpr uint16_t kMode = hw::kDmaMode;
+constexpr uint16_t kClearFlipFlop = hw::kDmaClearFlipFlop;
+constexpr uint16_t kMasterClear = hw::kDmaMasterClear;
+constexpr uint16_t kUnmaskAll = hw::kDmaUnmaskAll;
+constexpr uint16_t kWriteAllMasks = hw::kDmaWriteAllMasks;
+constexpr uint16_t kPage1 = hw::kDmaPage1;
 
-constexpr uint8_t kTransferMask = 0x0C;
-constexpr uint8_t kReadFromMemory = 0x08;
+constexpr uint8_t kTransferMask = hw::kDmaTransferBits;
+constexpr uint8_t kReadFromMemory = hw::kDmaReadFromMemory;
 
 // One byte of a 16-bit register through the flip-flop.
 void WriteHalf(uint16_t& reg, uint8_t value, bool high) {
@@ -26,7 +26,12 @@ void WriteHalf(uint16_t& reg, uint8_t value, bool high) {
 }
 }  // namespace
 
+void Dma::EndCheck(std::vector<std::string>& lines) const {
+  if (!masked_) lines.push_back("DMA channel 1 left unmasked");
+}
+
 uint8_t Dma::In(uint16_t port) {
+  if (before_access) before_access();
   switch (port) {
     case kAddress1:
     case kCount1: {
@@ -36,7 +41,7 @@ uint8_t Dma::In(uint16_t port) {
       return value;
     }
     case kStatus: {
-      uint8_t value = terminal_count_ ? 0x02 : 0x00;
+      uint8_t value = terminal_count_ ? hw::kDmaTerminalCount1 : 0x00;
       terminal_count_ = false;
       return value;
     }
@@ -48,6 +53,7 @@ uint8_t Dma::In(uint16_t port) {
 }
 
 void Dma::Out(uint16_t port, uint8_t value) {
+  if (before_access) before_access();
   switch (port) {
     case kAddress1:
       WriteHalf(base_address_, value, flip_flop_high_);
@@ -60,10 +66,10 @@ void Dma::Out(uint16_t port, uint8_t value) {
       flip_flop_high_ = !flip_flop_high_;
       break;
     case kSingleMask:
-      if ((value & 3) == 1) SetMask(value & 0x04);
+      if ((value & hw::kDmaChannelBits) == hw::kDmaChannel1) SetMask(value & hw::kDmaMaskBit);
       break;
     case kMode:
-      if ((value & 3) == 1) mode_ = value;
+      if ((value & hw::kDmaChannelBits) == hw::kDmaChannel1) mode_ = value;
       break;
     case kClearFlipFlop:
       flip_flop_high_ = false;
@@ -77,7 +83,7 @@ void Dma::Out(uint16_t port, uint8_t value) {
       SetMask(false);
       break;
     case kWriteAllMasks:
-      SetMask(value & 0x02);
+      SetMask(value & 0x02);  // bit n masks channel n
       break;
     case kPage1:
       page_ = value;
@@ -98,7 +104,7 @@ bool Dma::TransferToDevice(uint8_t& byte) { return TransferToDevice(&byte, 1) ==
 size_t Dma::TransferToDevice(uint8_t* out, size_t count) {
   if (masked_ || (mode_ & kTransferMask) != kReadFromMemory) return 0;
   const uint32_t page = uint32_t(page_) << 16;
-  const bool decrement = mode_ & 0x20;
+  const bool decrement = mode_ & hw::kDmaDecrement;
   size_t moved = 0;
   while (moved < count) {
     // A run that neither reaches terminal count nor wraps the address.
@@ -117,7 +123,7 @@ size_t Dma::TransferToDevice(uint8_t* out, size_t count) {
     if (terminal) {
       // Terminal count: the count rolled from 0 to FFFFh.
       terminal_count_ = true;
-      if (mode_ & 0x10) {
+      if (mode_ & hw::kDmaAutoInitialise) {
         current_address_ = base_address_;
         current_count_ = base_count_;
       } else {
