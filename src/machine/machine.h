@@ -36,6 +36,8 @@
 
 namespace machine {
 
+class HostSide;
+
 struct Options {
   std::filesystem::path dir = ".";        // the DOS current directory
   // Non-empty: the installed data beneath `dir`, read where `dir` has no
@@ -90,6 +92,9 @@ class Machine {
   static bool HasCurrent();
 
   const Options& options() const { return options_; }
+  // What the hosts use: keys, stick, mouse, sound, the displayed frame
+  // (machine/host_side.h).
+  HostSide host();
   uint64_t now_ns() const { return scheduler.now_ns(); }
 
   // The port bus (port_bus.cpp). An undecoded port reads FFh and ignores
