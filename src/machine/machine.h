@@ -100,6 +100,8 @@ class Machine {
   // The port bus (port_bus.cpp). An undecoded port reads FFh and ignores
   // writes.
   bool port_decoded(uint16_t port) const { return port_map_[port] != nullptr; }
+  // The device that answers `port`, or null.
+  const Device* device_at(uint16_t port) const { return port_map_[port]; }
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
   void OutString(uint16_t port, const uint8_t* data, size_t count);
