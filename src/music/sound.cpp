@@ -152,7 +152,7 @@ void StartOutput() {
   // Lines 0 and 1 are the timer's and the keyboard's, whose vectors the
   // program hooks itself: taking one over would leave the timer's vector
   // pointing into the program after it ends, so those stay silent too.
-  if (SbIrq() > 7 || SbIrq() < 2) return;
+  if (!hw::SoundBlasterIrqServed(SbIrq())) return;
   // A card whose sixteen ports overlap the PC's own devices is no card: its
   // reset would reprogram the timer (base 3Ah) or its commands would go to
   // the interrupt controller (base 14h). Such a port stays silent too,
