@@ -1,14 +1,18 @@
-# The front door: `make run` and `make test` install what is missing first.
+# The front door: each target installs what it is missing first, and only
+# what it needs (scripts/install-deps KIND).
 JOBS ?= $(shell nproc)
 TEST_DIR  := build/test
 RUN_DIR   := build/run
+RELEASE_DIR := build/release
+CHECK_DIR := build/test-release
 BENCH_DIR := build/bench
 WEB_DIR   := build/web
+FUZZ_DIR  := build/fuzzers
 
-.PHONY: deps run test bench fuzz clean build web install
+.PHONY: deps run test bench fuzz clean build web install release
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
 
 $(RUN_DIR)/build.ninja: CMakeLists.txt | deps
 	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_TESTS=OFF >/dev/null
@@ -19,18 +23,34 @@ build: deps $(RUN_DIR)/build.ninja
 run: build
 	@scripts/run-demo $(RUN_DIR)
 
-# make install PREFIX=/usr/local (the default): the program, its tools, the
-# demo data, the menu entry, the icon and the manual page.
+# make install PREFIX=/usr/local (the default): the program and its tools
+# from an optimised tree without debug information, the demo data, the menu
+# entry, the icons, the AppStream metadata, the manual pages and the bash
+# completion.
 PREFIX ?= /usr/local
-install: build
-	@cmake --install $(RUN_DIR) --prefix $(PREFIX)
+release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-test: deps
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE_SANITIZE=ON -DVORNE_WERROR=ON >/dev/null
+install: release
+	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+# The tests run on a Debug tree with the sanitizers; a Release tree of the
+# programs is built first with -Werror too (the optimiser warns of its own),
+# and the install tests package and check it, installed as a distribution
+# installs a game (the programs in /usr/games).
+test:
+	@scripts/install-deps test
+	@cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_TESTS=OFF -DVORNE_WERROR=ON \
+	  -DCMAKE_INSTALL_BINDIR=games >/dev/null
+	@cmake --build $(CHECK_DIR) -j $(JOBS)
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE_SANITIZE=ON -DVORNE_WERROR=ON \
+	  -DVORNE_RELEASE_TREE=$(abspath $(CHECK_DIR)) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench:
+	@scripts/install-deps bench
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@scripts/run-bench $(BENCH_DIR)
@@ -38,16 +58,19 @@ bench: deps
 # The browser page, in $(WEB_DIR)/page/ (index.html, page.js, vorne-menu.js,
 # vorne-menu.wasm); serve that folder and open it, e.g.
 # `python3 -m http.server -d build/web/page 8000`, then http://localhost:8000/
-web: deps
+web:
+	@scripts/install-deps web
 	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WEB_DIR) -j $(JOBS) --target web
 	@[ ! -f $(WEB_DIR)/page/vorne-menu.wasm ] || echo "make web: the page is in $(WEB_DIR)/page/"
 
-# The libFuzzer targets (clang), in build/fuzz/fuzz/fuzz_NAME; run one with
-# e.g. build/fuzz/fuzz/fuzz_explode -max_total_time=600 fuzz/corpus/explode
-fuzz: deps
-	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON >/dev/null
-	@cmake --build build/fuzz -j $(JOBS) --target fuzzers
+# The libFuzzer targets (clang), in build/fuzzers/fuzz/fuzz_NAME; run one with
+# e.g. build/fuzzers/fuzz/fuzz_explode -max_total_time=600 fuzz/corpus/explode
+# (not build/fuzz, which is the fuzz folder of a tree configured at build).
+fuzz:
+	@scripts/install-deps fuzz
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 clean:
 	rm -rf build

@@ -16,11 +16,11 @@
 # After a command the menu runs again; a command that fails is reported and
 # the menu runs again all the same. An item without a command is reported.
 #
-# Exit status: 0 when the player leaves through item 6 (without VORNE_ITEM6);
-# otherwise the code the menu stopped with: 255 a fatal stop, Alt+Q, the
-# window closed or no -RUN,
-# 203 out of memory, 64 the host refused to run it, 124 a run bound reached,
-# or any other code it gave.
+# Exit status: 0 when the player leaves: item 6 (without VORNE_ITEM6), or
+# 255, which closing the window and Alt+Q end the menu with (a fatal stop
+# ends it with 255 too; its text is on standard output); otherwise the code
+# the menu stopped with: 203 out of memory, 64 the host refused to run it,
+# 124 a run bound reached, or any other code it gave.
 
 menu=${VORNE_MENU:-vorne-menu}
 
@@ -54,8 +54,9 @@ while :; do
       ;;
     100) [ -n "${VORNE_IDLE:-}" ] && run VORNE_IDLE "idle" ;;
     255)
-      say "the menu stopped (255): a fatal stop, Alt+Q, the window closed, or no -RUN; any text screen is above"
-      exit 255
+      # The player closed the window or pressed Alt+Q: the player quits. A
+      # fatal stop's text, when there was one, is above.
+      exit 0
       ;;
     203)
       say "the menu ran out of memory (203)"

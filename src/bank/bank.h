@@ -21,8 +21,11 @@ extern bool BankEnd;
 // The open entry's unpacked size as its header gives it.
 extern int32_t EntrySize;
 
-// Finds the entry (name upper-cased) in CurrentBank and unpacks it; ends the
-// program through Abort when the bank or the entry is missing or damaged.
+// Finds the entry (name upper-cased) in CurrentBank and unpacks it, at most
+// its header's unpacked size; ends the program through Abort when the bank or
+// the entry is missing or the temporary file cannot be written. A damaged
+// entry is served as far as it was decoded (reads end there, EntrySize still
+// gives the header's size), and standard error names it once a run.
 void OpenBankEntry(std::string_view name);
 // Up to `count` bytes from the read position; fewer at the entry's end.
 uint16_t ReadBank(void* buffer, uint16_t count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "bank/bank.h"
@@ -28,6 +29,7 @@ struct ReaderState {
   bool entry_opened = false;          // an entry was opened at least once
   int32_t position = 0;               // read position in the unpacked entry
   int32_t length = 0;                 // bytes the temporary file holds
+  std::set<std::string> damage_noted; // "BANK/NAME", upper-cased, of each damaged entry named
 };
 
 ReaderState g_reader;
@@ -35,6 +37,24 @@ ReaderState g_reader;
 void CloseHandle() {
   if (g_reader.handle) dos::Close(*g_reader.handle);
   g_reader.handle.reset();
+}
+
+// A name out of a bank for the terminal: a byte outside 20h..7Eh as \xNN,
+// so that a stored name cannot send terminal controls.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto byte = uint8_t(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
 }
 
 [[noreturn]] void Stop(const std::string& message) {
@@ -115,7 +135,12 @@ void OpenBankEntry(std::string_view requested) {
 
   int32_t packed_read = 0;
   uint16_t write_error = 0;
+  // The decoder stops at the header's unpacked size: what a stream gives
+  // beyond it is never written (a damaged stream can expand some 190 times
+  // its packed size), and a negative size gives nothing.
+  const int64_t wanted = std::max<int64_t>(header->unpacked_size, 0);
   int64_t unpacked = 0;
+  bool overran = false;
   auto read_packed = [&](uint8_t* buffer, size_t requested_bytes) -> size_t {
     // The test comes before the read, so the last piece may run on into the
     // next entry; the stream's end code stops the decoder before those bytes.
@@ -125,8 +150,12 @@ void OpenBankEntry(std::string_view requested) {
     return n;
   };
   auto write_unpacked = [&](const uint8_t* buffer, size_t count) -> size_t {
-    uint16_t n = dos::Write(*temporary, buffer, uint16_t(count));
-    if (n != count) {
+    const size_t room = size_t(wanted - unpacked);
+    const size_t take = std::min(count, room);
+    if (take < count) overran = true;  // taking fewer than given stops the decoder
+    if (take == 0) return 0;
+    uint16_t n = dos::Write(*temporary, buffer, uint16_t(take));
+    if (n != take) {
       uint16_t error = dos::TakeError();
       write_error = error ? error : kDiskFull;
     }
@@ -143,14 +172,23 @@ void OpenBankEntry(std::string_view requested) {
     dos::Delete(kTemporaryFile);
     Stop(std::string(kTemporaryFile) + " cannot be written. (" + frame::IntToText(write_error) + ")");
   }
-  if (unpacked != header->unpacked_size) {
-    // A damaged stream is never served as if it were whole. One that gives
-    // exactly the stated bytes is served whatever the decoder says (an end
-    // code cut off, an entry stored with no data at all), as the DOS reader,
-    // which never looked at the result, served it.
-    dos::Delete(kTemporaryFile);
-    Stop("Entry " + name + " in bank " + CurrentBank + " is damaged. (" +
-         (result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result)) : std::string("wrong size")) + ")");
+  if (overran || unpacked != header->unpacked_size) {
+    // A damaged stream is served as far as it was decoded, up to the
+    // header's size, as the DOS reader served it: every loader copes with
+    // an entry shorter than its header. One that gives exactly the stated
+    // bytes is not damaged, whatever the decoder says of its end (an end
+    // code cut off, an entry stored with no data at all). Standard error
+    // names a damaged entry once a run; the program does not see it.
+    std::string why = overran                           ? "longer than its header says"
+                      : result != dcl::ExplodeResult::Ok ? std::string(dcl::Describe(result))
+                                                         : std::string("shorter than its header says");
+    // Bank names are matched without regard to case: "VORNE.-0" and
+    // "vorne.-0" are one bank.
+    if (g_reader.damage_noted.insert(formats::UpperCaseName(CurrentBank) + "/" + name).second)
+      dos::WriteStandardError("Entry " + Printable(name) + " in bank " + Printable(CurrentBank) + " is damaged (" +
+                              why + "); " +
+                              frame::IntToText(int32_t(unpacked)) + " of " + frame::IntToText(header->unpacked_size) +
+                              " bytes served.\n");
   }
 
   BankEnd = false;

@@ -1,6 +1,7 @@
 #include "formats/module.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace formats {
@@ -24,9 +25,7 @@ const char* ModuleStatusText(ModuleStatus status) {
     case ModuleStatus::BadSongLength: return "the song length is not 1..128";
     case ModuleStatus::TooManyPatterns: return "more than 63 patterns";
     case ModuleStatus::SampleTooLong: return "a sample does not fit one block";
-    case ModuleStatus::LoopOutsideSample: return "a loop ends past its sample";
     case ModuleStatus::BadInstrument: return "a cell names an instrument above 31";
-    case ModuleStatus::TooLarge: return "the entry is larger than any module";
   }
   return "?";
 }
@@ -40,8 +39,7 @@ int InstrumentRecords(std::span<const uint8_t, 4> signature) {
 ModuleStatus DecodeModuleHeader(std::span<const uint8_t> head, uint64_t entry_size, ModuleRecord& record,
                                 ModuleLayout& layout) {
   layout = ModuleLayout{};
-  if (entry_size > kMaxEntryBytes) return ModuleStatus::TooLarge;
-  if (head.size() < kModuleHeaderBytes || entry_size < kModuleHeaderBytes) return ModuleStatus::Truncated;
+  if (head.size() < kModuleHeaderBytes) return ModuleStatus::Truncated;
   const int n = InstrumentRecords(head.subspan(1080).first<4>());
   const bool thirty_one = n == 31;
   layout.instrument_records = n;
@@ -58,7 +56,13 @@ ModuleStatus DecodeModuleHeader(std::span<const uint8_t> head, uint64_t entry_si
     // does not loop included) is no loop.
     if (repeat_length < 20) repeat_length = 0;
     if (length > kMaxSampleLength) return ModuleStatus::SampleTooLong;
-    if (repeat_length != 0 && repeat_start + repeat_length > length) return ModuleStatus::LoopOutsideSample;
+    if (repeat_length != 0 && repeat_start + repeat_length > length) {
+      // A loop past the sample's end is cut back to it, as the converter
+      // cuts it; what is left of it under 10 words is no loop.
+      repeat_start = std::min(repeat_start, length);
+      repeat_length = length - repeat_start;
+      if (repeat_length < 20) repeat_length = 0;
+    }
     record.SampleLength[i] = uint16_t(length);
     record.RepeatStart[i] = uint16_t(repeat_start);
     record.RepeatLength[i] = uint16_t(repeat_length);
@@ -104,11 +108,16 @@ ModuleStatus CheckPatterns(std::span<const uint8_t> stored) {
 }
 
 ModuleStatus CheckModule(std::span<const uint8_t> entry) {
+  std::array<uint8_t, kModuleHeaderBytes> head{};
+  std::copy_n(entry.begin(), std::min(entry.size(), head.size()), head.begin());
   ModuleRecord record{};
   ModuleLayout layout;
-  ModuleStatus status = DecodeModuleHeader(entry, entry.size(), record, layout);
-  if (status != ModuleStatus::Ok) return status;
-  return CheckPatterns(entry.subspan(layout.pattern_offset, layout.PatternBytes()));
+  ModuleStatus status = DecodeModuleHeader(head, entry.size(), record, layout);
+  if (status != ModuleStatus::Ok && status != ModuleStatus::Truncated) return status;
+  // What the entry does not hold is zeros, which name no instrument.
+  if (entry.size() <= layout.pattern_offset) return ModuleStatus::Ok;
+  return CheckPatterns(entry.subspan(layout.pattern_offset,
+                                     std::min<size_t>(layout.PatternBytes(), entry.size() - layout.pattern_offset)));
 }
 
 void ConvertCell(std::span<uint8_t, 4> cell) {

@@ -21,11 +21,13 @@
 // instrument, effect, parameter.
 //
 // Contract. Nothing in the entry is trusted: DecodeModuleHeader refuses an
-// entry whose song length, patterns, samples or loops break the limits the
-// blocks give, or which is too short for what its header announces, before
-// any pattern or sample byte is needed; ConvertPatterns refuses a cell that
-// names an instrument above 31. No function reads or writes outside the
-// spans it is given.
+// entry whose song length, patterns or samples break the limits the blocks
+// give before any pattern or sample byte is needed, and cuts a loop that
+// ends past its sample back to the sample's end; ConvertPatterns refuses a
+// cell that names an instrument above 31. An entry too short for what its
+// header announces is played with zeros for what it does not hold, and
+// bytes behind the last sample are never read, so the entry's size bounds
+// nothing. No function reads or writes outside the spans it is given.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -52,7 +54,8 @@ inline constexpr int kMaxPatterns = 63;
 inline constexpr uint32_t kMaxSampleLength = 65503;
 // The bytes the header decode needs: up to and including the signature.
 inline constexpr size_t kModuleHeaderBytes = 1084;
-// The number of entry bytes a module can need at most.
+// The number of entry bytes a module can need at most (a loader reads no
+// more, whatever the entry's size).
 inline constexpr uint32_t kMaxEntryBytes =
     kModuleHeaderBytes + kMaxPatterns * kPatternBytes + kInstruments * (kMaxSampleLength / 2);
 
@@ -75,13 +78,12 @@ static_assert(sizeof(ModuleRecord) <= kModuleRecordParagraphs * 16);
 // Why an entry was refused. Every refusal is of the whole module.
 enum class ModuleStatus {
   Ok = 0,
-  Truncated,          // the entry ends before its patterns or samples do
+  Truncated,          // the entry ends before its patterns or samples do;
+                      // a loader plays it, zeros for what is missing
   BadSongLength,      // song length 0 or above 128
   TooManyPatterns,    // the played orders name a pattern above 62
   SampleTooLong,      // a sample that does not fit one block
-  LoopOutsideSample,  // a loop that ends past its sample
   BadInstrument,      // a cell names an instrument above 31
-  TooLarge,           // the entry is larger than any module can be
 };
 const char* ModuleStatusText(ModuleStatus status);
 
@@ -98,13 +100,16 @@ struct ModuleLayout {
 // The number of instrument records the four signature bytes at 1080 give.
 int InstrumentRecords(std::span<const uint8_t, 4> signature);
 
-// Decodes the first kModuleHeaderBytes of an entry of `entry_size` bytes:
-// fills the record's SampleLength, RepeatStart, RepeatLength, SampleVolume
-// (records 0..N-1; the others are left as they are), SongLength and
-// OrderTable, and `layout`. The block handles are not touched. A shorter
-// `head`, or an entry too short for its patterns and samples, is Truncated;
-// an entry larger than kMaxEntryBytes is TooLarge (checked first, so that a
-// loader can refuse it before reading it).
+// Decodes the first kModuleHeaderBytes of an entry of `entry_size` bytes
+// (an entry shorter than that: its bytes, then zeros): fills the record's
+// SampleLength, RepeatStart, RepeatLength, SampleVolume (records 0..N-1; the
+// others are left as they are), SongLength and OrderTable, and `layout`.
+// The block handles are not touched. A loop that ends past its sample is cut
+// back to the sample's end (and dropped when under 10 words are left), as
+// the converter cuts it. A `head` shorter than kModuleHeaderBytes is
+// Truncated with nothing decoded; an entry too short for its patterns and
+// samples is Truncated with the record and the layout complete (tested
+// last), which a loader that zeros what is missing plays.
 ModuleStatus DecodeModuleHeader(std::span<const uint8_t> head, uint64_t entry_size, ModuleRecord& record,
                                 ModuleLayout& layout);
 
@@ -122,7 +127,8 @@ constexpr uint8_t StoredInstrument(const uint8_t* cell) { return uint8_t((cell[0
 // Whether the stored pattern data names only instruments 0..31.
 ModuleStatus CheckPatterns(std::span<const uint8_t> stored);
 // The whole check the loader makes, over an entry in memory (the converter
-// checks what it writes with it): Ok when the loader takes the module.
+// checks what it writes with it): Ok when the loader takes the module, a
+// short one included.
 ModuleStatus CheckModule(std::span<const uint8_t> entry);
 
 // Packed samples to signed bytes: out has 2 x packed.size() bytes. With

@@ -9,7 +9,7 @@ std::optional<std::string> SetUpFiles(HostOptions& options) {
   install::PlayerFiles files = install::OpenPlayerDirectory(*data);
   if (files.player.empty()) return files.error;
   options.machine.dir = files.player;
-  options.machine.data_dir = *data;
+  options.machine.data_dir = files.data.value_or(std::filesystem::path());
   return std::nullopt;
 }
 

@@ -2,9 +2,16 @@
 
 #include <iostream>
 
+#include "directory_lock.h"
 #include "host/files.h"
+#include "vorne_version.h"
+#include "host/message.h"
 
 namespace host {
+
+namespace {
+constexpr int kDirectoryLockWaitMs = 1000;
+}  // namespace
 
 #ifndef VORNE_HAVE_SDL
 // This build has no window host.
@@ -23,7 +30,7 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "vorne-menu 0.1.0\n";
+    std::cout << "vorne-menu " VORNE_VERSION "\n";
     return 0;
   }
   // DOS hands the program at most 126 bytes of command line; what runs past
@@ -39,12 +46,22 @@ int Main(int argc, char** argv) {
     std::cerr << "vorne-menu: --wav needs --headless\n";
     return kHostError;
   }
+  if (options.message_given) return ShowMessage(options);
   if (auto error = SetUpFiles(options)) {
     std::cerr << "vorne-menu: " << *error << "\n";
     return kHostError;
   }
   PlaceSoundCard(options);
   if (options.stats) std::cerr << "vorne-menu: sound card " << SoundCardText(options.machine) << "\n";
+  // One menu at a time on a directory: a second one (a double click, a
+  // launcher started twice) would delete the temporary file the first is
+  // reading. A moment's wait lets a vorne-setup that holds the lock finish.
+  tools::DirectoryLock lock;
+  if (!lock.Take(options.machine.dir, kDirectoryLockWaitMs)) {
+    std::cerr << "vorne-menu: another menu runs on " << options.machine.dir.string()
+              << " (or vorne-setup is changing its settings); one menu at a time\n";
+    return kHostError;
+  }
   if (options.headless) return RunHeadless(options);
   int code = RunWindow(options);
   if (code < 0) {

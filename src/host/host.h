@@ -32,6 +32,8 @@ struct HostOptions {
   bool max_seconds_given = false;
   bool sb_port_given = false;   // --sb-port: the card there, whatever VORNE.CFG says
   bool sb_irq_given = false;    // --sb-irq
+  bool message_given = false;   // --message TEXT: show the text, run no program
+  std::string message;
 };
 
 // Parses the command line. Returns an error message for a usage error.

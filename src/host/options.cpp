@@ -61,6 +61,8 @@ std::string Usage() {
          "  --no-audio          no sound device\n"
          "  --stats             where the sound card is; in the window also the first\n"
          "                      frame, late frames and audio underruns (standard error)\n"
+         "  --message TEXT      show TEXT in the window until a key or close (headless: print\n"
+         "                      it), exit 0; the program does not run\n"
          "\n"
          "Window keys (never seen by the program): Alt+Enter or F11 full screen,\n"
          "F12 screenshot (a PNG in the pictures directory).\n"
@@ -142,6 +144,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       if (!value(v) || !ParseUnsigned(v, 15, n) || n < 2) return "--sb-irq takes a line from 2 to 15";
       options.machine.sb_irq = uint8_t(n);
       options.sb_irq_given = true;
+    } else if (a == "--message") {
+      if (!value(options.message)) return "--message needs a text";
+      options.message_given = true;
     } else if (a == "--smooth") {
       options.smooth = true;
     } else if (a == "--no-audio") {

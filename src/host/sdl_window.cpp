@@ -525,6 +525,8 @@ int WindowHost::Run() {
 
 }  // namespace
 
+bool InitWindowVideo() { return InitVideo(); }
+
 int RunWindow(const HostOptions& options, const WindowHooks& hooks) {
   WindowHost host(options, hooks);
   return host.Run();

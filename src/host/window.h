@@ -20,6 +20,10 @@ struct WindowHooks {
 
 int RunWindow(const HostOptions& options, const WindowHooks& hooks);
 
+// SDL's video on the desktop's display (X11 or Wayland), never on a driver
+// that shows nothing; false when there is none.
+bool InitWindowVideo();
+
 // The window's picture for a displayed frame of `width` in an output of
 // out_width x out_height pixels: 4:3, centred; with `whole` the largest
 // whole multiple of width x width*3/4 that fits (when one does), else as

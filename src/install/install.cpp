@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -93,6 +95,31 @@ std::filesystem::path XdgPicturesDirectory() {
   return {};
 }
 
+// An install under the player's own data prefix (~/.local) puts the data in
+// the player's directory itself. That directory is then the player's alone:
+// no overlay (every file would count as installed and read-only, and the
+// program could delete none of its own), and the player's files in it,
+// installed read-only, are made the player's to change as a seeded copy is.
+PlayerFiles OneDirectory(const std::filesystem::path& dir) {
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return {{}, "the installed data directory " + dir.string() +
+                    " is also the player's directory, and cannot be written: " + std::strerror(errno), {}};
+  for (const char* name : kPlayerFiles) {
+    std::error_code ec;
+    auto file = FindFolded(dir, name, ec);
+    if (ec) return {{}, "cannot read the directory " + dir.string() + " of the player's files: " + ec.message(), {}};
+    if (!file) continue;
+    struct stat st {};
+    // A link or another kind of file is left as it is: the program's own
+    // rules refuse to write it.
+    if (::lstat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0) continue;
+    if (::chmod(file->c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+      return {{}, "the installed data directory " + dir.string() + " is also the player's directory, and its " +
+                      file->filename().string() + " cannot be made writable: " + std::strerror(errno), {}};
+  }
+  return {dir, {}, {}};
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> InstalledDataDirectory() {
@@ -121,20 +148,27 @@ std::optional<std::string> SeedPlayerDirectory(const std::filesystem::path& data
     if (ec) return "cannot read the directory " + player.string() + " of the player's files: " + ec.message();
     auto installed = FindFolded(data, name, ec);
     if (!installed) continue;
-    if (!CopyWhole(*installed, player / name)) return "cannot copy " + installed->string() + " to " + player.string();
+    // The copy takes the installed file's own name: the program reads the
+    // upper-case one of two names that fold together, so a copy named
+    // SLOT.1 would hide a slot.1 the player's game writes later.
+    if (!CopyWhole(*installed, player / installed->filename()))
+      return "cannot copy " + installed->string() + " to " + player.string();
   }
   return std::nullopt;
 }
 
 PlayerFiles OpenPlayerDirectory(const std::filesystem::path& data) {
   std::filesystem::path player = PlayerDirectory();
-  if (player.empty()) return {{}, "no home directory for the player's files; give one with --dir DIR"};
+  if (player.empty()) return {{}, "no home directory for the player's files; give one with --dir DIR", {}};
   std::error_code ec;
   std::filesystem::create_directories(player, ec);
-  if (ec || !std::filesystem::is_directory(player, ec))
-    return {{}, "cannot make the directory " + player.string() + " for the player's files"};
-  if (auto error = SeedPlayerDirectory(data, player)) return {{}, *error};
-  return {player, {}};
+  if (ec || !std::filesystem::is_directory(player, ec)) {
+    const std::string why = ec ? ec.message() : "a file of that name is in the way";
+    return {{}, "cannot make the directory " + player.string() + " for the player's files: " + why, {}};
+  }
+  if (std::filesystem::equivalent(player, data, ec)) return OneDirectory(player);
+  if (auto error = SeedPlayerDirectory(data, player)) return {{}, *error, {}};
+  return {player, {}, data};
 }
 
 std::filesystem::path PicturesDirectory() {

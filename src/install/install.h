@@ -27,10 +27,14 @@ std::filesystem::path PlayerDirectory();
 std::optional<std::string> SeedPlayerDirectory(const std::filesystem::path& data,
                                                const std::filesystem::path& player);
 
-// The player's directory over `data`, made and seeded where needed.
+// The player's directory over `data`, made and seeded where needed. When
+// the two are one directory (an install under ~/.local), it is the
+// player's: `data` is then empty, and the player's files there are made
+// writable by the player; where that cannot be, `error` says why.
 struct PlayerFiles {
   std::filesystem::path player;  // empty when `error` says why there is none
   std::string error;
+  std::optional<std::filesystem::path> data;  // what the player's directory lies over
 };
 PlayerFiles OpenPlayerDirectory(const std::filesystem::path& data);
 

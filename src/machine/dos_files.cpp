@@ -32,6 +32,32 @@ bool LinkedAfterOpen(int fd) {
   return true;
 }
 
+// A file renamed over another takes the other's place as DOS's own way of
+// replacing it, creating it over in place, would leave it: with its group
+// (and owner, where the user may give them) and its permission bits. A group-writable
+// settings file in a shared directory stays so, a private one private. The
+// new file is reached without following a link.
+void KeepOwnerAndMode(const std::filesystem::path& path, const struct stat& old) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if ((st.st_uid != old.st_uid || st.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    (void)!::fchmod(fd, old.st_mode & 0777);
+  }
+  ::close(fd);
+}
+
+// A rename is on the disk only once its directory is: without this a crash
+// soon after could bring back the old file, or neither.
+void SyncDirectory(const std::filesystem::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)!::fsync(fd);
+  ::close(fd);
+}
+
 uint16_t ErrorFromErrno(int e) {
   switch (e) {
     case ENOENT: return kFileNotFound;
@@ -178,20 +204,36 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
       error = ErrorFromErrno(errno);
       return std::nullopt;
     }
-    if (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode) || HardLinked(st)) {
-      error = kAccessDenied;  // a directory, a link, or a read-only file
+    const bool symbolic = S_ISLNK(st.st_mode);
+    if ((!S_ISREG(st.st_mode) && !symbolic) || (!symbolic && ReadOnlyMode(st.st_mode))) {
+      error = kAccessDenied;  // a directory or a read-only file
       return std::nullopt;
     }
-    // Emptied only once the open file is known not to be linked.
-    fd = ::open(existing->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && LinkedAfterOpen(fd)) {
-      error = kAccessDenied;
-      return std::nullopt;
-    }
-    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
-      error = ErrorFromErrno(errno);
-      ::close(fd);
-      return std::nullopt;
+    if (symbolic || HardLinked(st)) {
+      // A link of this name (a stale temporary file planted or left so, say)
+      // is not written through: the name is taken away from it and a new
+      // file made under it, which is what a created file is on DOS.
+      if (DirectoryReadOnly()) {
+        error = kAccessDenied;
+        return std::nullopt;
+      }
+      if (::unlink(existing->c_str()) != 0 && errno != ENOENT) {
+        error = ErrorFromErrno(errno);
+        return std::nullopt;
+      }
+      fd = ::open(existing->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } else {
+      // Emptied only once the open file is known not to be linked.
+      fd = ::open(existing->c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0 && LinkedAfterOpen(fd)) {
+        error = kAccessDenied;
+        return std::nullopt;
+      }
+      if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        error = ErrorFromErrno(errno);
+        ::close(fd);
+        return std::nullopt;
+      }
     }
   } else {
     if (DirectoryReadOnly()) {
@@ -346,18 +388,25 @@ bool DosFiles::Rename(std::string_view from, std::string_view to, uint16_t& erro
     return false;
   }
   std::filesystem::path target = dir_ / Upper(to);
+  std::optional<struct stat> replaced;
   if (auto existing = FindIn(dir_, to)) {
     struct stat st {};
-    if (::lstat(existing->c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ReadOnlyMode(st.st_mode))) {
-      error = kAccessDenied;
-      return false;
+    if (::lstat(existing->c_str(), &st) == 0) {
+      // A symbolic link's name is replaced, never followed.
+      if ((!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) || (S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode))) {
+        error = kAccessDenied;
+        return false;
+      }
+      if (S_ISREG(st.st_mode)) replaced = st;
     }
     target = *existing;
   }
+  if (replaced) KeepOwnerAndMode(*source, *replaced);
   if (::rename(source->c_str(), target.c_str()) != 0) {
     error = ErrorFromErrno(errno);
     return false;
   }
+  SyncDirectory(dir_);
   return true;
 }
 

@@ -11,11 +11,16 @@
 // DOS; so does creating a file in a directory without write permission.
 // Writing opens never follow a symbolic link and never reach a file with
 // more than one hard link (error 5): nothing is ever written through a link
-// planted in the directory.
+// planted in the directory. Creating a file where such a link stands takes
+// the name from the link and makes a new file under it; the link's target
+// keeps its bytes.
 //
 // Rename replaces an existing target in one step (the file system's rename),
 // so a file replaced that way is never missing; DOS itself would refuse an
-// existing target.
+// existing target. The file that takes a file's place gets its permission
+// bits (and its group, where the user may), as a file created over in place
+// keeps them; a symbolic link of the target's name is replaced, not
+// followed. The directory is flushed after the rename.
 //
 // An installed program adds a data directory beneath the current one: a
 // name the current directory does not hold is looked up there, for reading

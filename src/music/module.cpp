@@ -1,5 +1,6 @@
 #include "music/module.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -59,6 +60,13 @@ uint16_t Refuse(ModuleStatus status, Blocks& blocks) {
   return 0;
 }
 
+// `count` bytes into `to`, zeros for those the entry does not hold.
+template <typename Source>
+void ReadOrZero(Source& in, uint8_t* to, uint16_t count) {
+  const uint16_t n = in.Read(to, count);
+  std::memset(to + n, 0, size_t(count - n));
+}
+
 // The program's reads, in its order: the signature at 1080, each instrument
 // record's 8 bytes behind its name, the song length, the order table, then
 // the patterns and the samples straight into their blocks. The header's
@@ -68,10 +76,6 @@ uint16_t Refuse(ModuleStatus status, Blocks& blocks) {
 template <typename Source>
 uint16_t Load(Source& in, bool halve) {
   Blocks blocks;
-  // A larger entry cannot be a module the loader takes: refused before any
-  // of it is read.
-  if (in.Size() > int64_t(formats::kMaxEntryBytes)) return Refuse(ModuleStatus::TooLarge, blocks);
-
   std::array<uint8_t, formats::kModuleHeaderBytes> head{};
   in.Seek(1080);
   in.Read(head.data() + 1080, 4);
@@ -90,14 +94,16 @@ uint16_t Load(Source& in, bool halve) {
   const uint16_t module = blocks.Take(formats::kModuleRecordParagraphs);
   std::memset(hw::RealPointer(module, 0), 0, formats::kModuleRecordParagraphs * 16);
   formats::ModuleLayout layout;
-  ModuleStatus status = formats::DecodeModuleHeader(head, uint64_t(in.Size()), Record(module), layout);
-  if (status != ModuleStatus::Ok) return Refuse(status, blocks);
+  // An entry too short for what its header announces is played, with zeros
+  // for what it does not hold (as the font, the frames and the glyphs are
+  // drawn from a short entry); only the limits the blocks give refuse it.
+  ModuleStatus status = formats::DecodeModuleHeader(head, uint64_t(std::max<int64_t>(in.Size(), 0)), Record(module), layout);
+  if (status != ModuleStatus::Ok && status != ModuleStatus::Truncated) return Refuse(status, blocks);
 
   const uint16_t patterns = blocks.Take(uint16_t(layout.pattern_count * (kPatternBytes / 16)));
   Record(module).PatternBlock = patterns;
   const uint16_t pattern_bytes = uint16_t(layout.PatternBytes());
-  if (in.Read(hw::RealPointer(patterns, 0), pattern_bytes) < pattern_bytes)
-    return Refuse(ModuleStatus::Truncated, blocks);
+  ReadOrZero(in, hw::RealPointer(patterns, 0), pattern_bytes);
   status = formats::ConvertPatterns(std::span<uint8_t>(hw::RealPointer(patterns, 0), pattern_bytes));
   if (status != ModuleStatus::Ok) return Refuse(status, blocks);
 
@@ -107,7 +113,7 @@ uint16_t Load(Source& in, bool halve) {
     const uint16_t block = blocks.Take(uint16_t(length / 16 + 1));
     Record(module).SampleBlock[i] = block;
     const uint16_t packed = uint16_t(length / 2);
-    if (in.Read(hw::RealPointer(block, 0), packed) < packed) return Refuse(ModuleStatus::Truncated, blocks);
+    ReadOrZero(in, hw::RealPointer(block, 0), packed);
     formats::ExpandSamplesInPlace(std::span<uint8_t>(hw::RealPointer(block, 0), length), halve);
   }
   LastLoadStatus = ModuleStatus::Ok;

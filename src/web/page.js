@@ -331,6 +331,9 @@ function vorneDecimalSecondsNs(text) {
     if (stopped) return;
     panel.hidden = true;
     delete root.dataset.exitCode;
+    // Counts the runs asked for, so a test can tell this run's end from the
+    // last one's however soon it comes.
+    root.dataset.runs = String(Number(root.dataset.runs || 0) + 1);
     keyQueue.length = 0;
     held.clear();
     anotherRun = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,8 +213,13 @@ TEST_F(Reader, AMatchingHeaderIsTakenBeforeItsSizesAreLookedAt) {
   auto other = Pack({{"NEG.TXT", Bytes("later")}});
   negative.insert(negative.end(), other.begin(), other.end());
   dir.Write("VORNE.-0", negative);
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("NEG.TXT"); }), 255);
-  EXPECT_NE(AbortText().find("is damaged"), std::string::npos) << AbortText();
+  // A negative unpacked size holds nothing: an empty entry, named as damaged.
+  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("NEG.TXT"); }), -1);
+  EXPECT_EQ(bank::EntrySize, -1);
+  EXPECT_EQ(ReadAll(), "");
+  EXPECT_EQ(std::filesystem::file_size(dir / "VORNE.$$$"), 0u);
+  EXPECT_NE(m->standard_error().find("Entry NEG.TXT in bank VORNE.-0 is damaged"), std::string::npos)
+      << m->standard_error();
 }
 
 TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSays) {
@@ -246,52 +252,107 @@ TEST_F(Reader, AStreamThatGivesExactlyTheStatedBytesIsServedWhateverTheDecoderSa
     EXPECT_EQ(bank::EntrySize, int32_t(c.unpacked.size())) << c.what;
     std::string all = ReadAll();
     EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), c.unpacked) << c.what;
+    EXPECT_EQ(m->standard_error(), "") << c.what;  // not damaged
+    bank::CloseBankEntry();
+  }
+}
+
+TEST_F(Reader, ADamagedEntryIsServedAsFarAsItWasDecodedAndNamedOnceOnStandardError) {
+  std::vector<uint8_t> data;
+  for (int i = 0; i < 3000; ++i) data.push_back(uint8_t(i * 7 + i / 100));
+  auto packed = dcl::Implode(data, dcl::LiteralMode::Binary, 1024);
+  auto bad_dictionary = packed;
+  bad_dictionary[1] = 9;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> packed;
+    int64_t stated;
+    size_t served;  // the first `served` bytes of data
+    const char* why;
+  } cases[] = {
+      {"one byte more stated than the stream gives", packed, 3001, 3000, "shorter than its header says"},
+      {"the stream cut inside a code", std::vector<uint8_t>(packed.begin(), packed.begin() + long(packed.size() / 2) + 1),
+       3000, 0, ""},
+      {"an impossible dictionary size", bad_dictionary, 3000, 0, "dictionary"},
+      {"one byte less stated than the stream gives", packed, 2999, 2999, "longer than its header says"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    dir.Write("VORNE.-0", test::WriteEntry("CUT.DAT", c.packed, c.stated));
+    EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("cut.dat"); }), -1) << AbortText();
+    EXPECT_EQ(bank::EntrySize, int32_t(c.stated));
+    std::string all = ReadAll();
+    if (c.served) {
+      EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), std::vector<uint8_t>(data.begin(), data.begin() + long(c.served)));
+    } else {
+      // Cut inside a code: what came before the cut, and no more than that.
+      EXPECT_LT(all.size(), data.size());
+      EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.end()), std::vector<uint8_t>(data.begin(), data.begin() + long(all.size())));
+    }
+    EXPECT_TRUE(bank::BankEnd);
+    const std::string& err = m->standard_error();
+    EXPECT_EQ(err.rfind("Entry CUT.DAT in bank VORNE.-0 is damaged (", 0), 0u) << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    EXPECT_NE(err.find(" of " + std::to_string(c.stated) + " bytes served."), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    bank::CloseBankEntry();
+    EXPECT_FALSE(dir.Exists("VORNE.$$$"));
+
+    // Opened again in the same run, through the bank's other spelling:
+    // served the same, named no more.
+    bank::CurrentBank = "vorne.-0";
+    bank::OpenBankEntry("CUT.DAT");
+    EXPECT_EQ(ReadAll(), all);
+    EXPECT_EQ(m->standard_error(), err);
     bank::CloseBankEntry();
   }
 
-  // One byte more is stated than the cut stream gives: that is damage.
+  // A stored name reaches standard error escaped.
   SetUp();
-  dir.Write("VORNE.-0", test::WriteEntry("CUT.DAT", std::vector<uint8_t>(packed.begin(), packed.begin() + long(keep)),
-                                         int64_t(data.size() + 1)));
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("CUT.DAT"); }), 255);
-  EXPECT_NE(AbortText().find("Entry CUT.DAT in bank VORNE.-0 is damaged."), std::string::npos) << AbortText();
-  EXPECT_FALSE(dir.Exists("VORNE.$$$"));
+  dir.Write("VORNE.-0", test::WriteEntry("\x1B[2J.TXT", packed, 3001));
+  bank::OpenBankEntry("\x1B[2j.txt");
+  EXPECT_EQ(m->standard_error().rfind("Entry \\x1B[2J.TXT in bank VORNE.-0 is damaged (", 0), 0u)
+      << m->standard_error();
 }
 
-TEST_F(Reader, ADamagedStreamIsNeverServedAsWhole) {
-  auto bank = Pack({{"PIC.PCX", std::vector<uint8_t>(5000, 0x41)}});
-  bank[formats::kEntryHeaderSize + 1] = 9;  // an impossible dictionary size
-  dir.Write("VORNE.-0", bank);
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
-  EXPECT_EQ(AbortText().rfind("Aborted: (255) Entry PIC.PCX in bank VORNE.-0 is damaged.", 0), 0u) << AbortText();
-  EXPECT_FALSE(dir.Exists("VORNE.$$$"));
+TEST_F(Reader, NothingPastTheHeadersSizeIsDecodedIntoTheTemporaryFile) {
+  // Four megabytes of one byte pack into some 20 KB; the header says 16 KB.
+  const std::vector<uint8_t> data(4u << 20, 0x5A);
+  auto packed = dcl::Implode(data, dcl::LiteralMode::Binary, 4096);
+  ASSERT_LT(packed.size(), data.size() / 150);
+  dir.Write("VORNE.-0", test::WriteEntry("HUGE.DAT", packed, 16384));
+  bank::OpenBankEntry("HUGE.DAT");
+  EXPECT_EQ(std::filesystem::file_size(dir / "VORNE.$$$"), 16384u);
+  EXPECT_EQ(ReadAll(), std::string(16384, 0x5A));
+  EXPECT_NE(m->standard_error().find("is damaged (longer than its header says); 16384 of 16384 bytes served."),
+            std::string::npos)
+      << m->standard_error();
+}
 
-  SetUp();
-  auto wrong_size = test::WriteEntry("PIC.PCX", dcl::Implode(std::vector<uint8_t>(10, 1), dcl::LiteralMode::Binary, 1024), 11);
-  dir.Write("VORNE.-0", wrong_size);
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("PIC.PCX"); }), 255);
-  EXPECT_NE(AbortText().find("is damaged"), std::string::npos);
+TEST_F(Reader, AStaleTemporaryFileThatIsALinkIsReplacedNotWrittenThrough) {
+  // Left by a killed run, or planted: a symbolic link or a second hard link
+  // of the temporary file's name. The entry is unpacked into a new file of
+  // that name and the file the link led to keeps its bytes.
+  for (bool symbolic : {true, false}) {
+    SetUp();
+    dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
+    test::ScratchDir outside;
+    outside.Write("TARGET", "keep");
+    if (symbolic)
+      std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
+    else
+      std::filesystem::create_hard_link(outside / "TARGET", dir / "Vorne.$$$");
+    EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), -1) << symbolic;
+    EXPECT_EQ(ReadAll(), "hello") << symbolic;
+    bank::CloseBankEntry();
+    EXPECT_EQ(outside.Read("TARGET"), Bytes("keep")) << symbolic;
+    EXPECT_FALSE(dir.Exists("VORNE.$$$") || dir.Exists("Vorne.$$$")) << symbolic;
+  }
 }
 
 TEST_F(Reader, ATemporaryFileThatCannotBeWrittenEndsWithItsDosError) {
   dir.Write("VORNE.-0", Pack({{"A.TXT", Bytes("hello")}}));
-  test::ScratchDir outside;
-  outside.Write("TARGET", "keep");
-  std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
-  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
-
-  std::filesystem::remove(dir / "VORNE.$$$");
-  SetUp();
-  std::filesystem::create_hard_link(outside / "TARGET", dir / "Vorne.$$$");
-  EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
-  EXPECT_EQ(AbortText(), "Aborted: (255) VORNE.$$$ cannot be created. (5)");
-  EXPECT_EQ(outside.Read("TARGET"), Bytes("keep"));
-  EXPECT_TRUE(dir.Exists("Vorne.$$$"));  // the link is not deleted either
-
-  std::filesystem::remove(dir / "Vorne.$$$");
-  SetUp();
   ::chmod(dir.path().c_str(), 0555);
   EXPECT_EQ(test::ExitCodeOf([] { bank::OpenBankEntry("A.TXT"); }), 255);
   ::chmod(dir.path().c_str(), 0755);

@@ -331,6 +331,43 @@ TEST_F(BankTool, ExtractNeverWritesOutsideItsDirectory) {
   EXPECT_EQ(Listing(dir_.path()), (std::set<std::string>{"BANK.-0", "out", "outside.txt"}));
 }
 
+TEST_F(BankTool, AnInputThatIsNoFileOfSaneSizeIsRefusedWithItsPathAndWhy) {
+  // A device that never ends, a directory, a file over the limit: each
+  // command that reads a bank, and pack reading a file, says which input and
+  // why, exit 1, and writes nothing.
+  fs::create_directory(dir_ / "folder");
+  {
+    std::ofstream big(dir_ / "big.bin", std::ios::binary);
+    big.seekp(std::streamoff(16) << 20);
+    big.put('\0');  // one byte over 16 MB, sparse
+  }
+  dir_.Write("a.txt", AsBytes("a"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {{"list", "/dev/zero"}, "/dev/zero", "larger than 16 MB"},
+      {{"verify", "/dev/zero"}, "/dev/zero", "larger than 16 MB"},
+      {{"cat", "/dev/zero", "A.TXT"}, "/dev/zero", "larger than 16 MB"},
+      {{"extract", "/dev/zero", "-C", "out"}, "/dev/zero", "larger than 16 MB"},
+      {{"list", "folder"}, "folder", "is a directory"},
+      {{"list", "big.bin"}, "big.bin", "larger than 16 MB"},
+      {{"pack", "NEW.-0", "folder"}, "folder", "is a directory"},
+      {{"pack", "NEW.-0", "a.txt", "/dev/zero"}, "/dev/zero", "larger than 16 MB"},
+  };
+  fs::create_directory(dir_ / "out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ToolResult result = RunTool(dir_.path(), c.args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "vorne-bank: " + c.path + ": " + c.why + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(dir_.Exists("NEW.-0"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
 TEST_F(BankTool, UsageErrorsExitTwoAndHelpExitsZero) {
   dir_.Write("BANK.-0", test::MakeBank({{"A.TXT", AsBytes("a")}}));
   dir_.Write("a.txt", AsBytes("a"));

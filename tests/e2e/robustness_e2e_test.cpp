@@ -194,4 +194,43 @@ TEST(RobustnessE2e, AStickPulledOutLeavesTheKeysAndTheIdleExitWorkingAndPutBackD
   EXPECT_EQ(run.exit_code, 100) << run.err;
 }
 
+TEST(RobustnessE2e, LinksOfTheNamesTheProgramWritesAreReplacedAndTheSavedGameResumes) {
+  // A link left as VORNE.$$$ (by a killed run, or planted) or standing as
+  // VORNE.CFG: the start goes on, the slot's settings reach VORNE.CFG, and
+  // the file each link leads to keeps its bytes.
+  struct Case {
+    const char* what;
+    const char* name;
+    bool symbolic;
+  } cases[] = {
+      {"a symbolic link as VORNE.$$$", "VORNE.$$$", true},
+      {"a hard link as VORNE.$$$", "VORNE.$$$", false},
+      {"a symbolic link as VORNE.CFG", "VORNE.CFG", true},
+  };
+  for (const auto& c : cases) {
+    test::Scenario s;
+    formats::SlotRecord slot{};
+    slot.NameLength = 4;
+    std::memcpy(slot.Name, "SAVE", 4);
+    slot.Settings = test::MinimalConfig();
+    slot.Settings.ProgressMajor = 3;
+    slot.Settings.ProgressMinor = 9;
+    s.WriteSlot(1, slot);
+    test::ScratchDir outside;
+    outside.Write("TARGET", s.ReadFile("VORNE.CFG"));
+    const auto precious = outside.Read("TARGET");
+    std::filesystem::remove(s.dir() / c.name);
+    if (c.symbolic)
+      std::filesystem::create_symlink(outside / "TARGET", s.dir() / c.name);
+    else
+      std::filesystem::create_hard_link(outside / "TARGET", s.dir() / c.name);
+    s.WaitForMenu().Tap("Down").Tap("Enter").Tap("Enter");
+    auto run = s.Run(test::WithoutTrace());
+    EXPECT_EQ(run.exit_code, 1) << c.what << run.out << run.err;
+    const auto* settings = reinterpret_cast<const uint8_t*>(&slot.Settings);
+    EXPECT_EQ(s.ReadFile("VORNE.CFG"), std::vector<uint8_t>(settings, settings + sizeof slot.Settings)) << c.what;
+    EXPECT_EQ(outside.Read("TARGET"), precious) << c.what;
+  }
+}
+
 }  // namespace

@@ -6,14 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "formats/records.h"
+#include "install/install.h"
 #include "host/files.h"
 #include "support/dataset.h"
 #include "support/support.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -51,7 +56,8 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
                                                       prefix.path().string()}, 120);
   ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
-  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "bin/vorne-setup", "share/applications/vorne-menu.desktop",
+  for (const char* file : {"bin/vorne-menu", "bin/vorne-bank", "bin/vorne-setup", "bin/vorne-play",
+                           "share/applications/vorne-menu.desktop",
                            "share/icons/hicolor/scalable/apps/vorne-menu.svg", "share/man/man6/vorne-menu.6",
                            "share/doc/vorne-menu/README.md"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
@@ -61,6 +67,8 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
     desktop.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   EXPECT_NE(desktop.find("\nCategories=Game;"), std::string::npos) << desktop;
+  // The menu entry plays: it starts the player's launcher, not the bare menu.
+  EXPECT_NE(desktop.find("\nExec=vorne-play\n"), std::string::npos) << desktop;
   // What the installed README points to is installed beside it: the
   // launcher's contract, the example launcher, the screenshots.
   const fs::path doc = prefix / "share/doc/vorne-menu";
@@ -75,18 +83,18 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   EXPECT_GT(targets.size(), 10u);
   for (const std::string& target : targets) EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
 
-  // The data set the build made is installed read-only; without one yet,
-  // the tests' own takes its place, read-only the same way.
+  // The data set the build made is installed as data files are (0644; the
+  // program opens it read-only and the checks below see it never written);
+  // without one yet, the tests' own takes its place.
   fs::path data = prefix / "share/vorne-menu";
   if (!fs::exists(data / "VORNE.-0")) {
     fs::create_directories(data);
     test::MinimalDataSet().Install(data);
-    for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
   }
   for (const auto& entry : fs::directory_iterator(data)) {
     struct stat st {};
     ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0222, 0u) << entry.path() << " is writable";
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << entry.path();
   }
   auto installed = Contents(data);
 
@@ -130,6 +138,104 @@ TEST(Install, TheInstalledProgramReadsTheDataReadOnlyAndWritesOnlyThePlayersDire
   names.clear();
   for (const auto& entry : fs::directory_iterator(home.path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"data"});
+
+  // The menu entry's launcher finds the menu installed beside it and hands
+  // it its options: the run bound ends both with 124.
+  auto play = test::RunExecutable("/usr/bin/env", {"-i", "HOME=" + home.path().string(),
+                                                   "XDG_DATA_HOME=" + (home / "data").string(),
+                                                   (prefix / "bin/vorne-play").string(), "--headless",
+                                                   "--max-seconds", "2"},
+                                  60, home.path());
+  EXPECT_EQ(play.exit_code, 124) << play.out << play.err;
+  EXPECT_NE(play.err.find("the run reached its bound of 2 virtual seconds"), std::string::npos) << play.err;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every installed program has its manual page, naming the paths of this
+// install (filled in when it was installed, not the build's), its bash
+// completion, and --version with the project's version; the icons are the
+// sizes their folders say, and the licence is installed as the copyright
+// file beside the AppStream metadata's.
+TEST(Install, EveryProgramHasItsPageCompletionAndVersionAndTheIconsTheirSizes) {
+  test::ScratchDir prefix;
+  ASSERT_FALSE(InstallInto(prefix).empty());
+  std::vector<std::string> programs;
+  for (const auto& entry : fs::directory_iterator(prefix / "bin")) programs.push_back(entry.path().filename().string());
+  std::sort(programs.begin(), programs.end());
+  for (const char* program : {"vorne-bank", "vorne-menu", "vorne-mod2bank", "vorne-setup"})
+    EXPECT_TRUE(std::binary_search(programs.begin(), programs.end(), program)) << program;
+  const std::string data_dir = (prefix / "share/vorne-menu").string();
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const std::string page = ReadText(prefix / "share/man/man6" / (program + ".6"));
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page.find("PREFIX/"), std::string::npos);
+    EXPECT_EQ(page.find('@'), std::string::npos);
+    EXPECT_NE(page.find("\"vorne-menu " VORNE_VERSION "\""), std::string::npos);
+    EXPECT_NE(page.find("SPDX-License-Identifier: MIT"), std::string::npos);
+    const std::string completion = ReadText(prefix / "share/bash-completion/completions" / program);
+    EXPECT_NE(completion.find("complete -F"), std::string::npos);
+    EXPECT_NE(completion.find(" " + program + "\n"), std::string::npos);
+    auto version = test::RunExecutable((prefix / "bin" / program).string(), {"--version"}, 60);
+    EXPECT_EQ(version.exit_code, 0) << version.err;
+    EXPECT_EQ(version.out, program + " " VORNE_VERSION "\n");
+    auto help = test::RunExecutable((prefix / "bin" / program).string(), {"--help"}, 60);
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+  }
+  const std::string menu_page = ReadText(prefix / "share/man/man6/vorne-menu.6");
+  EXPECT_NE(menu_page.find(".I " + data_dir + "/\n"), std::string::npos) << menu_page;
+  EXPECT_NE(menu_page.find(".I " + (prefix / "share/doc/vorne-menu/docs/launcher.md").string()), std::string::npos);
+  EXPECT_NE(ReadText(prefix / "share/man/man6/vorne-setup.6").find(data_dir), std::string::npos);
+
+  for (int size : {48, 64, 128, 256}) {
+    const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+    const std::string png = ReadText(prefix / "share/icons/hicolor" / dir / "apps/vorne-menu.png");
+    ASSERT_GE(png.size(), 24u) << dir;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << dir;
+    auto be32 = [&](size_t at) {
+      return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 | uint32_t(uint8_t(png[at + 2])) << 8 |
+             uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), uint32_t(size)) << dir;
+    EXPECT_EQ(be32(20), uint32_t(size)) << dir;
+  }
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/vorne-menu.svg"));
+  EXPECT_EQ(ReadText(prefix / "share/doc/vorne-menu/copyright"), ReadText(fs::path(VORNE_SOURCE_DIR) / "LICENSE"));
+  const std::string metainfo = ReadText(prefix / "share/metainfo" / (VORNE_APPSTREAM_ID ".metainfo.xml"));
+  EXPECT_NE(metainfo.find("<id>" VORNE_APPSTREAM_ID "</id>"), std::string::npos) << metainfo;
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">vorne-menu.desktop</launchable>"), std::string::npos);
+  EXPECT_NE(metainfo.find("version=\"" VORNE_VERSION "\""), std::string::npos);
+}
+
+// The AppStream metadata and the menu entry as installed pass their
+// validators, when they are installed (scripts/install-deps test installs
+// both).
+TEST(Install, TheMetadataAndTheMenuEntryAreValid) {
+  test::ScratchDir prefix;
+  ASSERT_FALSE(InstallInto(prefix).empty());
+  bool checked = false;
+  if (test::RunExecutable("/bin/sh", {"-c", "command -v appstreamcli"}, 30).exit_code == 0) {
+    auto validate = test::RunExecutable(
+        "/usr/bin/env",
+        {"appstreamcli", "validate", "--no-net",
+         (prefix / "share/metainfo" / (VORNE_APPSTREAM_ID ".metainfo.xml")).string()},
+        60);
+    EXPECT_EQ(validate.exit_code, 0) << validate.out << validate.err;
+    checked = true;
+  }
+  if (test::RunExecutable("/bin/sh", {"-c", "command -v desktop-file-validate"}, 30).exit_code == 0) {
+    auto validate = test::RunExecutable(
+        "/usr/bin/env", {"desktop-file-validate", (prefix / "share/applications/vorne-menu.desktop").string()}, 60);
+    EXPECT_EQ(validate.exit_code, 0) << validate.out << validate.err;
+    EXPECT_EQ(validate.out + validate.err, "");
+    checked = true;
+  }
+  if (!checked) GTEST_SKIP() << "neither appstreamcli nor desktop-file-validate is installed";
 }
 
 TEST(Install, SetupOnAFreshInstallMakesThePlayersDirectoryAsTheMenuWould) {
@@ -173,11 +279,125 @@ TEST(Install, SeedingKeepsThePlayersOwnFilesAndCopiesOnlyThePlayersKinds) {
   auto files = Contents(player.path());
   EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(files["vorne.cfg"], std::vector<uint8_t>({'m', 'i', 'n', 'e'}));  // not replaced
-  EXPECT_EQ(files["SLOT.2"], data.Read("slot.2"));
+  EXPECT_EQ(files["slot.2"], data.Read("slot.2"));
   // The copy is the player's to change.
   struct stat st {};
-  ASSERT_EQ(::stat((player / "SLOT.2").c_str(), &st), 0);
+  ASSERT_EQ(::stat((player / "slot.2").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0200, 0u);
+}
+
+// Each copy takes the installed file's name, so a file the player's game
+// writes later under the program's own name replaces it instead of hiding
+// behind an upper-case copy the program would go on reading.
+TEST(Install, SeedingKeepsTheInstalledNames) {
+  test::ScratchDir data;
+  test::ScratchDir player;
+  for (const char* name : {"VORNE.CFG", "vorne.top", "slot.1", "Slot.3", "SLOT.4"}) data.Write(name, name);
+  ASSERT_FALSE(install::SeedPlayerDirectory(data.path(), player.path()));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(player.path())) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"VORNE.CFG", "vorne.top", "slot.1", "Slot.3", "SLOT.4"}));
+  // The player's game saves slot 1 again: one file of that name, the new one.
+  player.Write("slot.1", "saved later");
+  ASSERT_FALSE(install::SeedPlayerDirectory(data.path(), player.path()));
+  EXPECT_EQ(player.Read("slot.1"), std::vector<uint8_t>({'s', 'a', 'v', 'e', 'd', ' ', 'l', 'a', 't', 'e', 'r'}));
+  EXPECT_FALSE(player.Exists("SLOT.1"));
+}
+
+// The player's directory where the environment puts a file in its way: the
+// message gives the reason, not only the path.
+TEST(Install, APlayersDirectoryThatCannotBeMadeSaysWhy) {
+  test::ScratchDir home;
+  test::ScratchDir data;
+  home.Write("not-a-dir", "x");
+  home.Write("vorne-menu", "x");
+  struct Case {
+    std::string xdg_data_home;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {(home / "not-a-dir").string(), "Not a directory"},      // XDG_DATA_HOME is a file
+      {home.path().string(), "Not a directory"},                // .../vorne-menu is a file
+  };
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string restore = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg_data_home);
+    ::setenv("XDG_DATA_HOME", c.xdg_data_home.c_str(), 1);
+    const install::PlayerFiles files = install::OpenPlayerDirectory(data.path());
+    EXPECT_TRUE(files.player.empty());
+    EXPECT_NE(files.error.find("cannot make the directory " + c.xdg_data_home + "/vorne-menu"), std::string::npos)
+        << files.error;
+    EXPECT_NE(files.error.find(c.reason), std::string::npos) << files.error;
+  }
+  if (saved) ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+}
+
+// Installed under ~/.local, the data directory is the player's directory.
+// It is then the player's, written as one directory: a saved game chosen
+// writes VORNE.CFG there, the program's temporary and side files go again,
+// and vorne-setup changes the settings.
+TEST(Install, AnInstallUnderThePlayersOwnPrefixUsesTheOneDirectoryAsThePlayers) {
+  test::ScratchDir home;
+  auto install = test::RunExecutable("/usr/bin/env", {"cmake", "--install", VORNE_BINARY_DIR, "--prefix",
+                                                      (home / ".local").string()}, 120);
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  const fs::path dir = home / ".local/share/vorne-menu";
+  if (!fs::exists(dir / "VORNE.-0")) {
+    fs::create_directories(dir);
+    test::MinimalDataSet().Install(dir);
+    for (const auto& entry : fs::directory_iterator(dir)) ::chmod(entry.path().c_str(), 0444);
+  }
+  // The player's saved game in slot 1, in place of any installed one.
+  formats::SlotRecord slot{};
+  slot.NameLength = 4;
+  std::memcpy(slot.Name, "MINE", 4);
+  slot.Settings = test::MinimalConfig();
+  slot.Settings.ProgressMajor = 7;
+  slot.Settings.Unused21[0] = 0xA5;
+  std::vector<uint8_t> slot_bytes(sizeof slot);
+  std::memcpy(slot_bytes.data(), &slot, sizeof slot);
+  formats::ScrambleSlot(slot_bytes);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "SLOT.1") fs::remove(entry.path());
+  }
+  home.Write(".local/share/vorne-menu/slot.1", slot_bytes);
+  home.Write("choose.txt", std::string("wait 3\ntap Down\nwait 0.3\ntap Enter\nwait 0.5\ntap Enter\nwait 0.5\n"));
+  const std::string h = home.path().string();
+  auto run = test::RunExecutable("/usr/bin/env", {"-i", "HOME=" + h, (home / ".local/bin/vorne-menu").string(),
+                                                  "--headless", "--max-seconds", "60", "--input",
+                                                  (home / "choose.txt").string(), "-RUN"},
+                                 120, home.path());
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  const auto* settings = reinterpret_cast<const uint8_t*>(&slot.Settings);
+  auto files = Contents(dir);
+  EXPECT_EQ(files["VORNE.CFG"], std::vector<uint8_t>(settings, settings + sizeof slot.Settings));
+  for (const char* left : {"VORNE.$$$", "VORNE.CF$", "VORNE.TO$"}) EXPECT_FALSE(files.count(left)) << left;
+  // The banks stay as installed: only read.
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "VORNE.-0").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  auto set = test::RunExecutable("/usr/bin/env", {"-i", "HOME=" + h, (home / ".local/bin/vorne-setup").string(),
+                                                  "set", "music-off=yes"},
+                                 60, home.path());
+  EXPECT_EQ(set.exit_code, 0) << set.out << set.err;
+  EXPECT_EQ(Contents(dir)["VORNE.CFG"][3], 1);
+
+  // A directory the player cannot write is refused with the reason.
+  ::chmod(dir.c_str(), 0555);
+  auto refused = test::RunExecutable("/usr/bin/env", {"-i", "HOME=" + h, (home / ".local/bin/vorne-menu").string(),
+                                                      "--headless", "--max-seconds", "5", "-RUN"},
+                                     60, home.path());
+  ::chmod(dir.c_str(), 0755);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(refused.exit_code, 64) << refused.err;
+    EXPECT_NE(refused.err.find("is also the player's directory, and cannot be written"), std::string::npos)
+        << refused.err;
+  }
 }
 
 }  // namespace

@@ -86,8 +86,7 @@ TEST_F(Launcher, EndsWithTheCodeOfEveryStop) {
     const char* message;
   };
   const Case cases[] = {
-      {255, "the menu stopped (255)"}, {203, "out of memory (203)"}, {64, "refused to run it (64)"},
-      {124, "run bound (124)"},        {17, "ended with 17"},
+      {203, "out of memory (203)"}, {64, "refused to run it (64)"}, {124, "run bound (124)"}, {17, "ended with 17"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -96,6 +95,15 @@ TEST_F(Launcher, EndsWithTheCodeOfEveryStop) {
     EXPECT_THAT(result.err, HasSubstr(c.message));
     EXPECT_EQ(Log(), "menu -RUN\n") << "nothing runs after a stop";
   }
+}
+
+// 255 is how the window's close and Alt+Q end the menu: the player quitting,
+// like item 6, quietly.
+TEST_F(Launcher, ClosingTheWindowEndsItAsThePlayerQuitting) {
+  const auto result = Run({255, 0}, {"VORNE_ITEM0=" + Logs("item0"), "VORNE_ITEM6=" + Logs("item6")});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Log(), "menu -RUN\n");
 }
 
 // The real headless host for the codes it makes itself: its usage error, a
@@ -111,7 +119,7 @@ TEST_F(Launcher, StopsOnTheHeadlessHostsOwnCodes) {
   const Case cases[] = {
       {menu + " --no-such-option", 64, "vorne-menu: unknown option"},
       {menu + " --max-seconds 0.01", 124, "bound of 0.01 virtual seconds"},
-      {menu, 255, "VORNE.-0 bank does not exist"},
+      {menu, 0, "VORNE.-0 bank does not exist"},  // 255: the end, the stop's text above
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

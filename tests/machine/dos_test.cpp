@@ -109,8 +109,6 @@ TEST_F(DosFiles, NothingIsWrittenThroughALink) {
       std::filesystem::create_symlink(outside / "TARGET", here / c.planted);
     else
       std::filesystem::create_hard_link(outside / "TARGET", here / c.planted);
-    EXPECT_FALSE(dos::Create("VORNE.$$$")) << c.what;
-    EXPECT_EQ(dos::TakeError(), dos::kAccessDenied) << c.what;
     for (auto access : {dos::Access::Write, dos::Access::ReadWrite}) {
       EXPECT_FALSE(dos::Open("VORNE.$$$", access)) << c.what;
       EXPECT_EQ(dos::TakeError(), dos::kAccessDenied) << c.what;
@@ -123,7 +121,49 @@ TEST_F(DosFiles, NothingIsWrittenThroughALink) {
     EXPECT_EQ(dos::Read(*handle, &first, 1), 1) << c.what;
     EXPECT_EQ(first, 'p') << c.what;
     dos::Close(*handle);
+    // Creating takes the name from the link: a new, empty file of its own
+    // stands there, and the file the link led to keeps its bytes.
+    auto created = dos::Create("VORNE.$$$");
+    ASSERT_TRUE(created) << c.what;
+    EXPECT_EQ(dos::Write(*created, "new", 3), 3) << c.what;
+    dos::Close(*created);
+    EXPECT_FALSE(std::filesystem::is_symlink(here / c.planted)) << c.what;
+    EXPECT_EQ(std::filesystem::hard_link_count(here / c.planted), 1u) << c.what;
+    EXPECT_EQ(here.Read(c.planted), (std::vector<uint8_t>{'n', 'e', 'w'})) << c.what;
+    EXPECT_EQ(outside.Read("TARGET"), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'})) << c.what;
   }
+
+  // A link in a directory without write permission cannot lose its name:
+  // error 5, as for any file that cannot be created there.
+  m = test::FreshMachine(dir.path());
+  test::ScratchDir outside;
+  outside.Write("TARGET", "precious");
+  std::filesystem::create_symlink(outside / "TARGET", dir / "VORNE.$$$");
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_FALSE(dos::Create("VORNE.$$$"));
+  EXPECT_EQ(dos::TakeError(), dos::kAccessDenied);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "VORNE.$$$"));
+}
+
+TEST_F(DosFiles, RenameReplacesALinkOfTheTargetsNameAndKeepsAReplacedFilesMode) {
+  test::ScratchDir outside;
+  outside.Write("TARGET", "precious");
+  std::filesystem::create_symlink(outside / "TARGET", dir / "OLD.DAT");
+  dir.Write("NEW.DAT", "new");
+  EXPECT_TRUE(dos::Rename("NEW.DAT", "OLD.DAT"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "OLD.DAT"));
+  EXPECT_EQ(dir.Read("OLD.DAT"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  EXPECT_EQ(outside.Read("TARGET"), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+
+  dir.Write("NEW.DAT", "newer");
+  ::chmod((dir / "OLD.DAT").c_str(), 0660);
+  ::chmod((dir / "NEW.DAT").c_str(), 0644);
+  EXPECT_TRUE(dos::Rename("NEW.DAT", "OLD.DAT"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "OLD.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
+  EXPECT_EQ(dir.Read("OLD.DAT").size(), 5u);
 }
 
 TEST_F(DosFiles, FifteenHandlesAreFree) {

@@ -1,5 +1,6 @@
 // Module loading: the entry's layout, pattern conversion, sample expansion,
-// the blocks a load takes, and every refusal of a damaged entry.
+// the blocks a load takes, every refusal of a damaged entry, and the short
+// entries and loops past their sample that are played.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -154,31 +155,28 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
       {"sample of 32768 words, 0 in 16 bits",
        [](test::TestModule& s) { s.instruments[1].stored_length_words = 32768; }, nullptr,
        ModuleStatus::SampleTooLong},
-      {"loop one word past the sample",
-       [](test::TestModule& s) { s.instruments[0].repeat_start = 2; s.instruments[0].repeat_length = 64; }, nullptr,
-       ModuleStatus::LoopOutsideSample},
-      {"loop start past the sample",
-       [](test::TestModule& s) { s.instruments[0].repeat_start = 0x1FFFE; s.instruments[0].repeat_length = 20; }, nullptr,
-       ModuleStatus::LoopOutsideSample},
-      {"loop on an empty sample",
-       [](test::TestModule& s) { s.instruments.push_back({}); s.instruments[2].repeat_length = 40; }, nullptr,
-       ModuleStatus::LoopOutsideSample},
       {"instrument 32 in a cell", [](test::TestModule& s) { s.Cell(0, 63, 3).instrument = 32; }, nullptr,
        ModuleStatus::BadInstrument},
       {"instrument 255 in a cell", [](test::TestModule& s) { s.Cell(0, 1, 0).instrument = 255; }, nullptr,
        ModuleStatus::BadInstrument},
-      {"cut in the patterns", nullptr, [](std::vector<uint8_t>& e) { e.resize(1084 + 1000); },
-       ModuleStatus::Truncated},
-      {"cut in the last sample", nullptr, [](std::vector<uint8_t>& e) { e.pop_back(); },
-       ModuleStatus::Truncated},
-      {"shorter than a header", nullptr, [](std::vector<uint8_t>& e) { e.resize(1083); },
-       ModuleStatus::Truncated},
+      {"an empty entry", nullptr, [](std::vector<uint8_t>& e) { e.clear(); }, ModuleStatus::BadSongLength},
       {"bytes behind the samples", nullptr, [](std::vector<uint8_t>& e) { e.resize(e.size() + 7, 0xEE); },
        ModuleStatus::Ok},
       {"as large as the largest module", nullptr,
        [](std::vector<uint8_t>& e) { e.resize(formats::kMaxEntryBytes, 0xEE); }, ModuleStatus::Ok},
-      {"larger than any module can be", nullptr,
-       [](std::vector<uint8_t>& e) { e.resize(formats::kMaxEntryBytes + 1, 0xEE); }, ModuleStatus::TooLarge},
+      {"larger than any module can be: trailing bytes alone", nullptr,
+       [](std::vector<uint8_t>& e) { e.resize(formats::kMaxEntryBytes + 1, 0xEE); }, ModuleStatus::Ok},
+      {"four megabytes behind the samples", nullptr,
+       [](std::vector<uint8_t>& e) { e.resize(4u << 20, 0xEE); }, ModuleStatus::Ok},
+      // Short entries are played with zeros for what they lack (see
+      // ModuleShortEntry); a refusal stays one however short the entry is.
+      {"cut in the patterns", nullptr, [](std::vector<uint8_t>& e) { e.resize(1084 + 1000); }, ModuleStatus::Ok},
+      {"cut in the last sample", nullptr, [](std::vector<uint8_t>& e) { e.pop_back(); }, ModuleStatus::Ok},
+      {"cut in the patterns, instrument 32 before the cut",
+       [](test::TestModule& s) { s.Cell(0, 2, 0).instrument = 32; },
+       [](std::vector<uint8_t>& e) { e.resize(1084 + 100); }, ModuleStatus::BadInstrument},
+      {"cut in the patterns, 64 patterns", [](test::TestModule& s) { s.orders = {63}; },
+       [](std::vector<uint8_t>& e) { e.resize(1084 + 10); }, ModuleStatus::TooManyPatterns},
   };
   // The program's loader on a machine, and the pure check the converter
   // uses: both refuse the same entries, and a refused entry keeps no memory.
@@ -203,6 +201,96 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
     if (module == 0) {
       EXPECT_EQ(machine->heap.TotalFree(), free_before);
     }
+    hw::HeapRelease(mark);
+  }
+}
+
+// A short entry is played: what it does not hold is zeros, in the pattern
+// block (empty cells once converted) and in the samples (silence).
+TEST(ModuleShortEntry, WhatTheEntryDoesNotHoldIsZeros) {
+  test::ScratchDir dir;
+  auto machine = test::FreshMachine(dir.path());
+  test::TestModule song;
+  song.instruments = {Instrument(64), Instrument(40)};
+  for (int row = 0; row < 64; ++row) song.Cell(0, row, 1) = {428, 2, 0xC, 33};
+  const auto whole = test::ModuleEntry(song);
+  const size_t samples_at = 1084 + 1024;
+  struct Case {
+    const char* what;
+    size_t keep;          // entry bytes kept
+    int pattern_cells;    // cells held whole
+    size_t sample_bytes;  // packed sample bytes held
+  } cases[] = {
+      {"cut in the last sample", whole.size() - 1, 256, 32 + 19},
+      {"cut between the samples", samples_at + 32, 256, 32},
+      {"cut in the patterns", 1084 + 500, 125, 0},
+      {"only the header", 1084, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const hw::FarPointer mark = hw::HeapMark();
+    const uint16_t module = music::LoadModuleBytes(std::span(whole).first(c.keep), false);
+    ASSERT_NE(module, 0) << music::ModuleStatusText(music::LastLoadStatus);
+    const music::ModuleRecord& r = music::Record(module);
+    EXPECT_EQ(r.SampleLength[0], 64);
+    EXPECT_EQ(r.SampleLength[1], 40);
+    for (int cell = 0; cell < 256; ++cell) {
+      const uint8_t* at = hw::RealPointer(r.PatternBlock, uint16_t(cell * 4));
+      const bool held = cell < c.pattern_cells;
+      const bool ours = held && cell % 4 == 1;
+      EXPECT_EQ(int8_t(at[0]), ours ? 0 : formats::kNoNote) << cell;
+      EXPECT_EQ(at[1], ours ? 2 : 0) << cell;
+      EXPECT_EQ(at[2], ours ? 0xC : 0) << cell;
+      EXPECT_EQ(at[3], ours ? 33 : 0) << cell;
+    }
+    for (size_t k = 0; k < 104; ++k) {
+      const int i = k < 64 ? 0 : 1;
+      const size_t byte = k < 64 ? k : k - 64;
+      const bool held = k / 2 < c.sample_bytes;
+      const int8_t want = held ? int8_t(byte * 16 & 0xF0) : 0;
+      EXPECT_EQ(int8_t(hw::PeekByte(r.SampleBlock[i], uint16_t(byte))), want) << i << " " << byte;
+    }
+    hw::HeapRelease(mark);
+  }
+}
+
+// A loop that ends past its sample is cut back to the sample's end, as the
+// converter cuts it; under 10 words left is no loop. Both the loader and the
+// converter's check take the module.
+TEST(ModuleLoops, ALoopPastItsSampleIsCutBackToTheSamplesEnd) {
+  test::ScratchDir dir;
+  auto machine = test::FreshMachine(dir.path());
+  struct Case {
+    const char* what;
+    size_t sample;
+    uint32_t start, length;                    // bytes, as stored
+    uint16_t loaded_start, loaded_length;
+  } cases[] = {
+      {"to the very end", 64, 0, 64, 0, 64},
+      {"one word past the end", 64, 2, 64, 2, 62},
+      {"far past the end", 64, 20, 0x1FFFE, 20, 44},
+      {"under 10 words left", 64, 50, 40, 50, 0},
+      {"the start past the end", 64, 0x1FFFE, 20, 64, 0},
+      {"on an empty sample", 0, 0, 40, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestModule song;
+    song.instruments = {Instrument(c.sample)};
+    song.instruments[0].repeat_start = c.start;
+    song.instruments[0].repeat_length = c.length;
+    song.Cell(0, 0, 0) = {428, 1, 0, 0};
+    const auto entry = test::ModuleEntry(song);
+    EXPECT_EQ(formats::CheckModule(entry), ModuleStatus::Ok);
+    const hw::FarPointer mark = hw::HeapMark();
+    const uint16_t module = music::LoadModuleBytes(entry, true);
+    ASSERT_NE(module, 0) << music::ModuleStatusText(music::LastLoadStatus);
+    EXPECT_EQ(music::Record(module).RepeatLength[0], c.loaded_length);
+    if (c.loaded_length) {
+      EXPECT_EQ(music::Record(module).RepeatStart[0], c.loaded_start);
+    }
+    EXPECT_LE(uint32_t(music::Record(module).RepeatStart[0]) + music::Record(module).RepeatLength[0],
+              music::Record(module).SampleLength[0]);
     hw::HeapRelease(mark);
   }
 }
@@ -302,25 +390,42 @@ TEST_F(LoadModuleTest, ReadsTheHeaderFieldByFieldThenThePatternsAndSamplesIntoTh
   EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{expected});
 }
 
-TEST_F(LoadModuleTest, AnEntryLargerThanAnyModuleIsRefusedBeforeItIsRead) {
+TEST_F(LoadModuleTest, AModuleWithBytesBehindItIsLoadedAndThoseBytesAreNeverRead) {
   machine::Options options;
   options.trace_path = (dir_ / "run.trace").string();
   machine_ = test::FreshMachine(dir_.path(), {}, options);
   test::TestModule song;
+  song.signature = "XXXX";  // 15 records
   song.instruments = {Instrument(64)};
   song.Cell(0, 0, 0) = {428, 1, 0, 0};
   auto entry = test::ModuleEntry(song);
-  entry.resize(formats::kMaxEntryBytes + 1, 0);  // a valid module with bytes behind it
+  entry.resize(formats::kMaxEntryBytes + 1, 0xEE);  // larger than any module can need
   Install(entry);
-  const uint32_t free_before = machine_->heap.TotalFree();
-  uint16_t module = 0xBEEF;
-  music::LoadModule("ins.mod", module, true);
-  EXPECT_EQ(module, 0);
-  EXPECT_EQ(music::LastLoadStatus, ModuleStatus::TooLarge);
-  EXPECT_EQ(machine_->heap.TotalFree(), free_before);
-  EXPECT_FALSE(dir_.Exists("VORNE.$$$"));  // the entry was closed
+  uint16_t module = 0;
+  music::LoadModule("ins.mod", module, false);
+  ASSERT_NE(module, 0) << music::ModuleStatusText(music::LastLoadStatus);
+  EXPECT_EQ(int8_t(hw::PeekByte(music::Record(module).SampleBlock[0], 63)), int8_t(63 * 16 & 0xF0));
   machine_.reset();
-  EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{{}});
+  std::vector<std::string> expected = {"seek 438 0", "read 4 -> 4", "seek 14 0"};
+  for (int i = 0; i < 15; ++i) expected.insert(expected.end(), {"seek 16 1", "read 8 -> 8"});
+  expected.insert(expected.end(), {"read 1 -> 1", "seek 1 1", "read 80 -> 80", "read 400 -> 400", "read 20 -> 20"});
+  EXPECT_EQ(test::EntryReads(dir_ / "run.trace"), std::vector<std::vector<std::string>>{expected});
+}
+
+TEST_F(LoadModuleTest, AShortEntryInTheBankIsPlayed) {
+  test::TestModule song;
+  song.instruments = {Instrument(64)};
+  song.Cell(0, 0, 0) = {428, 1, 0, 0};
+  auto entry = test::ModuleEntry(song);
+  entry.resize(entry.size() - 10);
+  Install(entry);
+  uint16_t module = 0;
+  music::LoadModule("ins.mod", module, false);
+  ASSERT_NE(module, 0) << music::ModuleStatusText(music::LastLoadStatus);
+  EXPECT_EQ(music::LastLoadStatus, ModuleStatus::Ok);
+  EXPECT_EQ(int8_t(hw::PeekByte(music::Record(module).SampleBlock[0], 43)), int8_t(43 * 16 & 0xF0));
+  EXPECT_EQ(hw::PeekByte(music::Record(module).SampleBlock[0], 44), 0);
+  EXPECT_FALSE(dir_.Exists("VORNE.$$$"));
 }
 
 TEST_F(LoadModuleTest, NothingHappensWithoutTheSoundBlaster) {

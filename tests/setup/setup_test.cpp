@@ -22,10 +22,12 @@
 #include <variant>
 #include <vector>
 
+#include "actions.h"
 #include "fields.h"
 #include "files.h"
 #include "formats/records.h"
 #include "hardware/device_ports.h"
+#include "report.h"
 #include "support/dataset.h"
 #include "support/support.h"
 #include "terminal_keys.h"
@@ -242,7 +244,7 @@ TEST_F(SetupTool, NothingIsWrittenWhenAValueOrTheFileIsRefused) {
        {"set", "sound=sb16"},
        [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::group_read); },
        1,
-       "is read-only"},
+       "read-only: change the file's permissions"},
       {"a second hard link",
        {"set", "sound=sb16"},
        [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "other"); },
@@ -478,7 +480,8 @@ TEST_F(SetupTool, ShowJsonReadBackIsTheRecord) {
   dir_.Write("VORNE.CFG", record);
   const auto text = RunSetup(dir_.path(), {"show"});
   EXPECT_EQ(text.exit_code, 0);
-  for (const char* line : {"SoundDevice        2  Sound Blaster, 16393 Hz", "port 220h", "any VGA, one page",
+  for (const char* line : {"SoundDevice        2  Sound Blaster, 16393 Hz", "SbPort          220h  port 220h",
+                           "any VGA, one page",
                            "KeyCodeFire1      29  lctrl", "KeyCodeLeft        0  none: no key"})
     EXPECT_THAT(text.out, HasSubstr(line));
   fs::remove(dir_ / "VORNE.CFG");
@@ -568,12 +571,18 @@ TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
 
 TEST_F(SetupTool, UsageAndHelp) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"frobnicate"}, {"show", "--yaml"}, {"scores", "x"}, {"--dir"}, {"--dir", "/no/such/dir", "show"}}) {
+           {}, {"show", "--yaml"}, {"scores", "x"}, {"--dir"}, {"--dir", "/no/such/dir", "show"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const auto result = test::RunExecutable(VORNE_SETUP_PATH, args, 60);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_THAT(result.err, HasSubstr("usage: vorne-setup"));
   }
+  // A mistyped command is answered with the commands, not the whole usage.
+  const auto mistyped = test::RunExecutable(VORNE_SETUP_PATH, {"frobnicate"}, 60);
+  EXPECT_EQ(mistyped.exit_code, 2);
+  EXPECT_THAT(mistyped.err, HasSubstr("unknown command 'frobnicate'; the commands are show, set, keys, scores, slots, "
+                                      "reset, delete-slot, clear-scores"));
+  EXPECT_THAT(mistyped.err, testing::Not(HasSubstr("usage:")));
   const auto help = test::RunExecutable(VORNE_SETUP_PATH, {"--help"}, 60);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_THAT(help.out, testing::StartsWith("usage: vorne-setup"));
@@ -680,9 +689,178 @@ TEST_F(SetupTool, KeysArePressedInATerminalAndEscCancels) {
   auto [refused, refused_shown] = TypeKeys(dir_.path(), {});
   fs::permissions(dir_ / "VORNE.CFG", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(refused, 1) << refused_shown;
-  EXPECT_THAT(refused_shown, HasSubstr("is read-only"));
+  EXPECT_THAT(refused_shown, HasSubstr("read-only: change the file's permissions"));
   EXPECT_THAT(refused_shown, Not(HasSubstr("left (now ")));
   EXPECT_EQ(dir_.Read("VORNE.CFG"), expected);
+}
+
+// vorne-setup ARGS on a pseudo-terminal, answering `answer` once the
+// question's "[y/N]" is shown; the exit code and what the terminal showed.
+std::pair<int, std::string> Answer(const std::vector<std::string>& args, const std::string& answer) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
+  const std::string slave_name = ::ptsname(master);
+  std::vector<std::string> argv = {VORNE_SETUP_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(126);
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::close(master);
+    ::execv(VORNE_SETUP_PATH, pointers.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  bool answered = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0) {
+      char buffer[1024];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      shown.append(buffer, size_t(n));
+    }
+    if (!answered && shown.find("[y/N]") != std::string::npos) {
+      ::write(master, answer.data(), answer.size());
+      answered = true;
+    }
+  }
+  ::close(master);
+  int status = 0;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    ::usleep(10000);
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return {-1, shown + "\n(killed)"};
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
+}
+
+TEST_F(SetupTool, ClearScoresAndDeleteSlotAskFirstAndSayWhatTheyDid) {
+  dir_.Write("VORNE.TOP", test::ScoreBytes(test::MinimalScores()));
+  dir_.Write("slot.2", Pattern(74, 4));
+  const auto scores = dir_.Read("VORNE.TOP");
+  // Without a terminal to ask in, only --yes runs them; nothing changes.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"clear-scores"}, {"delete-slot", "2"}, {"reset"}}) {
+    SCOPED_TRACE(args[0]);
+    const auto refused = RunSetup(dir_.path(), args);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_THAT(refused.err, HasSubstr(args[0] + " asks first, and needs a terminal for that; give --yes"));
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"delete-slot"}, {"delete-slot", "6"}, {"delete-slot", "1", "2"}, {"clear-scores", "now"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    EXPECT_EQ(RunSetup(dir_.path(), args).exit_code, 2);
+  }
+  EXPECT_EQ(dir_.Read("VORNE.TOP"), scores);
+  EXPECT_TRUE(dir_.Exists("slot.2"));
+
+  // In a terminal: any answer but y or yes does nothing.
+  auto [kept, kept_shown] = Answer({"--dir", dir_.path().string(), "clear-scores"}, "n\r");
+  EXPECT_EQ(kept, 1) << kept_shown;
+  EXPECT_THAT(kept_shown, HasSubstr("Clear the five scores (" + (dir_ / "VORNE.TOP").string() + ")? [y/N]"));
+  EXPECT_THAT(kept_shown, HasSubstr("nothing done"));
+  EXPECT_EQ(dir_.Read("VORNE.TOP"), scores);
+  auto [cleared, cleared_shown] = Answer({"--dir", dir_.path().string(), "clear-scores"}, "yes\r");
+  EXPECT_EQ(cleared, 0) << cleared_shown;
+  EXPECT_THAT(cleared_shown, HasSubstr("the five scores are cleared"));
+  EXPECT_EQ(dir_.Read("VORNE.TOP"), std::vector<uint8_t>(100, 0));
+  EXPECT_THAT(RunSetup(dir_.path(), {"scores"}).out, HasSubstr("shown as '  0000000  0.0'"));
+
+  const auto deleted = RunSetup(dir_.path(), {"delete-slot", "2", "--yes"});
+  EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+  EXPECT_THAT(deleted.out, HasSubstr("saved game 2 deleted (" + (dir_ / "slot.2").string() + ")"));
+  EXPECT_FALSE(dir_.Exists("slot.2"));
+  const auto again = RunSetup(dir_.path(), {"delete-slot", "2", "--yes"});
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_THAT(again.out, HasSubstr("saved game 2 is empty already"));
+
+  // The program's write rules: a read-only score file is refused, in the
+  // player's words; a slot that is a link loses the link, not its target.
+  dir_.Write("VORNE.TOP", scores);
+  fs::permissions(dir_ / "VORNE.TOP", fs::perms::owner_read);
+  const auto read_only = RunSetup(dir_.path(), {"clear-scores", "--yes"});
+  fs::permissions(dir_ / "VORNE.TOP", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read_only.exit_code, 1);
+  EXPECT_THAT(read_only.err, HasSubstr("read-only: change the file's permissions"));
+  EXPECT_EQ(dir_.Read("VORNE.TOP"), scores);
+  dir_.Write("elsewhere", Pattern(74, 1));
+  fs::create_symlink("elsewhere", dir_ / "SLOT.5");
+  EXPECT_EQ(RunSetup(dir_.path(), {"delete-slot", "5", "-y"}).exit_code, 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "SLOT.5")));
+  EXPECT_EQ(dir_.Read("elsewhere"), Pattern(74, 1));
+}
+
+// Over an install's data, reset puts the installed settings back, and a
+// deleted installed slot stays deleted: an empty file of its name hides it
+// (the next start would copy it back), and the screen lists it as empty.
+TEST_F(SetupTool, ResetAndDeleteOverAnInstall) {
+  fs::create_directory(dir_ / "data");
+  fs::create_directory(dir_ / "user");
+  dir_.Write("data/VORNE.CFG", Pattern(53, 1));
+  dir_.Write("data/slot.3", Pattern(74, 2));
+  dir_.Write("user/vorne.cfg", Pattern(53, 7));
+  const setup::Place place{dir_ / "user", dir_ / "data"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup::RunAction(place, "reset", {}, true), 0);
+  EXPECT_EQ(setup::RunAction(place, "delete-slot", {"3"}, true), 0);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(dir_.Read("user/vorne.cfg"), Pattern(53, 1));
+  EXPECT_EQ(dir_.Read("user/slot.3"), std::vector<uint8_t>());
+  EXPECT_EQ(dir_.Read("data/slot.3"), Pattern(74, 2));
+  EXPECT_THAT(said, HasSubstr("the installed settings are back in"));
+  EXPECT_THAT(said, HasSubstr("is empty, hiding the installed one"));
+  bool unreadable = false;
+  EXPECT_THAT(setup::SlotsText(place, unreadable), HasSubstr("  3  <blank> (holds 0 of its 74 bytes"));
+
+  // One directory has no installed settings to go back to.
+  const auto alone = RunSetup(dir_ / "user", {"reset", "--yes"});
+  EXPECT_EQ(alone.exit_code, 1);
+  EXPECT_THAT(alone.err, HasSubstr("no installed settings to go back to"));
+}
+
+// F11 and F12 never reach the program in the window, and two actions on
+// one key both happen: warnings, and the keys are written as asked.
+TEST_F(SetupTool, KeysTheWindowKeepsOrTwoActionsShareAreWarnedOf) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{"set", "keys.fire1=f12"}, {"warning: keys.fire1=f12: the window keeps f12 (screenshot) for itself"}},
+      {{"set", "keys.left=f11"}, {"warning: keys.left=f11: the window keeps f11 (full screen)"}},
+      {{"set", "keys.up=a", "keys.fire2=a"}, {"warning: keys.up and keys.fire2 are both a"}},
+      {{"set", "keys.up=none", "keys.down=none"}, {}},  // no key is no clash
+      {{"set", "keys.up=w"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    dir_.Write("VORNE.CFG", BytesOf(test::MinimalConfig()));
+    const auto result = RunSetup(dir_.path(), c.args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    for (const std::string& w : c.warnings) EXPECT_THAT(result.err, HasSubstr(w));
+    if (c.warnings.empty()) {
+      EXPECT_EQ(result.err, "");
+    }
+    EXPECT_NE(dir_.Read("VORNE.CFG"), BytesOf(test::MinimalConfig())) << "written all the same";
+  }
+  // A set that leaves the keys alone says nothing of a clash already there.
+  formats::SettingsRecord shared = test::MinimalConfig();
+  shared.KeyCodeFire2 = shared.KeyCodeFire1;
+  dir_.Write("VORNE.CFG", BytesOf(shared));
+  EXPECT_EQ(RunSetup(dir_.path(), {"set", "sound=sb8"}).err, "");
 }
 
 }  // namespace

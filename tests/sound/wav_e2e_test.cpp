@@ -124,12 +124,23 @@ TEST_F(WavRun, EmergencyExitStopsTheCardOnTheWayOut) {
 }
 
 TEST_F(WavRun, DamagedModuleLeavesTheMenuSilentAndRunning) {
-  entry_.resize(entry_.size() - 1);
+  entry_[950] = 0;  // a song length of 0
   auto r = Run(2, false);
   EXPECT_EQ(r.exit_code, 124) << r.err;
   Wav wav = ReadWav(dir_ / "out.wav");
   EXPECT_GT(wav.samples.size(), 16393u);  // the card still plays, silence
   EXPECT_EQ(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
+}
+
+TEST_F(WavRun, AShortModuleIsPlayedWithSilenceForWhatItLacks) {
+  entry_.resize(entry_.size() - 1);
+  auto r = Run(2, false);
+  ASSERT_EQ(r.exit_code, 124) << r.err;
+  Wav wav = ReadWav(dir_ / "out.wav");
+  auto alone = RenderAlone(entry_, 2, false, wav.samples.size());
+  alone.resize(wav.samples.size());
+  EXPECT_TRUE(wav.samples == alone);
+  EXPECT_NE(std::count(wav.samples.begin(), wav.samples.end(), 0x80), long(wav.samples.size()));
 }
 
 TEST_F(WavRun, NoCardIsNoHang) {

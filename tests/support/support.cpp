@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +69,7 @@ std::unique_ptr<machine::Machine> FreshMachine(const std::filesystem::path& dir,
 namespace {
 
 RunResult Run(const std::string& path, const std::vector<std::string>& args, int timeout_s,
-              const std::filesystem::path& cwd, std::optional<uid_t> user) {
+              const std::filesystem::path& cwd, std::optional<uid_t> user, bool no_file_room = false) {
   RunResult result;
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return result;
@@ -83,6 +84,15 @@ RunResult Run(const std::string& path, const std::vector<std::string>& args, int
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) ::dup2(null, 0);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (no_file_room) {
+      // As `ulimit -f 0` leaves it: the limit's signal at its default, so a
+      // program that does not see to it is killed by its first write.
+      ::signal(SIGXFSZ, SIG_DFL);
+      struct rlimit limit {};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 0;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     if (user && (program < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
       ::_exit(125);
     std::vector<std::string> storage = {path};
@@ -136,6 +146,11 @@ RunResult Run(const std::string& path, const std::vector<std::string>& args, int
 RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s,
                         const std::filesystem::path& cwd) {
   return Run(path, args, timeout_s, cwd, std::nullopt);
+}
+
+RunResult RunExecutableWithoutFileRoom(const std::string& path, const std::vector<std::string>& args, int timeout_s,
+                                        const std::filesystem::path& cwd) {
+  return Run(path, args, timeout_s, cwd, std::nullopt, true);
 }
 
 RunResult RunExecutableAs(uid_t uid, const std::string& path, const std::vector<std::string>& args, int timeout_s,

@@ -49,6 +49,10 @@ struct RunResult {
 // timeout_s seconds of wall-clock time.
 RunResult RunExecutable(const std::string& path, const std::vector<std::string>& args, int timeout_s = 60,
                         const std::filesystem::path& cwd = {});
+// The same run under a file-size limit of 0 bytes (`ulimit -f 0`), with
+// SIGXFSZ at its default: every write to a file fails.
+RunResult RunExecutableWithoutFileRoom(const std::string& path, const std::vector<std::string>& args,
+                                        int timeout_s = 60, const std::filesystem::path& cwd = {});
 // The same run as user and group `uid` (this process must be root). The
 // program is opened and `cwd` entered before the user changes, so neither
 // needs a path that user can reach: a checkout in a private directory still

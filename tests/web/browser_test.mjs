@@ -339,8 +339,9 @@ const cases = {
     await page.keyboard.up('Alt');
     assert.equal((await runResult(page)).code, 255);
 
+    const runs = await page.evaluate(() => Number(document.documentElement.dataset.runs || 0));
     await page.click('#again');
-    await page.waitForFunction(() => document.documentElement.dataset.exitCode === undefined);
+    await page.waitForFunction((before) => Number(document.documentElement.dataset.runs || 0) > before, runs);
     const fatal = await runResult(page);
     assert.equal(fatal.code, 255);
     assert.deepEqual(screenLines(fatal.report), fatalScreen);

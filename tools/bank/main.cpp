@@ -27,9 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +39,7 @@
 #include "formats/bank.h"
 #include "standard_output.h"
 #include "tool_files.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -50,6 +49,7 @@ constexpr int kUsage = 2;
 
 constexpr const char* kMainHelp =
     "usage: vorne-bank COMMAND BANK [ARGUMENTS...]\n"
+    "       vorne-bank --help | --version\n"
     "\n"
     "commands:\n"
     "  list    BANK                  name, packed and unpacked size, literal mode and\n"
@@ -118,17 +118,13 @@ int UsageError(const std::string& message, const char* help) {
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// A bank or a file to pack, read whole through the tools' bounded reader: a
+// directory, a device that never ends or a file over its limit gives the
+// path and the reason.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Complain(path + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    Complain(path + ": read error");
-    return std::nullopt;
-  }
+  std::string error;
+  auto bytes = tools::ReadInput(path, error);
+  if (!bytes) Complain(path + ": " + error);
   return bytes;
 }
 
@@ -486,6 +482,10 @@ int Run(int argc, char** argv) {
     std::cout << kMainHelp;
     return kOk;
   }
+  if (command == "--version") {
+    std::cout << "vorne-bank " VORNE_VERSION "\n";
+    return kOk;
+  }
   struct Command {
     const char* name;
     int (*run)(const std::vector<std::string>&);
@@ -519,4 +519,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 // A listing or a verdict that never reached standard output is a failure.
-int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-bank", Run(argc, argv)); }
+int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
+  return tools::ExitAfterReport("vorne-bank", Run(argc, argv));
+}

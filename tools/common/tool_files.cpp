@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -202,5 +203,7 @@ bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const W
   }
   return WriteWholeAt(dir_fd.get(), target.filename().string(), bytes, rules, error);
 }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace tools

@@ -79,4 +79,11 @@ bool WriteWhole(const std::string& path, std::span<const uint8_t> bytes, const W
 bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> bytes, const WriteRules& rules,
                   std::string& error);
 
+// Past a file-size limit (ulimit -f) the system sends SIGXFSZ, which by
+// default ends the program at once and leaves a partial file. Every program
+// ignores it from the start of its main, so the write fails with EFBIG and
+// takes the program's own way for a failed write (the DOS layer's full
+// disk, a tool's exit 1).
+void IgnoreFileSizeSignal();
+
 }  // namespace tools

@@ -28,6 +28,7 @@
 #include "data_set.h"
 #include "png_file.h"
 #include "preview.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
   std::string source, out, preview, pictures, variant_name = "standard";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -43,4 +43,7 @@ int Run(int argc, char** argv) {
 
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
-int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-demo-tune", Run(argc, argv)); }
+int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
+  return tools::ExitAfterReport("vorne-demo-tune", Run(argc, argv));
+}

@@ -13,11 +13,13 @@
 #include "convert.h"
 #include "standard_output.h"
 #include "tool_files.h"
+#include "vorne_version.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vorne-mod2bank [--quiet] IN.mod OUT.4md\n"
+    "       vorne-mod2bank --help | --version\n"
     "\n"
     "Converts a four-channel module (31 instruments with M.K., M!K!, FLT4 or\n"
     "4CHN, or an old one with 15) into the menu's .4md entry form, written\n"
@@ -46,6 +48,9 @@ int Run(int argc, char** argv) {
       options_done = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
       std::cout << kUsage;
+      return 0;
+    } else if (!options_done && arg == "--version") {
+      std::cout << "vorne-mod2bank " VORNE_VERSION "\n";
       return 0;
     } else if (!options_done && arg == "--quiet") {
       quiet = true;
@@ -81,4 +86,7 @@ int Run(int argc, char** argv) {
 
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
-int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-mod2bank", Run(argc, argv)); }
+int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
+  return tools::ExitAfterReport("vorne-mod2bank", Run(argc, argv));
+}

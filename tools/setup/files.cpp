@@ -34,7 +34,7 @@ std::optional<Place> DefaultPlace(std::string& error) {
     error = files.error;
     return std::nullopt;
   }
-  return Place{files.player, *data};
+  return Place{files.player, files.data};
 }
 
 std::optional<fs::path> FindFile(const fs::path& dir, std::string_view name) {

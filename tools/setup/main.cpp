@@ -6,26 +6,34 @@
 //   vorne-setup [--dir DIR] keys
 //   vorne-setup [--dir DIR] scores
 //   vorne-setup [--dir DIR] slots
+//   vorne-setup [--dir DIR] reset [--yes]
+//   vorne-setup [--dir DIR] delete-slot N [--yes]
+//   vorne-setup [--dir DIR] clear-scores [--yes]
 //
-// Exit 0 success; 1 a file cannot be read or written, or the keys were
-// cancelled (nothing written); 2 a usage error or a value the menu does not
+// Exit 0 success; 1 a file cannot be read or written, the keys were
+// cancelled or an action was answered no (nothing written); 2 a usage error or a value the menu does not
 // accept (nothing written).
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "directory_lock.h"
+#include "actions.h"
 #include "fields.h"
 #include "files.h"
 #include "key_names.h"
 #include "report.h"
 #include "standard_output.h"
 #include "terminal_keys.h"
+#include "tool_files.h"
+#include "vorne_version.h"
 
 namespace {
 
@@ -35,6 +43,7 @@ constexpr int kUsage = 2;
 
 std::string Usage() {
   return "usage: vorne-setup [--dir DIR] COMMAND [ARGUMENTS...]\n"
+         "       vorne-setup --help | --version\n"
          "\n"
          "  show [--json]         every setting of VORNE.CFG with its meaning, the file\n"
          "                        read, and the unused bytes (kept as they are)\n"
@@ -44,6 +53,10 @@ std::string Usage() {
          "                        Esc cancels)\n"
          "  scores                the score table and which rows the menu shows\n"
          "  slots                 the five saved games and the settings each restores\n"
+         "  reset [--yes]         the installed settings back in the player's VORNE.CFG\n"
+         "  delete-slot N [--yes] delete saved game N (1 to 5)\n"
+         "  clear-scores [--yes]  clear the five scores of VORNE.TOP\n"
+         "                        (each asks first; --yes answers for a script)\n"
          "\n"
          "--dir DIR is the menu's directory, before or after the command (default: as\n"
          "the menu's, an install's player directory over its data, else the working\n"
@@ -54,7 +67,8 @@ std::string Usage() {
          "Keys are named (a, space, enter, lctrl, lalt, lshift, up, left, f1, ...) or\n"
          "given as scan codes (10 to 127, or 0x1D); none leaves an action without a key.\n"
          "\n"
-         "Exit status: 0 done; 1 a file cannot be read or written, or keys cancelled;\n"
+         "Exit status: 0 done; 1 a file cannot be read or written, keys cancelled, or\n"
+         "an action answered no;\n"
          "2 a usage error or a value the menu does not accept (nothing written).\n";
 }
 
@@ -83,10 +97,15 @@ std::optional<setup::RecordFile> ReadSettings(const setup::Place& place) {
 int Save(const setup::Place& place, const formats::SettingsRecord& record) {
   std::string error;
   if (!setup::WriteSettings(place, record, error)) {
-    std::cerr << "vorne-setup: " << setup::Printable(error) << "; nothing written\n";
+    std::cerr << "vorne-setup: " << setup::Printable(setup::PlayersWords(error)) << "; nothing written\n";
     return kFailed;
   }
   return kOk;
+}
+
+// Warnings, not refusals: the keys are written as asked.
+void WarnKeys(const formats::SettingsRecord& record) {
+  for (const std::string& warning : setup::KeyWarnings(record)) std::cerr << "vorne-setup: warning: " << warning << "\n";
 }
 
 // A command line the tool refuses, with the exit code, found before any
@@ -116,7 +135,14 @@ std::optional<int> Refused(const std::string& command, const std::vector<std::st
       return UsageError("keys needs a terminal; without one use set keys.left=KEY ...");
     return std::nullopt;
   }
-  return UsageError("unknown command '" + setup::Printable(command) + "'");
+  if (command == "reset" || command == "delete-slot" || command == "clear-scores") {
+    bool yes = false;
+    if (auto error = setup::ActionArguments(command, args, yes)) return UsageError(*error);
+    return std::nullopt;
+  }
+  std::cerr << "vorne-setup: unknown command '" << setup::Printable(command) << "'; the commands are "
+            << setup::kCommands << " (vorne-setup --help says more)\n";
+  return kUsage;
 }
 
 int Show(const setup::Place& place, const std::vector<std::string>& args) {
@@ -137,6 +163,9 @@ int Set(const setup::Place& place, const std::vector<std::string>& args) {
       return kUsage;
     }
   }
+  // Only when the keys change: a set of the sound says nothing of them.
+  if (std::memcmp(&record.KeyCodeLeft, file->bytes.data() + offsetof(formats::SettingsRecord, KeyCodeLeft), 6) != 0)
+    WarnKeys(record);
   return Save(place, record);
 }
 
@@ -145,7 +174,7 @@ int Keys(const setup::Place& place) {
   if (!file) return kFailed;
   formats::SettingsRecord record = AsRecord(*file);
   if (auto refusal = setup::SettingsRefusal(place)) {
-    std::cerr << "vorne-setup: " << setup::Printable(*refusal) << "; nothing written\n";
+    std::cerr << "vorne-setup: " << setup::Printable(setup::PlayersWords(*refusal)) << "; nothing written\n";
     return kFailed;
   }
   struct Action {
@@ -182,6 +211,7 @@ int Keys(const setup::Place& place) {
     }
   }
   raw.Restore();
+  WarnKeys(record);
   const int status = Save(place, record);
   if (status == kOk) std::cout << "written\n";
   return status;
@@ -212,6 +242,10 @@ int Run(int argc, char** argv) {
       std::cout << Usage();
       return kOk;
     }
+    if (args[i] == "--version") {
+      std::cout << "vorne-setup " VORNE_VERSION "\n";
+      return kOk;
+    }
     if (args[i] == "--dir") {
       if (i + 1 == args.size()) return UsageError("--dir needs a directory");
       if (dir_given) return UsageError("--dir is given twice");
@@ -240,14 +274,30 @@ int Run(int argc, char** argv) {
     place = *installed;
   }
   if (command == "show") return Show(place, rest);
-  if (command == "set") return Set(place, rest);
+  if (command == "set") {
+    // Read, changed and written under the directory's lock, so two runs at
+    // once cannot lose one's change; a menu holds it for its whole run.
+    tools::DirectoryLock lock;
+    if (!lock.Take(place.user, 3000)) {
+      std::cerr << "vorne-setup: " << setup::Printable(place.user.string())
+                << " is in use by a menu or another vorne-setup; nothing written\n";
+      return kFailed;
+    }
+    return Set(place, rest);
+  }
   if (command == "keys") return Keys(place);
   if (command == "scores") return Scores(place);
-  return Slots(place);
+  if (command == "slots") return Slots(place);
+  bool yes = false;
+  setup::ActionArguments(*command, rest, yes);
+  return setup::RunAction(place, *command, rest, yes);
 }
 
 }  // namespace
 
 // What the tool printed is its report: one that never reached standard
 // output is a failure.
-int main(int argc, char** argv) { return tools::ExitAfterReport("vorne-setup", Run(argc, argv)); }
+int main(int argc, char** argv) {
+  tools::IgnoreFileSizeSignal();
+  return tools::ExitAfterReport("vorne-setup", Run(argc, argv));
+}

@@ -138,7 +138,10 @@ std::string ShowText(const RecordFile& file) {
   const formats::SettingsRecord record = AsSettings(file.bytes.data());
   for (const Setting& s : Describe(record)) {
     char line[256];
-    std::snprintf(line, sizeof line, "  %-14s %5u  %s\n", s.record_name.c_str(), s.value, s.meaning.c_str());
+    // A port is read in hexadecimal, as the card's manual and `set` give it.
+    char value[16];
+    std::snprintf(value, sizeof value, s.record_name == "SbPort" ? "%Xh" : "%u", s.value);
+    std::snprintf(line, sizeof line, "  %-14s %5s  %s\n", s.record_name.c_str(), value, s.meaning.c_str());
     out += line;
   }
   out += "  unused bytes, kept as they are:";
