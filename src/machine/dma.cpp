@@ -6,20 +6,6 @@
 namespace machine {
 
 namespace {
-constexpr uint16_t kAddress1 = hw::kDmaAddress1;
-constexpr uint16_t kCount1 = hw::kDmaCount1;
-constexpr uint16_t kStatus = hw::kDmaStatus;
-constexpr uint16_t kSingleMask = hw::kDmaSingleMask;
-constexpr uint16_t kMode = hw::kDmaMode;
-constexpr uint16_t kClearFlipFlop = hw::kDmaClearFlipFlop;
-constexpr uint16_t kMasterClear = hw::kDmaMasterClear;
-constexpr uint16_t kUnmaskAll = hw::kDmaUnmaskAll;
-constexpr uint16_t kWriteAllMasks = hw::kDmaWriteAllMasks;
-constexpr uint16_t kPage1 = hw::kDmaPage1;
-
-constexpr uint8_t kTransferMask = hw::kDmaTransferBits;
-constexpr uint8_t kReadFromMemory = hw::kDmaReadFromMemory;
-
 // One byte of a 16-bit register through the flip-flop.
 void WriteHalf(uint16_t& reg, uint8_t value, bool high) {
   reg = high ? uint16_t((reg & 0x00FF) | value << 8) : uint16_t((reg & 0xFF00) | value);
@@ -33,19 +19,19 @@ void Dma::EndCheck(std::vector<std::string>& lines) const {
 uint8_t Dma::In(uint16_t port) {
   if (before_access) before_access();
   switch (port) {
-    case kAddress1:
-    case kCount1: {
-      uint16_t reg = port == kAddress1 ? current_address_ : current_count_;
+    case hw::kDmaAddress1:
+    case hw::kDmaCount1: {
+      uint16_t reg = port == hw::kDmaAddress1 ? current_address_ : current_count_;
       uint8_t value = flip_flop_high_ ? uint8_t(reg >> 8) : uint8_t(reg);
       flip_flop_high_ = !flip_flop_high_;
       return value;
     }
-    case kStatus: {
+    case hw::kDmaStatus: {
       uint8_t value = terminal_count_ ? hw::kDmaTerminalCount1 : 0x00;
       terminal_count_ = false;
       return value;
     }
-    case kPage1:
+    case hw::kDmaPage1:
       return page_;
     default:
       return 0xFF;
@@ -55,37 +41,37 @@ uint8_t Dma::In(uint16_t port) {
 void Dma::Out(uint16_t port, uint8_t value) {
   if (before_access) before_access();
   switch (port) {
-    case kAddress1:
+    case hw::kDmaAddress1:
       WriteHalf(base_address_, value, flip_flop_high_);
       current_address_ = base_address_;
       flip_flop_high_ = !flip_flop_high_;
       break;
-    case kCount1:
+    case hw::kDmaCount1:
       WriteHalf(base_count_, value, flip_flop_high_);
       current_count_ = base_count_;
       flip_flop_high_ = !flip_flop_high_;
       break;
-    case kSingleMask:
+    case hw::kDmaSingleMask:
       if ((value & hw::kDmaChannelBits) == hw::kDmaChannel1) SetMask(value & hw::kDmaMaskBit);
       break;
-    case kMode:
+    case hw::kDmaMode:
       if ((value & hw::kDmaChannelBits) == hw::kDmaChannel1) mode_ = value;
       break;
-    case kClearFlipFlop:
+    case hw::kDmaClearFlipFlop:
       flip_flop_high_ = false;
       break;
-    case kMasterClear:
+    case hw::kDmaMasterClear:
       flip_flop_high_ = false;
       terminal_count_ = false;
       SetMask(true);
       break;
-    case kUnmaskAll:
+    case hw::kDmaUnmaskAll:
       SetMask(false);
       break;
-    case kWriteAllMasks:
+    case hw::kDmaWriteAllMasks:
       SetMask(value & 0x02);  // bit n masks channel n
       break;
-    case kPage1:
+    case hw::kDmaPage1:
       page_ = value;
       break;
     default:
@@ -102,7 +88,7 @@ void Dma::SetMask(bool masked) {
 bool Dma::TransferToDevice(uint8_t& byte) { return TransferToDevice(&byte, 1) == 1; }
 
 size_t Dma::TransferToDevice(uint8_t* out, size_t count) {
-  if (masked_ || (mode_ & kTransferMask) != kReadFromMemory) return 0;
+  if (masked_ || (mode_ & hw::kDmaTransferBits) != hw::kDmaReadFromMemory) return 0;
   const uint32_t page = uint32_t(page_) << 16;
   const bool decrement = mode_ & hw::kDmaDecrement;
   size_t moved = 0;
