@@ -1,7 +1,5 @@
-// 8253/8254 programmable interval timer, counter 0 (IRQ 0).
-//
-//   40h    counter 0 data (LSB, MSB or LSB then MSB, as the control word set)
-//   43h W  control word: bits 7-6 counter, 5-4 access (00 latch), 3-1 mode, 0 BCD
+// 8253/8254 programmable interval timer, counter 0 (IRQ 0); its ports and
+// control word are in hardware/pit.h.
 //
 // Input clock 105/88 MHz (1 193 181.8 Hz). Divisor 0 means 65536. In modes 2
 // and 3 the output rises once per N clocks and raises IRQ 0. The n-th rise
