@@ -9,6 +9,7 @@
 #include "host/input_script.h"
 #include "host/printable.h"
 #include "host/screenshot.h"
+#include "machine/host_side.h"
 
 namespace host {
 
@@ -17,9 +18,9 @@ bool WriteWav(machine::Machine& m, const std::string& path, std::string& error) 
   // constant) in whole hertz; a machine without a card writes no samples.
   std::vector<uint8_t> samples;
   uint32_t rate_hz = 8000;
-  if (m.sound_blaster) {
-    samples = m.sound_blaster->TakeOutput();
-    rate_hz = m.sound_blaster->rate_hz();
+  if (m.host().has_sound()) {
+    samples = m.host().TakeSound();
+    rate_hz = m.host().sound_rate_hz();
   }
   // Written whole beside the target and renamed over it, never through a
   // link of its name.
@@ -28,7 +29,7 @@ bool WriteWav(machine::Machine& m, const std::string& path, std::string& error) 
 
 void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
   m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-  if (m.sound_blaster) m.sound_blaster->KeepOutput(!options.wav_path.empty());
+  m.host().KeepSound(!options.wav_path.empty());
 }
 
 int RunHeadless(const HostOptions& options) {
@@ -60,7 +61,7 @@ int RunHeadless(const HostOptions& options) {
     std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
     code = kHostError;
   }
-  if (m.video.mode() == 3)
+  if (m.host().text_mode())
     for (const auto& line : TextScreenLines(m)) std::cout << PrintableScreenLine(line) << "\n";
   std::cout << std::flush;
   if (!options.screenshot_path.empty()) {

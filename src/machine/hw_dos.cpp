@@ -1,103 +1,15 @@
-// The hardware layer's functions, carried out by the current machine.
-#include <cstring>
+// The hardware layer's DOS services: files, the pending error, the command
+// line, console output and standard error.
+#include <string>
 #include <vector>
 
-#include "hardware/cpu.h"
 #include "hardware/dos.h"
-#include "hardware/memory.h"
-#include "hardware/ports.h"
-#include "hardware/video_bios.h"
 #include "machine/machine.h"
 
 namespace {
 machine::Machine& M() { return machine::Machine::Current(); }
 using machine::Hex;
 }  // namespace
-
-namespace hw {
-
-uint8_t In(uint16_t port) { return M().In(port); }
-void Out(uint16_t port, uint8_t value) { M().Out(port, value); }
-void OutString(uint16_t port, const uint8_t* data, size_t count) { M().OutString(port, data, count); }
-
-void DisableInterrupts() { M().SetInterruptFlag(false); }
-void EnableInterrupts() { M().SetInterruptFlag(true); }
-bool InterruptsEnabled() { return M().interrupt_flag(); }
-
-InterruptHandler GetVector(uint8_t number) {
-  if (M().tracing()) M().TraceLine("dos", "getvect " + Hex(number, 2));
-  return M().vector(number);
-}
-
-void SetVector(uint8_t number, InterruptHandler handler) {
-  if (M().tracing()) M().TraceLine("dos", "setvect " + Hex(number, 2));
-  M().SetVector(number, handler);
-}
-
-void CallInterruptHandler(InterruptHandler handler) { M().CallInterruptHandler(handler); }
-void Idle() { M().Idle(); }
-void Delay(uint32_t delay_ms) { M().Delay(delay_ms); }
-void WaitVerticalRetrace() { M().WaitVerticalRetrace(); }
-
-uint32_t PhysicalAddress(FarPointer p) { return PhysicalAddress(p.segment, p.offset); }
-uint8_t* Physical(uint32_t address) { return M().memory() + (address & (kMemorySize - 1)); }
-
-uint8_t PeekByte(uint16_t segment, uint16_t offset) { return *RealPointer(segment, offset); }
-uint16_t PeekWord(uint16_t segment, uint16_t offset) {
-  return uint16_t(PeekByte(segment, offset) | PeekByte(segment, uint16_t(offset + 1)) << 8);
-}
-uint32_t PeekDword(uint16_t segment, uint16_t offset) {
-  return PeekWord(segment, offset) | uint32_t(PeekWord(segment, uint16_t(offset + 2))) << 16;
-}
-void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) { *RealPointer(segment, offset) = value; }
-void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-  PokeByte(segment, offset, uint8_t(value));
-  PokeByte(segment, uint16_t(offset + 1), uint8_t(value >> 8));
-}
-void PokeDword(uint16_t segment, uint16_t offset, uint32_t value) {
-  PokeWord(segment, offset, uint16_t(value));
-  PokeWord(segment, uint16_t(offset + 2), uint16_t(value >> 16));
-}
-
-static FarPointer Normalise(uint32_t address) { return FarPointer{uint16_t(address & 15), uint16_t(address >> 4)}; }
-
-std::optional<FarPointer> HeapAllocate(uint32_t size_bytes) {
-  auto address = M().heap.Allocate(size_bytes);
-  if (!address) return std::nullopt;
-  return Normalise(*address);
-}
-void HeapFree(FarPointer block, uint32_t size_bytes) { M().heap.Free(PhysicalAddress(block), size_bytes); }
-FarPointer HeapMark() { return Normalise(M().heap.Mark()); }
-void HeapRelease(FarPointer mark) { M().heap.Release(PhysicalAddress(mark)); }
-uint32_t HeapLargestFree() { return M().heap.LargestFree(); }
-uint32_t HeapTotalFree() { return M().heap.TotalFree(); }
-
-// Video BIOS calls that the VGA model does not take over.
-void SetCursor(uint8_t row, uint8_t column) {
-  if (M().tracing()) M().TraceLine("int", "10 ax=0200 dx=" + Hex(uint32_t(row) << 8 | column, 4));
-  M().video.SetCursor(row, column);
-}
-CursorPosition GetCursor() {
-  CursorPosition at{M().video.cursor_row(), M().video.cursor_column()};
-  if (M().tracing()) M().TraceLine("int", "10 ax=0300 -> dx=" + Hex(uint32_t(at.row) << 8 | at.column, 4));
-  return at;
-}
-void Teletype(uint8_t ch) {
-  if (M().tracing()) M().TraceLine("int", "10 ax=0e" + Hex(ch, 2));
-  M().video.Teletype(ch);
-}
-void WriteString(uint8_t row, uint8_t column, uint8_t attribute, std::string_view text) {
-  if (M().tracing())
-    M().TraceLine("int", "10 ax=1301 bx=" + Hex(attribute, 4) + " cx=" + Hex(uint32_t(text.size()), 4) +
-                             " dx=" + Hex(uint32_t(row) << 8 | column, 4) + " " + machine::QuotedText(text));
-  M().video.WriteString(row, column, attribute, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-VideoModeInfo GetVideoMode() {
-  if (M().tracing()) M().TraceLine("int", "10 ax=0f00");
-  return VideoModeInfo{M().video.mode(), M().video.columns(), 0};
-}
-
-}  // namespace hw
 
 namespace hw::dos {
 
