@@ -125,6 +125,18 @@ constexpr auto kLengthCost = [] {
   return cost;
 }();
 
+// For each length, the next length that ends a run of lengths of one cost
+// (3, 5, 8, 9, 11, 15, 23, 39, 71, 135, 263, 518).
+constexpr auto kNextCandidate = [] {
+  std::array<uint16_t, kMaxMatch + 2> next{};
+  next[kMaxMatch + 1] = kMaxMatch + 1;
+  for (unsigned length = kMaxMatch + 1; length-- > 0;) {
+    const bool top = length == kMaxMatch || (length >= 3 && kLengthCost[length + 1] != kLengthCost[length]);
+    next[length] = top ? static_cast<uint16_t>(length) : next[length + 1];
+  }
+  return next;
+}();
+
 class Encoder {
  public:
   Encoder(std::span<const uint8_t> in, LiteralMode mode, unsigned dictionary_bits)
@@ -182,11 +194,14 @@ class Encoder {
     return kDistanceBits[(distance - 1) >> kShortMatchLowBits] + kShortMatchLowBits;
   }
   uint32_t Pair(uint32_t pos) const {
-    const uint32_t v = data_[pos] | data_[pos + 1] << 8;
+    uint16_t v16;
+    std::memcpy(&v16, data_ + pos, sizeof v16);
+    const uint32_t v = v16;
     return pair_bits_ == 16 ? v : (v * 2654435761u) >> (32 - pair_bits_);
   }
   uint32_t Hash3(uint32_t pos) const {
-    const uint32_t v = data_[pos] | data_[pos + 1] << 8 | data_[pos + 2] << 16;
+    const uint32_t v = pos + 4 <= size_ ? Load32(data_ + pos) & 0xFFFFFFu
+                                        : data_[pos] | data_[pos + 1] << 8 | data_[pos + 2] << 16;
     return (v * 2654435761u) >> (32 - triple_bits_);
   }
   uint32_t Hash4(uint32_t pos) const { return (Load32(data_ + pos) * 2654435761u) >> (32 - hash_bits_); }
@@ -358,7 +373,11 @@ class Encoder {
       }
 
       // Each length is offered at the cheapest (nearest) distance of the
-      // matches that reach it.
+      // matches that reach it. The shorter matches offer every length they
+      // add; the longest, whose lengths go on where no other match does,
+      // offers only its own and the last length of each cost below it
+      // (kNextCandidate): cutting it short elsewhere costs as much and
+      // seldom leads anywhere better, and it is where most of the work was.
       uint32_t nearest = matches[count - 1].distance;
       for (unsigned i = count - 1; i-- > 0;) {
         nearest = std::min(nearest, matches[i].distance);
@@ -368,8 +387,14 @@ class Encoder {
       for (unsigned i = 0; i < count && covered < max_length; ++i) {
         const uint32_t length = std::min(matches[i].length, max_length);
         const uint32_t cost = base + DistanceCost(matches[i].distance);
-        for (uint32_t len = covered + 1; len <= length; ++len)
-          Relax(k + len, cost + kLengthCost[len], len, matches[i].distance);
+        if (i + 1 < count) {
+          for (uint32_t len = covered + 1; len < length; ++len)
+            Relax(k + len, cost + kLengthCost[len], len, matches[i].distance);
+        } else {
+          for (uint32_t len = kNextCandidate[covered + 1]; len < length; len = kNextCandidate[len + 1])
+            Relax(k + len, cost + kLengthCost[len], len, matches[i].distance);
+        }
+        Relax(k + length, cost + kLengthCost[length], length, matches[i].distance);
         covered = length;
       }
       for (unsigned i = 0; i < count; ++i) {
