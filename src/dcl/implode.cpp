@@ -398,7 +398,7 @@ class Encoder {
         covered = length;
       }
       for (unsigned i = 0; i < count; ++i) {
-        if (!searched_before) ExtendBack(pos, start, std::min(matches[i].length, max_length), matches[i].distance);
+        if (!searched_before) [[unlikely]] ExtendBack(pos, start, std::min(matches[i].length, max_length), matches[i].distance);
         offered_[current_].distances[i] = matches[i].distance;
       }
       offered_[current_].count = count;
@@ -410,7 +410,8 @@ class Encoder {
   // position before could not find it (it was inside a run and did not
   // search the tree), or the tree lost it (a long match, found late because
   // the positions before it lay in a long list), offer the longer match
-  // from where it begins.
+  // from each of the positions it reaches back to: the best place to leave
+  // a run for it is seldom the run's first byte.
   void ExtendBack(uint32_t pos, uint32_t start, uint32_t length, uint32_t distance) {
     const uint32_t cand = pos - distance;
     const uint32_t limit = std::min({pos - start, cand, kMaxMatch - length});
@@ -420,10 +421,11 @@ class Encoder {
       if (before.distances[i] == distance) return;
     uint32_t back = 1;
     while (back < limit && data_[pos - 1 - back] == data_[cand - 1 - back]) ++back;
-    const uint32_t from = pos - start - back;
-    if (nodes_[from].cost == kUnreached) return;
-    Relax(pos - start + length, nodes_[from].cost + DistanceCost(distance) + kLengthCost[length + back],
-          length + back, distance);
+    const uint32_t k = pos - start;
+    const uint32_t cost = DistanceCost(distance);
+    for (uint32_t b = 1; b <= back; ++b)
+      if (nodes_[k - b].cost != kUnreached)
+        Relax(k + length, nodes_[k - b].cost + cost + kLengthCost[length + b], length + b, distance);
   }
 
   void Relax(uint32_t k, uint32_t cost, uint32_t length, uint32_t distance) {
