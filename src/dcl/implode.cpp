@@ -150,7 +150,6 @@ class Encoder {
         hash_bits_(TableBits(in.size(), kMaxHashBits)),
         last2_(size_t{1} << pair_bits_, 0),
         last3_(size_t{1} << triple_bits_, 0),
-        last4_(size_t{1} << hash_bits_, 0),
         roots_(size_t{1} << hash_bits_, 0),
         // Links for the last two windows of positions: a search leaves the
         // window before it meets a reused slot. Small windows keep the tree
@@ -205,31 +204,31 @@ class Encoder {
     return (v * 2654435761u) >> (32 - triple_bits_);
   }
   uint32_t Hash4(uint32_t pos) const { return (Load32(data_ + pos) * 2654435761u) >> (32 - hash_bits_); }
-  uint32_t Hash6(uint32_t pos) const {
-    return static_cast<uint32_t>(((Load64(data_ + pos) << 16) * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits_));
-  }
 
-  // The nearest 2-, 3- and 4-byte matches come from tables of the latest
-  // position of each pair, 3-byte and 4-byte hash. They hold positions modulo
+  // The nearest 2- and 3-byte matches come from tables of the latest
+  // position of each pair and 3-byte hash. They hold positions modulo
   // 2^16, read back as distances modulo 2^16: an entry left from long ago
   // can alias a near position, so each candidate is checked against the
   // data before use.
   using Slot = uint16_t;
   static uint32_t Back(uint32_t pos, Slot slot) { return (pos - slot) & 0xFFFFu; }
 
-  // Longer matches come from a binary tree per 6-byte hash that orders the
+  // Longer matches come from a binary tree per 4-byte hash that orders the
   // earlier positions by the bytes following them; the latest position is
   // the root. Inserting a position walks down from the root, which passes
   // the positions sharing the longest prefixes with it, and rebuilds the
-  // tree with it as the new root. (A 6-byte key keeps the trees of text
-  // small; shorter matches are the tables' business.)
+  // tree with it as the new root. (With a 4-byte key the tree finds the
+  // 4- and 5-byte matches too, the nearest of each length, which a table
+  // of the latest position per 4-byte hash did less well: measured, 0.4%
+  // smaller on the executable and 0.5% on the picture, for 10% more work
+  // on text.)
   // Inserts `pos`; with kFind, lists each match longer than `best` met on
   // the way (lengths increasing), and returns their count. Compares stop
   // at `limit` bytes; a position matching that far takes the old one's
   // place, as their order beyond it is unknown.
   template <bool kFind>
   [[gnu::always_inline]] unsigned TreeInsert(uint32_t pos, uint32_t limit, uint32_t best, Match* matches) {
-    uint32_t& root = roots_[Hash6(pos)];
+    uint32_t& root = roots_[Hash4(pos)];
     uint32_t cur = root;
     root = pos + kBias;
     uint32_t* smaller = &tree_[2 * (pos & tree_mask_)];  // where the next node below `pos` hangs
@@ -279,8 +278,6 @@ class Encoder {
     last2_[Pair(pos)] = static_cast<Slot>(pos);
     if (left < 3) return;
     last3_[Hash3(pos)] = static_cast<Slot>(pos);
-    if (left < 4) return;
-    last4_[Hash4(pos)] = static_cast<Slot>(pos);
     if (left < 8 || InsideRun(pos)) return;
     TreeInsert<false>(pos, std::min(kNiceLength, left), 0, nullptr);
   }
@@ -339,15 +336,6 @@ class Encoder {
       if (triple_distance != 0 && triple_distance <= reach) {
         const uint32_t length = MatchLength(here - triple_distance, here, limit);
         if (length >= 3) matches[count++] = {length, triple_distance};
-      }
-      if (left >= 4) {
-        Slot& quad = last4_[Hash4(pos)];
-        const uint32_t quad_distance = Back(pos, quad);
-        quad = static_cast<Slot>(pos);
-        if (quad_distance != 0 && quad_distance <= reach && (count == 0 || quad_distance != matches[0].distance)) {
-          const uint32_t length = MatchLength(here - quad_distance, here, limit);
-          if (length > (count ? matches[0].length : 3)) matches[count++] = {length, quad_distance};
-        }
       }
       const bool searched_before = searched_;
       searched_ = left >= 8 && !InsideRun(pos);
@@ -465,7 +453,6 @@ class Encoder {
   unsigned pair_bits_, triple_bits_, hash_bits_;
   std::vector<Slot> last2_;
   std::vector<Slot> last3_;
-  std::vector<Slot> last4_;
   std::vector<uint32_t> roots_;
   uint32_t tree_mask_;
   std::vector<uint32_t> tree_;
