@@ -192,6 +192,8 @@ TEST(RobustnessE2e, AStickPulledOutLeavesTheKeysAndTheIdleExitWorkingAndPutBackD
   options.host = {"--joystick"};
   auto run = s.Run(options);
   EXPECT_EQ(run.exit_code, 100) << run.err;
+}
+
 TEST(RobustnessE2e, LinksOfTheNamesTheProgramWritesAreReplacedAndTheSavedGameResumes) {
   // A link left as VORNE.$$$ (by a killed run, or planted) or standing as
   // VORNE.CFG: the start goes on, the slot's settings reach VORNE.CFG, and
