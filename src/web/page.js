@@ -547,12 +547,29 @@ function vorneDecimalSecondsNs(text) {
       var data = bytes.subarray(dataAt, dataAt + packed);
       if (method === 8) {
         if (typeof DecompressionStream !== 'function') refuse('this browser cannot inflate the compressed entry ' + name);
+        // Inflated no further than the size it claims: a small archive may
+        // unfold to a huge one.
+        var inflated = new Uint8Array(size + 1);
+        var length = 0;
+        var broken = false;
         try {
-          var stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-          data = new Uint8Array(await new Response(stream).arrayBuffer());
+          var reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+          for (;;) {
+            var chunk = await reader.read();
+            if (chunk.done) break;
+            if (length + chunk.value.length > size) {
+              length = size + 1;
+              reader.cancel().catch(function () {});
+              break;
+            }
+            inflated.set(chunk.value, length);
+            length += chunk.value.length;
+          }
         } catch (error) {
-          refuse('the compressed entry ' + name + ' is damaged');
+          broken = true;
         }
+        if (broken) refuse('the compressed entry ' + name + ' is damaged');
+        data = inflated.subarray(0, length);
       } else if (method !== 0) {
         refuse('the entry ' + name + ' is compressed in a way the page does not read (method ' + method + ')');
       }

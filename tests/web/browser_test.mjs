@@ -591,6 +591,19 @@ const cases = {
       );
       return out;
     };
+    // A compressed entry that claims 100 bytes and unfolds to 8 MiB.
+    const bomb = path.join(dir, 'bomb.zip');
+    python(
+      'import struct, sys, zipfile\n' +
+        'with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:\n' +
+        '    z.writestr("VORNE.TOP", bytes(8 << 20))\n' +
+        'data = bytearray(open(sys.argv[1], "rb").read())\n' +
+        'for signature, at in ((b"PK\\x03\\x04", 22), (b"PK\\x01\\x02", 24)):\n' +
+        '    i = data.index(signature)\n' +
+        '    data[i + at:i + at + 4] = struct.pack("<I", 100)\n' +
+        'open(sys.argv[1], "wb").write(data)\n',
+      bomb,
+    );
     const slot = fs.readFileSync(path.join(env.data, 'slot.1'));
     const good = zip('good.zip', [['SLOT.2', slot], ['VORNE.TOP', Buffer.alloc(100, 1)]]);
     const goodBytes = fs.readFileSync(good);
@@ -604,6 +617,8 @@ const cases = {
       [[zip('extra.zip', [['SLOT.2', slot], ['README.TXT', Buffer.from('hello')]])], /README\.TXT in .*extra\.zip is not one of the player's files/],
       [[zip('twice.zip', [['SLOT.2', slot], ['slot.2', slot]])], /holds SLOT\.2 twice/],
       [[zip('nothing.zip', [])], /holds none of the player's files/],
+      [[bomb], /bomb\.zip .*VORNE\.TOP is damaged/],
+      [[file('big.zip', Buffer.alloc(2 << 20))], /big\.zip is too large/],
       [[file('SLOT.6', slot)], /SLOT\.6 is not one of the player's files/],
       [[file('VORNE.TOP', Buffer.alloc(99))], /VORNE\.TOP has 99 bytes, but a VORNE\.TOP has 100/],
       [[file('SLOT.2', slot), file('VORNE.CFG', Buffer.alloc(54))], /VORNE\.CFG has 54 bytes/],
