@@ -89,7 +89,9 @@ function vorneDecimalSecondsNs(text) {
     // The box is the whole window, less the touch controls' room when
     // they show.
     var scale = Math.min(screenBox.clientWidth / width, screenBox.clientHeight / height);
-    if (scale >= 1) scale = Math.floor(scale);
+    // A phone's screen is too small to give away the rest of a step: beside
+    // the touch controls the picture fills its box.
+    if (scale >= 1 && !root.classList.contains('touch')) scale = Math.floor(scale);
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }

@@ -761,7 +761,13 @@ const cases = {
         const shown = await layout();
         const what = `${width}x${height}`;
         assert.ok(Math.abs(shown.screen.width / shown.screen.height - 4 / 3) < 0.01, `${what}: the picture is 4:3`);
-        assert.ok(shown.screen.width >= 0.55 * Math.min(width, (height * 4) / 3), `${what}: the picture is ${shown.screen.width} wide`);
+        // The picture fills most of the room the controls leave it.
+        const pad = shown.buttons.filter((b) => b.code.startsWith('Arrow'));
+        const fire = shown.buttons.filter((b) => !b.code.startsWith('Arrow'));
+        const room = beside === 'below'
+          ? Math.min(width, (Math.min(...shown.buttons.map((b) => b.top)) * 4) / 3)
+          : Math.min(Math.min(...fire.map((b) => b.left)) - Math.max(...pad.map((b) => b.right)), (height * 4) / 3);
+        assert.ok(shown.screen.width >= 0.9 * room, `${what}: the picture is ${shown.screen.width} wide in ${room}`);
         assert.deepEqual(shown.buttons.map((b) => b.code).sort(), ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'Enter', 'Escape']);
         for (const button of shown.buttons) {
           assert.ok(button.width >= 44 && button.height >= 44, `${what}: ${button.code} is big enough for a finger`);
@@ -782,6 +788,30 @@ const cases = {
       assert.equal(await touchPage.evaluate(() => document.documentElement.dataset.audio), undefined);
       await tap('ArrowDown');
       assert.equal(await touchPage.evaluate(() => document.documentElement.dataset.audio), 'started', 'the first touch starts the sound');
+
+      // A finger held on a button holds its key until it lifts (Left does
+      // nothing on the menu): one press, one release, as from the keyboard.
+      await touchPage.evaluate(() => {
+        window.takenKeys = [];
+        const next = Module.vorne.nextKey;
+        Module.vorne.nextKey = () => {
+          const event = next();
+          if (event) window.takenKeys.push({ ...event, at: performance.now() });
+          return event;
+        };
+      });
+      const left = await (await touchPage.$('.touch-controls [data-code="ArrowLeft"]')).boundingBox();
+      const cdp = await phone.context.newCDPSession(touchPage);
+      const point = [{ x: left.x + left.width / 2, y: left.y + left.height / 2 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+      await touchPage.waitForTimeout(600);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: point[0].x + 30, y: point[0].y }] });
+      await touchPage.waitForTimeout(100);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await waitVirtualFor(touchPage, 0.3);
+      const taken = await touchPage.evaluate(() => window.takenKeys);
+      assert.deepEqual(taken.map((e) => `${e.code} ${e.down ? 'down' : 'up'}`), ['ArrowLeft down', 'ArrowLeft up']);
+      assert.ok(taken[1].at - taken[0].at >= 650, `held ${taken[1].at - taken[0].at} ms`);
       await tap('Enter');
       await waitVirtualFor(touchPage, 2);  // the saved-games screen is open
       for (let slot = 2; slot <= 4; ++slot) await tap('ArrowDown');
