@@ -56,8 +56,8 @@ bench:
 	@scripts/run-bench $(BENCH_DIR)
 
 # The browser page, in $(WEB_DIR)/page/ (index.html, page.js, vorne-menu.js,
-# vorne-menu.wasm); serve that folder and open it, e.g.
-# `python3 -m http.server -d build/web/page 8000`, then http://localhost:8000/
+# vorne-menu.wasm, sw.js, the manifest and icons); serve that folder with
+# scripts/serve-page (127.0.0.1:8000) and open http://127.0.0.1:8000/
 web:
 	@scripts/install-deps web
 	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
