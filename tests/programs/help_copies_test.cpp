@@ -170,6 +170,25 @@ TEST(HelpCopies, TheCompletionsOfferTheCommandsAndFieldsTheHelpLists) {
   EXPECT_EQ(Words(std::istream_iterator<std::string>(in), {}), fields);
 }
 
+// The first word of each .TP entry of a manual page's section, as it reads.
+Words ManualEntries(const std::string& page, const std::string& section) {
+  std::istringstream in(ManualText(page));
+  std::string line;
+  while (std::getline(in, line) && line != ".SH " + section) {
+  }
+  EXPECT_TRUE(in) << section;
+  Words out;
+  for (bool entry = false; std::getline(in, line) && !line.starts_with(".SH");) {
+    if (entry) {
+      std::istringstream words(line);
+      std::string macro, word;
+      if (words >> macro >> word) out.insert(word);
+    }
+    entry = line == ".TP";
+  }
+  return out;
+}
+
 TEST(HelpCopies, ReadmesHostOptionTableIsTheMenusOptions) {
   Words table;
   // The first column only: the meanings name other options.
@@ -202,6 +221,23 @@ TEST(HelpCopies, TheSetupGuidesFieldTableIsTheFieldsOfSet) {
   }
   records.erase("ProgressMinor");
   for (const auto& record : records) EXPECT_TRUE(help_records.contains(record)) << record;
+}
+
+TEST(HelpCopies, TheManualPagesDescribeTheCommandsAndFieldsTheHelpLists) {
+  EXPECT_EQ(ManualEntries(ReadSource("dist/vorne-bank.6"), "COMMANDS"),
+            SectionWords(Help(VORNE_BANK_PATH), "commands:"));
+  const std::string page = ReadSource("dist/vorne-setup.6");
+  const std::string help = Help(VORNE_SETUP_PATH);
+  EXPECT_EQ(ManualEntries(page, "COMMANDS"), SectionWords(help, "usage:"));
+  // The fields of set, each in bold in the page's sentence that lists them.
+  const std::string text = ManualText(page);
+  size_t begin = text.find("The fields:");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string sentence = text.substr(begin, text.find(".\n", begin) - begin);
+  static const std::regex bold("\\\\fB([a-z0-9.-]+)\\\\fR");
+  Words fields;
+  for (std::sregex_iterator it(sentence.begin(), sentence.end(), bold), e; it != e; ++it) fields.insert((*it)[1]);
+  EXPECT_EQ(fields, SectionWords(help, "Fields for set"));
 }
 
 }  // namespace
