@@ -170,21 +170,29 @@ TEST(HelpCopies, TheCompletionsOfferTheCommandsAndFieldsTheHelpLists) {
   EXPECT_EQ(Words(std::istream_iterator<std::string>(in), {}), fields);
 }
 
-// The first word of each .TP entry of a manual page's section, as it reads.
-Words ManualEntries(const std::string& page, const std::string& section) {
+// The line after each .TP of a manual page's section, as it reads: the
+// entry's term.
+std::vector<std::string> ManualTerms(const std::string& page, const std::string& section) {
   std::istringstream in(ManualText(page));
   std::string line;
   while (std::getline(in, line) && line != ".SH " + section) {
   }
   EXPECT_TRUE(in) << section;
-  Words out;
+  std::vector<std::string> out;
   for (bool entry = false; std::getline(in, line) && !line.starts_with(".SH");) {
-    if (entry) {
-      std::istringstream words(line);
-      std::string macro, word;
-      if (words >> macro >> word) out.insert(word);
-    }
+    if (entry) out.push_back(line);
     entry = line == ".TP";
+  }
+  return out;
+}
+
+// The first word of each entry's term (after its font macro).
+Words ManualEntries(const std::string& page, const std::string& section) {
+  Words out;
+  for (const auto& term : ManualTerms(page, section)) {
+    std::istringstream words(term);
+    std::string macro, word;
+    if (words >> macro >> word) out.insert(word);
   }
   return out;
 }
@@ -238,6 +246,30 @@ TEST(HelpCopies, TheManualPagesDescribeTheCommandsAndFieldsTheHelpLists) {
   Words fields;
   for (std::sregex_iterator it(sentence.begin(), sentence.end(), bold), e; it != e; ++it) fields.insert((*it)[1]);
   EXPECT_EQ(fields, SectionWords(help, "Fields for set"));
+}
+
+// The numbers a text names.
+Words Numbers(const std::string& text) {
+  Words out;
+  static const std::regex number("[0-9]+");
+  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it) out.insert(it->str());
+  return out;
+}
+
+TEST(HelpCopies, TheMenusExitCodesAreTheSameInReadmeTheLaunchersContractAndTheManualPage) {
+  auto first_column = [](const std::string& text, const std::string& header) {
+    Words codes;
+    for (const auto& row : TableRows(text, header))
+      if (!row.empty()) codes = Union(codes, Numbers(row[0]));
+    return codes;
+  };
+  const Words readme = first_column(ReadSource("README.md"), "| Code | Meaning |\n");
+  EXPECT_EQ(readme, (Words{"0", "1", "2", "6", "64", "100", "124", "203", "255"}));
+  EXPECT_EQ(first_column(ReadSource("docs/launcher.md"), "| Code | Meaning | What the launcher does |"), readme);
+  // The page's entries: ".BR 0 \", \" 2 ..." names three codes in one.
+  Words page;
+  for (const auto& term : ManualTerms(ReadSource("dist/vorne-menu.6"), "EXIT STATUS")) page = Union(page, Numbers(term));
+  EXPECT_EQ(page, readme);
 }
 
 }  // namespace
