@@ -2,13 +2,15 @@
 // sanitizers catch, the two fronts must agree on the result and the output,
 // the span front must report no more input used than it was given and no
 // more output than the format allows, and whatever decodes must pack and
-// unpack again to the same bytes.
+// unpack again to the same bytes. The other targets' literal-only packing of
+// the input unpacks to the input.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "dcl/explode.h"
 #include "dcl/implode.h"
+#include "literal_stream.h"
 
 namespace {
 
@@ -53,5 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(dcl::Explode(packed, again) == dcl::ExplodeResult::Ok);
     Check(again == out);
   }
+  std::vector<uint8_t> unpacked;
+  Check(dcl::Explode(fuzz::PackLiterals({data, size}), unpacked) == dcl::ExplodeResult::Ok);
+  Check(unpacked == std::vector<uint8_t>(data, data + size));
   return 0;
 }
