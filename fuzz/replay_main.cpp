@@ -4,9 +4,11 @@
 //
 // A target that runs its inputs on a kept machine (machine_target.h) also
 // takes --fresh-check: each input runs on the kept machine, reset, and then
-// on a new machine, and the two must leave the same memory, video memory,
-// palette, time, vectors, standard error and end check; the first input
-// where they differ is named and the replay fails.
+// on a new machine, and the two runs must leave the same memory, video
+// memory, palette, time, vectors, device state, standard error and end
+// check; and the kept machine reset after the input must be in the state of
+// a new machine in all of these. Each input where they differ is named and
+// the replay fails.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -69,11 +71,48 @@ std::vector<uint64_t> MachineState() {
   for (int n = 0; n < 256; ++n) d.Value(m.vector(uint8_t(n)));
   parts.push_back(d.h);
   d = {};
+  d.Value(m.pit.mode());
+  d.Value(m.pit.divisor());
+  d.Value(m.pit.ticks());
+  d.Value(m.pit.next_tick_ns().value_or(0));
+  d.Value(m.pic.irr());
+  d.Value(m.pic.isr());
+  d.Value(m.pic.vector_base());
+  d.Value(m.keyboard.output_full());
+  d.Value(m.keyboard.bytes_waiting());
+  d.Value(m.keyboard.bytes_sent());
+  d.Value(m.mouse.x());
+  d.Value(m.mouse.y());
+  d.Value(m.mouse.buttons());
+  d.Value(m.mouse.mask());
+  d.Value(m.mouse.handler());
+  d.Value(m.dma->channel1_masked());
+  d.Value(m.dma->mode());
+  d.Value(m.dma->physical_address());
+  d.Value(m.dma->current_count());
+  if (m.sound_blaster) {
+    d.Value(m.sound_blaster->speaker_on());
+    d.Value(m.sound_blaster->time_constant());
+    d.Value(m.sound_blaster->blocks_finished());
+    d.Value(m.sound_blaster->bytes_played());
+    d.Value(m.sound_blaster->output_pending());
+  }
+  d.Value(m.game_port.reads());
+  d.Value(m.game_port.writes());
+  d.Value(m.heap.TotalFree());
+  d.Value(m.heap.blocks().size());
+  parts.push_back(d.h);
+  d = {};
   d.Text(m.standard_error());
   for (const auto& line : m.EndCheck()) d.Text(line);
   parts.push_back(d.h);
   return parts;
 }
+#endif
+
+#ifdef VORNE_FUZZ_MACHINE
+const char* const kParts[] = {"memory", "video memory", "video registers", "time and interrupts",
+                              "vectors", "devices", "standard error and end check"};
 #endif
 
 void Replay(const std::filesystem::path& file) {
@@ -82,20 +121,34 @@ void Replay(const std::filesystem::path& file) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
 #ifdef VORNE_FUZZ_MACHINE
   if (fresh_check) {
-    static const char* const kParts[] = {"memory", "video memory", "video registers", "time and interrupts",
-                                         "vectors", "standard error and end check"};
-    fuzz::fresh_machines = false;
+    fuzz::MachineTarget& target = fuzz::Target();
+    target.fresh_machines = false;
     LLVMFuzzerTestOneInput(data, bytes.size());
     const std::vector<uint64_t> kept = MachineState();
-    fuzz::fresh_machines = true;
+    // The kept machine reset after this input against a new one, before
+    // either runs anything.
+    target.fresh.reset();
+    target.kept->Reset();
+    const std::vector<uint64_t> reset = MachineState();
+    target.fresh = std::make_unique<machine::Machine>(*target.options);
+    const std::vector<uint64_t> made = MachineState();
+    target.fresh_machines = true;
     LLVMFuzzerTestOneInput(data, bytes.size());
     const std::vector<uint64_t> fresh = MachineState();
-    fuzz::fresh_machines = false;
-    for (size_t i = 0; i < kept.size(); ++i)
-      if (kept[i] != fresh[i]) {
-        std::fprintf(stderr, "%s: the reset machine's %s differs from a new machine's\n", file.c_str(), kParts[i]);
+    target.fresh_machines = false;
+    target.fresh.reset();
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (reset[i] != made[i]) {
+        std::fprintf(stderr, "%s: after it, the reset machine differs from a new machine in its %s\n", file.c_str(),
+                     kParts[i]);
         ++differing;
       }
+      if (kept[i] != fresh[i]) {
+        std::fprintf(stderr, "%s: run on the reset machine, it leaves another %s than on a new machine\n",
+                     file.c_str(), kParts[i]);
+        ++differing;
+      }
+    }
     return;
   }
 #endif
