@@ -9,7 +9,7 @@ BENCH_DIR := build/bench
 WEB_DIR   := build/web
 FUZZ_DIR  := build/fuzzers
 
-.PHONY: deps run test bench fuzz clean build web install release
+.PHONY: deps run test bench fuzz fuzz-rates clean build web install release
 
 deps:
 	@scripts/install-deps run
@@ -71,6 +71,11 @@ fuzz:
 	@scripts/install-deps fuzz
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+
+# Each fuzz target for a minute on one core: executions per second and the
+# ten-minute count (scripts/fuzz-rates -h for the options).
+fuzz-rates: fuzz
+	@scripts/fuzz-rates -d $(FUZZ_DIR)/fuzz
 
 clean:
 	rm -rf build
