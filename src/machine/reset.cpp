@@ -9,7 +9,8 @@ namespace machine {
 
 // Copies of what the constructor left: each device as a whole (its
 // references name the kept machine's own devices, which stay where they
-// are), and the large buffers apart, so that a reset copies into the
+// are, so the port map and the device list, which point at them, need no
+// copy), and the large buffers apart, so that a reset copies into the
 // buffers the machine already has instead of allocating new ones (with
 // memcpy: under the address sanitizer a memmove is copied byte by byte).
 struct ReusableMachine::PowerOn {
@@ -25,13 +26,10 @@ struct ReusableMachine::PowerOn {
   std::optional<MouseDriver> mouse;
   std::optional<Vga> vga;  // its video memory moved to video_memory
   std::optional<Dma> dma;
-  std::vector<Machine::PortDevice> port_devices;
-  std::vector<uint8_t> port_map;
   bool interrupt_flag = true;
   std::array<hw::InterruptHandler, 256> vectors{};
   std::array<hw::InterruptHandler, 256> power_on_vectors{};
   uint8_t power_on_mask = 0;
-  std::vector<std::function<void(std::vector<std::string>&)>> end_checks;
   std::string standard_error;
   std::function<void(std::string_view)> standard_error_sink;
 };
@@ -66,13 +64,10 @@ ReusableMachine::ReusableMachine(Options options) {
   p.video_memory = std::move(p.vga->memory_);
   p.vga->memory_.clear();
   p.dma.emplace(*m.dma);
-  p.port_devices = m.port_devices_;
-  p.port_map = m.port_map_;
   p.interrupt_flag = m.interrupt_flag_;
   p.vectors = m.vectors_;
   p.power_on_vectors = m.power_on_vectors_;
   p.power_on_mask = m.power_on_mask_;
-  p.end_checks = m.end_checks_;
   p.standard_error = m.standard_error_;
   p.standard_error_sink = m.standard_error_sink;
 }
@@ -111,14 +106,11 @@ Machine& ReusableMachine::Reset() {
   std::memcpy(vga.memory_.data(), p.video_memory.data(), p.video_memory.size());
 
   std::memcpy(m.memory_.data(), p.memory.data(), p.memory.size());
-  m.port_devices_ = p.port_devices;
-  std::memcpy(m.port_map_.data(), p.port_map.data(), p.port_map.size());
   m.interrupt_flag_ = p.interrupt_flag;
   m.interrupt_depth_ = 0;
   m.vectors_ = p.vectors;
   m.power_on_vectors_ = p.power_on_vectors;
   m.power_on_mask_ = p.power_on_mask;
-  m.end_checks_ = p.end_checks;
   m.standard_error_ = p.standard_error;
   m.standard_error_sink = p.standard_error_sink;
   return m;
