@@ -75,6 +75,11 @@ struct WriteRules {
   // /dev/stdout), takes the bytes as they are: it is no file to replace,
   // and its link must not be replaced either.
   bool stream_to_devices = true;
+  // The new file takes the name only where nothing has it: a file, a link
+  // or a device of that name is left as it is and the write refused (a
+  // picture saved under a fresh name never overwrites an earlier one). The
+  // error is then "exists already".
+  bool never_replace = false;
 };
 
 // Writes `bytes` as `path`; false with the reason in `error`, the target then

@@ -2,10 +2,6 @@
 // frame event the pacing books on the machine, so the program and its
 // interrupt handlers never run beside the host.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +22,8 @@
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
 #include "host/sdl_x11.h"
+#include "host/session.h"
+#include "host/stick.h"
 #include "host/window.h"
 #include "host/screenshot.h"
 #include "host/window_settings.h"
@@ -92,21 +90,12 @@ void SetWindowIcon(SDL_Window* window) {
 }
 
 constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing::kDotsPerFrame);
-// The stick stays centred this long after power-on, through the program's
-// detection and calibration, whatever the pad's stick does meanwhile.
-constexpr uint64_t kStickAtRestNs = 500'000'000;
-constexpr int kStickDeadZone = 8000;  // of 32767
 constexpr uint32_t kFatalScreenMs = 10000;
 // A full-screen request not honoured within this many frames (0.3 s, after
 // SDL's own wait for the window manager) is taken as never to be.
 constexpr int kFullScreenWaitFrames = 20;
 // The pointer is hidden after resting 2 s over the window.
 constexpr uint64_t kPointerRestFrames = 140;
-
-int AxisThousandths(Sint16 value) {
-  if (value > -kStickDeadZone && value < kStickDeadZone) return 0;
-  return std::clamp(int(value) * 1000 / 32767, -1000, 1000);
-}
 
 // SDL falls back on drivers that show nothing (offscreen, dummy) when there
 // is no display; unless the user names a driver, only a desktop's will do.
@@ -206,12 +195,7 @@ class WindowHost {
   KeyHold keys_;                       // their way to the keyboard
   std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
   std::vector<SDL_GameController*> pads_;
-  struct StickState {
-    int x = 0, y = 0;
-    bool button1 = false, button2 = false;
-    bool operator==(const StickState&) const = default;
-  };
-  StickState stick_;                   // what the port was last given
+  StickFollower stick_;                // the first pad to the game port
 
   bool close_requested_ = false;
   bool ending_ = false;
@@ -414,37 +398,28 @@ void WindowHost::SaveScreenshot() {
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  // Written whole under a temporary name, then moved to a name no file has.
-  std::string temporary = (dir / ".vorne-menu-shot-XXXXXX").string();
-  int fd = ::mkstemp(temporary.data());
-  // mkstemp makes the file for its owner alone; the picture gets the
+  std::vector<uint8_t> png;
+  if (options_.shot_as_shown) {
+    png = ShownPicture();
+  } else if (machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
+             !files::EncodePng(frame.width, frame.height, frame.rgb, png)) {
+    png.clear();
+  }
+  // Written whole under a name no file has: an earlier picture (or a link,
+  // or anything else of that name) is never replaced. The picture gets the
   // permissions any new file of the user's gets.
-  if (fd >= 0) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  std::string error;
-  auto write = [&] {
-    if (!options_.shot_as_shown) return WriteScreenshot(*m_, temporary, error);
-    std::vector<uint8_t> png = ShownPicture();
-    return !png.empty() && files::WriteWhole(temporary, png, files::WriteRules{}, error);
-  };
-  if (fd < 0 || (::close(fd), !write())) {
-    std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
-    if (fd >= 0) ::unlink(temporary.c_str());
-    return;
-  }
-  for (int n = 1; n < 1000; ++n) {
+  files::WriteRules rules;
+  rules.never_replace = true;
+  for (int n = 1; !png.empty() && n < 1000; ++n) {
     std::string name = std::string("vorne-menu-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
     std::filesystem::path target = dir / name;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    std::string error;
+    if (files::WriteWhole(target.string(), png, rules, error)) {
       std::cerr << "vorne-menu: screenshot saved to " << target.string() << "\n";
       return;
     }
-    if (errno != EEXIST) break;
+    if (error != "exists already") break;
   }
-  ::unlink(temporary.c_str());
   std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
 }
 
@@ -550,27 +525,20 @@ void WindowHost::OpenGamepad(int device_index) {
 }
 
 void WindowHost::UpdateStick() {
-  if (!m_->game_port.attached()) return;
-  StickState state;  // at rest: centred, no button down
   // The first pad plugged in is the stick; the others are ignored.
-  if (!pads_.empty() && m_->now_ns() >= kStickAtRestNs) {
+  std::optional<PadReading> reading;
+  if (!pads_.empty()) {
     SDL_GameController* pad = pads_.front();
-    state.x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
-    state.y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.x = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.x = 1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.y = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.y = 1000;
-    state.button1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-    state.button2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
+    reading = PadReading{SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                         SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY),
+                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0,
+                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0,
+                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
+                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0,
+                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0,
+                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B) != 0};
   }
-  // The port follows the pad (or the rest of a stick without one) when that
-  // changes, so an input script's joystick events stand until the pad moves.
-  if (state == stick_) return;
-  stick_ = state;
-  m_->game_port.SetPosition(state.x, state.y);
-  m_->game_port.SetButton(1, state.button1);
-  m_->game_port.SetButton(2, state.button2);
+  stick_.Follow(*m_, reading);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& e) {
@@ -699,55 +667,37 @@ int WindowHost::Run() {
   // A pad present now is at rest in the port when the program looks for
   // a stick, so the program finds it.
   if (!pads_.empty()) machine_options.joystick = true;
-  // A script with a bad line is refused before the machine starts; its
-  // joystick events need a stick, from --joystick or a pad.
-  std::vector<ScriptEvent> script;
-  if (!options_.input_path.empty()) {
-    if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script)) {
-      std::cerr << "vorne-menu: " << *error << "\n";
-      return kHostError;
-    }
-  }
+  // The script's joystick events need a stick, from --joystick or a pad.
   if (!options_.max_seconds_given) machine_options.time_limit_ns = kMaxScriptNs;
-  machine::Machine m(machine_options);
-  m_ = &m;
-  if (!machine_options.trace_path.empty() && !m.tracing()) {
-    std::cerr << "vorne-menu: cannot write the trace file " << machine_options.trace_path << ": " << m.trace.error()
-              << "\n";
-    return kHostError;
-  }
-  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-  m.keyboard.SetTypematic(false);
-  ScheduleInputScript(m, script, [this](const std::string& file) { WindowShot(file); });
-  PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
-
-  std::vector<std::string> report;
-  int code = RunProgramToEnd(m, report);
-  g_display.code = code;
-  for (const auto& line : report) std::cerr << line << "\n";
-  if (m.video.mode() == 3) {
-    auto lines = TextScreenLines(m);
-    if (!lines.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
-    for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
-  }
-  std::cout << std::flush;
-  if (!options_.screenshot_path.empty()) {
-    std::string error;
-    if (!WriteScreenshot(m, options_.screenshot_path, error)) {
-      std::cerr << "vorne-menu: " << error << "\n";
-      code = kHostError;
+  SessionHooks hooks;
+  hooks.connect = [this](machine::Machine& m) {
+    m_ = &m;
+    m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+    m.keyboard.SetTypematic(false);
+    PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
+  };
+  hooks.script_shot = [this](machine::Machine&, const std::string& file) { WindowShot(file); };
+  hooks.end_shot = [](const machine::Machine& m, const std::string& path, std::string& error) {
+    return WriteScreenshot(m, path, error);
+  };
+  hooks.after_run = [this](machine::Machine&, int& code, const std::vector<std::string>& screen) {
+    g_display.code = code;
+    if (!screen.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
+  };
+  hooks.finish = [this](machine::Machine& m, int) {
+    if (options_.stats) {
+      std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
+                << " audio underruns";
+      if (!m.sound_blaster)
+        std::cerr << " (no sound card)\n";
+      else if (audio_.open())
+        std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
+      else
+        std::cerr << " (no sound device)\n";
     }
-  }
-  if (options_.stats) {
-    std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
-              << " audio underruns";
-    if (!m.sound_blaster)
-      std::cerr << " (no sound card)\n";
-    else if (audio_.open())
-      std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
-    else
-      std::cerr << " (no sound device)\n";
-  }
+    m_ = nullptr;
+  };
+  const int code = RunSession(options_, machine_options, hooks);
   m_ = nullptr;
   return code;
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "files/png.h"
@@ -88,6 +89,35 @@ TEST(FileInProgress, ReplacesALinkOfItsNameAndRefusesWhatItMustNotReplace) {
   EXPECT_EQ(Text(dir, "linked"), "new\n");
   EXPECT_EQ(Text(dir, "elsewhere"), "kept\n");
   EXPECT_EQ(Text(dir, "shared"), "kept\n");
+}
+
+TEST(WriteWhole, NeverReplaceTakesOnlyAFreeName) {
+  // Whatever holds the name (a file, a link, a dangling link, a FIFO) stays
+  // as it was and the write is refused; a free name gets the bytes whole,
+  // with a new file's permissions.
+  test::ScratchDir dir;
+  dir.Write("file", std::string("earlier\n"));
+  dir.Write("elsewhere", std::string("kept\n"));
+  fs::create_symlink(dir / "elsewhere", dir / "link");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  files::WriteRules rules;
+  rules.never_replace = true;
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w', '\n'};
+  for (const char* taken : {"file", "link", "dangling", "fifo"}) {
+    std::string error;
+    EXPECT_FALSE(files::WriteWhole((dir / taken).string(), bytes, rules, error)) << taken;
+    EXPECT_EQ(error, "exists already") << taken;
+  }
+  EXPECT_EQ(Text(dir, "file"), "earlier\n");
+  EXPECT_EQ(Text(dir, "elsewhere"), "kept\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(EntryCount(dir.path()), 5u);
+  std::string error;
+  ASSERT_TRUE(files::WriteWhole((dir / "fresh").string(), bytes, rules, error)) << error;
+  EXPECT_EQ(Text(dir, "fresh"), "new\n");
+  EXPECT_EQ(EntryCount(dir.path()), 6u);
 }
 
 TEST(Png, EncodersRefuseTooFewPixelsOrColoursAndNameTheSize) {
