@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "hardware/pc_keys.h"
 #include "host/host.h"
 #include "host/printable.h"
 #include "machine/machine.h"
@@ -19,31 +19,6 @@ namespace host {
 namespace {
 
 constexpr uint64_t kTapNs = 50'000'000;
-
-struct NamedKey {
-  std::string_view name;
-  uint8_t make;
-  bool extended;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"ESC", 0x01, false},      {"ENTER", 0x1C, false},    {"SPACE", 0x39, false},   {"TAB", 0x0F, false},
-    {"BACKSPACE", 0x0E, false}, {"LCTRL", 0x1D, false},   {"RCTRL", 0x1D, true},    {"LSHIFT", 0x2A, false},
-    {"RSHIFT", 0x36, false},   {"LALT", 0x38, false},     {"RALT", 0x38, true},     {"UP", 0x48, true},
-    {"DOWN", 0x50, true},      {"LEFT", 0x4B, true},      {"RIGHT", 0x4D, true},    {"PAGEUP", 0x49, true},
-    {"PAGEDOWN", 0x51, true},  {"HOME", 0x47, true},      {"END", 0x4F, true},      {"INSERT", 0x52, true},
-    {"DELETE", 0x53, true},    {"KPENTER", 0x1C, true},   {"KP0", 0x52, false},     {"KP1", 0x4F, false},
-    {"KP2", 0x50, false},      {"KP3", 0x51, false},      {"KP4", 0x4B, false},     {"KP5", 0x4C, false},
-    {"KP6", 0x4D, false},      {"KP7", 0x47, false},      {"KP8", 0x48, false},     {"KP9", 0x49, false},
-    {"F1", 0x3B, false},       {"F2", 0x3C, false},       {"F3", 0x3D, false},      {"F4", 0x3E, false},
-    {"F5", 0x3F, false},       {"F6", 0x40, false},       {"F7", 0x41, false},      {"F8", 0x42, false},
-    {"F9", 0x43, false},       {"F10", 0x44, false},      {"F11", 0x57, false},     {"F12", 0x58, false},
-};
-
-// A..Z in scan code set 1.
-constexpr std::array<uint8_t, 26> kLetters = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                              0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                              0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -121,14 +96,8 @@ std::string Quoted(std::string_view word) { return "'" + PrintableScreenLine(wor
 
 std::optional<ScriptKey> KeyByName(std::string_view name) {
   std::string upper = Upper(name);
-  for (const auto& k : kNamedKeys)
-    if (k.name == upper) return ScriptKey{k.make, k.extended};
-  if (upper.size() == 1) {
-    char c = upper[0];
-    if (c >= 'A' && c <= 'Z') return ScriptKey{kLetters[size_t(c - 'A')], false};
-    if (c == '0') return ScriptKey{0x0B, false};
-    if (c >= '1' && c <= '9') return ScriptKey{uint8_t(0x02 + (c - '1')), false};
-  }
+  // The key table's names: the named keys, the letters and the digits.
+  if (auto key = hw::PcKeyByName(&hw::PcKey::script, upper)) return *key;
   if (upper.size() > 2 && upper[0] == '0' && upper[1] == 'X') {
     std::string_view digits = std::string_view(upper).substr(2);
     bool extended = false;
