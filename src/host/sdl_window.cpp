@@ -4,9 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,16 +19,16 @@
 #include "host/printable.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_setup.h"
 #include "host/sdl_x11.h"
 #include "host/session.h"
 #include "host/stick.h"
 #include "host/window.h"
+#include "host/sdl_window_host.h"
 #include "host/screenshot.h"
 #include "host/window_settings.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
-#include "files/files.h"
-#include "files/png.h"
 
 namespace host {
 
@@ -55,22 +53,6 @@ constexpr uint32_t kFatalScreenMs = 10000;
 constexpr int kFullScreenWaitFrames = 20;
 // The pointer is hidden after resting 2 s over the window.
 constexpr uint64_t kPointerRestFrames = 140;
-
-// SDL falls back on drivers that show nothing (offscreen, dummy) when there
-// is no display; unless the user names a driver, only a desktop's will do.
-bool InitVideo() {
-  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
-    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  const std::pair<const char*, const char*> desktops[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
-  for (const auto& [variable, driver] : desktops) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
-    SDL_Quit();
-  }
-  return false;
-}
 
 // The X connection lost (the server stopped, the session ended): Xlib calls
 // its fatal I/O error handler, whose default ends the process with 1, the
@@ -99,70 +81,7 @@ void WatchDisplay() {
   OnDisplayLost(&DisplayLost);
 }
 
-class WindowHost {
- public:
-  WindowHost(const HostOptions& options, const WindowHooks& hooks) : options_(options), hooks_(hooks) {}
-  ~WindowHost();
-  int Run();
-
- private:
-  bool OpenWindow(std::string& error);
-  void OnFrame(uint64_t frame);
-  void PollEvents();
-  void HandleEvent(const SDL_Event& e);
-  void HandleKey(const SDL_KeyboardEvent& key);
-  void ReleaseHeldKeys();
-  void MovePointer(int window_x, int window_y);
-  void OpenGamepad(int device_index);
-  void UpdateStick();
-  void Render();
-  void Present();
-  bool FullScreen() const;
-  void SetFullScreen(bool on);
-  void ToggleFullscreen();
-  void CheckFullScreen();
-  void ScreenSizedWindow();
-  void RestPointer();
-  void SaveScreenshot();
-  void WindowShot(const std::string& file);
-  std::vector<uint8_t> ShownPicture();
-  void ShowFatalScreen();
-
-  const HostOptions& options_;
-  const WindowHooks& hooks_;
-  machine::Machine* m_ = nullptr;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0;
-  int texture_h_ = 0;
-  SDL_Texture* prescaled_ = nullptr;   // the frame at whole multiples, for sharp scaling
-  int prescaled_w_ = 0;
-  int prescaled_h_ = 0;
-  // Full screen where desktop full screen is not honoured (no window
-  // manager): a borderless window the size of the screen, and the window
-  // it was before.
-  bool screen_sized_ = false;
-  SDL_Rect windowed_{};
-  int check_full_screen_frames_ = 0;   // frames left to watch a full-screen request
-  std::optional<WindowSize> real_size_;
-  uint64_t pointer_moved_frame_ = 0;
-  bool pointer_shown_ = true;
-  AudioOut audio_;
-  WallClock clock_;
-  std::set<SDL_Scancode> held_;        // keys the program has seen go down
-  KeyHold keys_;                       // their way to the keyboard
-  std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
-  std::vector<SDL_GameController*> pads_;
-  StickFollower stick_;                // the first pad to the game port
-
-  bool close_requested_ = false;
-  bool ending_ = false;
-  bool presented_ = false;
-  uint64_t frames_ = 0;
-  uint64_t late_frames_ = 0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-};
+}  // namespace
 
 WindowHost::~WindowHost() {
   for (auto* pad : pads_) SDL_GameControllerClose(pad);
@@ -176,22 +95,11 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::OpenWindow(std::string& error) {
-  int scale = options_.scale;
-  if (scale == 0) {
-    // The largest whole multiple of 320 x 240 that fits the desktop, with
-    // room left for the window's frame.
-    SDL_Rect usable{0, 0, 640, 480};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min((usable.w - 32) / 320, (usable.h - 64) / 240));
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow("vorne-menu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                             flags);
+  window_ = OpenHostWindow(options_.scale, 0);
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
   SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
@@ -289,16 +197,7 @@ void WindowHost::Render() {
     SDL_RenderClear(renderer_);
   }
   if (!texture_) return;
-  // The renderers' own pixel format, so that scaling is a plain copy.
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  const uint8_t* rgb = frame.rgb.data();
-  for (int y = 0; y < frame.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-  }
-  SDL_UnlockTexture(texture_);
+  if (!CopyFrame(texture_, frame)) return;
   SDL_Rect dst{r.x, r.y, r.w, r.h};
   Scaling scaling = ChooseScaling(frame.width, frame.height, r.w, r.h, options_.smooth);
   if (scaling.sharp && SDL_RenderTargetSupported(renderer_)) {
@@ -348,68 +247,6 @@ void WindowHost::ToggleFullscreen() {
   std::string error;
   if (!path.empty() && !StoreWindowSetting(path, "fullscreen", FullScreen() ? "yes" : "no", error))
     std::cerr << "vorne-menu: warning: the full-screen choice is not kept: " << error << "\n";
-}
-
-void WindowHost::SaveScreenshot() {
-  std::filesystem::path dir = install::PicturesDirectory();
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::vector<uint8_t> png;
-  if (options_.shot_as_shown) {
-    png = ShownPicture();
-  } else if (machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
-             !files::EncodePng(frame.width, frame.height, frame.rgb, png)) {
-    png.clear();
-  }
-  // Written whole under a name no file has: an earlier picture (or a link,
-  // or anything else of that name) is never replaced. The picture gets the
-  // permissions any new file of the user's gets.
-  files::WriteRules rules;
-  rules.never_replace = true;
-  for (int n = 1; !png.empty() && n < 1000; ++n) {
-    std::string name = std::string("vorne-menu-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
-    std::filesystem::path target = dir / name;
-    std::string error;
-    if (files::WriteWhole(target.string(), png, rules, error)) {
-      std::cerr << "vorne-menu: screenshot saved to " << target.string() << "\n";
-      return;
-    }
-    if (error != "exists already") break;
-  }
-  std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
-}
-
-std::vector<uint8_t> WindowHost::ShownPicture() {
-  // The picture as the window shows it now: its 4:3 rectangle, at the
-  // window's size, without the black around it.
-  Render();
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
-  std::vector<uint8_t> rgb(size_t(r.w) * r.h * 3);
-  std::vector<uint8_t> png;
-  SDL_Rect area{r.x, r.y, r.w, r.h};
-  if (r.w <= 0 || r.h <= 0 || SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), r.w * 3) != 0 ||
-      !files::EncodePng(r.w, r.h, rgb, png))
-    png.clear();
-  return png;
-}
-
-void WindowHost::WindowShot(const std::string& file) {
-  // What the window shows at this moment, at the window's size.
-  Render();
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  std::vector<uint8_t> rgb(size_t(w) * h * 3);
-  std::vector<uint8_t> png;
-  std::string error = "cannot read the window's pixels";
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0 ||
-      !files::EncodePng(w, h, rgb, png) || !files::WriteWhole(file, png, files::WriteRules{}, error))
-    std::cerr << "vorne-menu: " << PrintableScreenLine("cannot write " + file + ": " + error) << "\n";
-  Present();
 }
 
 void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
@@ -467,35 +304,6 @@ void WindowHost::MovePointer(int window_x, int window_y) {
     m_->mouse.MoveToPixel(pixel->x, pixel->y);
 }
 
-void WindowHost::OpenGamepad(int device_index) {
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
-  for (auto* pad : pads_)
-    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
-  if (SDL_GameController* pad = SDL_GameControllerOpen(device_index)) {
-    pads_.push_back(pad);
-    // A stick plugged in while the program runs: the port reads it from
-    // now on, centred until it moves.
-    if (m_ && !m_->game_port.attached()) m_->game_port.SetAttached(true);
-  }
-}
-
-void WindowHost::UpdateStick() {
-  // The first pad plugged in is the stick; the others are ignored.
-  std::optional<PadReading> reading;
-  if (!pads_.empty()) {
-    SDL_GameController* pad = pads_.front();
-    reading = PadReading{SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
-                         SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY),
-                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0,
-                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0,
-                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
-                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0,
-                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0,
-                         SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B) != 0};
-  }
-  stick_.Follow(*m_, reading);
-}
-
 void WindowHost::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: close_requested_ = true; break;
@@ -514,15 +322,7 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
       MovePointer(e.motion.x, e.motion.y);
       break;
     case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      for (size_t i = 0; i < pads_.size(); ++i) {
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == e.cdevice.which) {
-          SDL_GameControllerClose(pads_[i]);
-          pads_.erase(pads_.begin() + long(i));
-          break;
-        }
-      }
-      break;
+    case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(e.cdevice.which); break;
     default: break;
   }
 }
@@ -594,7 +394,7 @@ void WindowHost::ShowFatalScreen() {
 }
 
 int WindowHost::Run() {
-  if (!InitVideo()) {
+  if (!InitWindowVideo()) {
     std::cerr << "vorne-menu: no X11 or Wayland display to open a window on; run it with --headless\n";
     return kHostError;
   }
@@ -656,10 +456,6 @@ int WindowHost::Run() {
   m_ = nullptr;
   return code;
 }
-
-}  // namespace
-
-bool InitWindowVideo() { return InitVideo(); }
 
 int RunWindow(const HostOptions& options, const WindowHooks& hooks) {
   WindowHost host(options, hooks);
