@@ -82,8 +82,9 @@ bool WriteInPlace(int dir_fd, const std::string& name, std::span<const uint8_t> 
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error, size_t limit) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error, size_t limit,
+                                              bool wait_for_writer) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait_for_writer ? 0 : O_NONBLOCK)));
   if (fd.get() < 0) {
     error = SystemError();
     return std::nullopt;

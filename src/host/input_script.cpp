@@ -313,9 +313,9 @@ std::optional<std::string> LoadInputScript(const std::string& path, bool joystic
   // Read with the files library's bound, so that a directory, a device
   // that never ends (/dev/zero) or a huge file is a clear refusal rather
   // than a crash or a run out of memory. A pipe or a device is read like a
-  // file.
+  // file, once its writer comes.
   std::string error;
-  auto bytes = files::ReadInput(path, error, kMaxScriptBytes);
+  auto bytes = files::ReadInput(path, error, kMaxScriptBytes, /*wait_for_writer=*/true);
   if (!bytes) return "cannot read the input script " + path + ": " + error;
   const std::string text(bytes->begin(), bytes->end());
   ParsedScript parsed = ParseInputScript(text);

@@ -3,10 +3,13 @@
 // encoders refuse what they cannot encode and say what they hold.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/files.h"
@@ -118,6 +121,29 @@ TEST(WriteWhole, NeverReplaceTakesOnlyAFreeName) {
   ASSERT_TRUE(files::WriteWhole((dir / "fresh").string(), bytes, rules, error)) << error;
   EXPECT_EQ(Text(dir, "fresh"), "new\n");
   EXPECT_EQ(EntryCount(dir.path()), 6u);
+}
+
+TEST(ReadInput, AFifoIsReadAtOnceOrOnceItsWriterComes) {
+  test::ScratchDir dir;
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  // No writer: at once, empty (a settings file that is a FIFO never hangs).
+  auto now = files::ReadInput(fifo, error);
+  ASSERT_TRUE(now) << error;
+  EXPECT_TRUE(now->empty());
+  // Waiting: what a writer that comes later sends, to its end.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "wait 1\n", 7), 7);
+    ::close(fd);
+  });
+  auto later = files::ReadInput(fifo, error, files::kMaxInputBytes, true);
+  writer.join();
+  ASSERT_TRUE(later) << error;
+  EXPECT_EQ(std::string(later->begin(), later->end()), "wait 1\n");
 }
 
 TEST(Png, EncodersRefuseTooFewPixelsOrColoursAndNameTheSize) {
