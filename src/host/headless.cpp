@@ -12,23 +12,29 @@
 
 namespace host {
 
-bool WriteWav(machine::Machine& m, const std::string& path, std::string& error) {
-  // 8-bit unsigned mono at the DSP's rate, 1000000 div (256 - time
-  // constant) in whole hertz; a machine without a card writes no samples.
-  std::vector<uint8_t> samples;
-  uint32_t rate_hz = 8000;
-  if (m.sound_blaster) {
-    samples = m.sound_blaster->TakeOutput();
-    rate_hz = m.sound_blaster->rate_hz();
-  }
-  // Written whole beside the target and renamed over it, never through a
-  // link of its name.
-  return files::WriteWhole(path, files::EncodeWav(rate_hz, samples), files::WriteRules{}, error);
+void ConnectHeadless(machine::Machine& m, const HostOptions&, files::WavWriter* wav) {
+  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+  if (!m.sound_blaster) return;
+  const bool writing = wav && wav->is_open();
+  m.sound_blaster->KeepOutput(writing);
+  // The WAV file takes the stream as it plays: memory stays flat, and a
+  // FIFO gets the sound as it comes.
+  if (writing)
+    m.sound_blaster->SetOutputSink([&m, wav](std::span<const uint8_t> samples) {
+      wav->Append(m.sound_blaster->rate_hz(), samples);
+    });
 }
 
-void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
-  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-  if (m.sound_blaster) m.sound_blaster->KeepOutput(!options.wav_path.empty());
+bool FinishWav(machine::Machine& m, files::WavWriter& wav, std::string& error) {
+  // 8-bit unsigned mono at the DSP's rate, 1000000 div (256 - time
+  // constant) in whole hertz; a machine without a card writes no samples.
+  std::vector<uint8_t> rest;
+  uint32_t rate_hz = 8000;
+  if (m.sound_blaster) {
+    rest = m.sound_blaster->TakeOutput();
+    rate_hz = m.sound_blaster->rate_hz();
+  }
+  return wav.Finish(rate_hz, rest, error);
 }
 
 int RunHeadless(const HostOptions& options) {
@@ -46,7 +52,14 @@ int RunHeadless(const HostOptions& options) {
               << "\n";
     return kHostError;
   }
-  ConnectHeadless(m, options);
+  // The WAV file is opened before the run and written as it goes (beside
+  // its name, renamed over it at the end, never through a link); one that
+  // cannot be opened is reported after the run, as one that cannot be
+  // finished is.
+  files::WavWriter wav;
+  std::string wav_error;
+  if (!options.wav_path.empty()) wav.Open(options.wav_path, wav_error);
+  ConnectHeadless(m, options, &wav);
   ScheduleInputScript(m, script, [&m](const std::string& file) {
     std::string error;
     // The file name is the script's word, escaped as its other words are.
@@ -56,8 +69,8 @@ int RunHeadless(const HostOptions& options) {
   std::vector<std::string> report;
   int code = RunProgramToEnd(m, report);
   for (const auto& line : report) std::cerr << line << "\n";
-  if (std::string error; !options.wav_path.empty() && !WriteWav(m, options.wav_path, error)) {
-    std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
+  if (!options.wav_path.empty() && (!wav.is_open() || !FinishWav(m, wav, wav_error))) {
+    std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << wav_error << "\n";
     code = kHostError;
   }
   if (m.video.mode() == 3)

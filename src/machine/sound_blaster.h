@@ -22,6 +22,8 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "machine/scheduler.h"
@@ -71,6 +73,11 @@ class SoundBlaster {
   // still played (and counted) but dropped at once, so a long run holds no
   // sound in memory.
   void KeepOutput(bool keep);
+  // A host that writes the stream as it plays: whenever the kept bytes reach
+  // kOutputChunk they go to the sink, so the buffer stays under a chunk and
+  // a span; TakeOutput gives what has not gone yet.
+  static constexpr size_t kOutputChunk = 16384;
+  void SetOutputSink(std::function<void(std::span<const uint8_t>)> sink) { output_sink_ = std::move(sink); }
   uint64_t bytes_played() const { return bytes_played_; }
 
  private:
@@ -84,6 +91,7 @@ class SoundBlaster {
   void RaiseIrq();
   void PullDueBytes(uint64_t until_ns);
   void Play(uint8_t byte);
+  void PassOutputOn();
 
   Scheduler& scheduler_;
   Pic& pic_;
@@ -114,6 +122,7 @@ class SoundBlaster {
 
   std::vector<uint8_t> output_;
   bool keep_output_ = true;
+  std::function<void(std::span<const uint8_t>)> output_sink_;
   uint64_t bytes_played_ = 0;
 };
 
