@@ -96,6 +96,11 @@ void DosFiles::CloseAll() {
     if (fd) ::close(fd - 1);
     fd = 0;
   }
+  for (auto& read : reads_) read.Stop();
+}
+
+void DosFiles::DropReadBuffers() {
+  for (auto& read : reads_) read.Drop();
 }
 
 int DosFiles::open_count() const {
@@ -122,21 +127,11 @@ bool DosFiles::InDataDirectory(const std::filesystem::path& path) const {
   return !data_dir_.empty() && path.parent_path() == data_dir_;
 }
 
-std::optional<std::filesystem::path> DosFiles::FindIn(const std::filesystem::path& dir, std::string_view name) {
-  std::string wanted = Upper(name);
-  std::error_code ec;
-  std::vector<std::string> matches;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (Upper(entry) == wanted) matches.push_back(entry);
-  }
-  if (matches.empty()) return std::nullopt;
-  // Several host files can fold to one DOS name; the upper-case one wins,
-  // then the first in byte order, so every run picks the same.
-  std::sort(matches.begin(), matches.end());
-  auto exact = std::find(matches.begin(), matches.end(), wanted);
-  return dir / (exact != matches.end() ? *exact : matches.front());
+std::optional<std::filesystem::path> DosFiles::FindIn(const std::filesystem::path& dir, std::string_view name) const {
+  // The listing is kept (dos_directory_cache.h); several host files can fold
+  // to one DOS name, and the cache picks among them as every run does.
+  const bool data = !data_dir_.empty() && dir == data_dir_ && dir != dir_;
+  return (data ? data_names_ : names_).Find(dir, name);
 }
 
 std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, uint16_t& error) {
@@ -183,6 +178,8 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
     return std::nullopt;
   }
   *slot = fd + 1;
+  if (struct stat opened {}; !writing && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode))
+    reads_[size_t(slot - fds_.begin())].Start(fd);
   return uint16_t(slot - fds_.begin());
 }
 
@@ -198,7 +195,10 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
     return std::nullopt;
   }
   int fd;
+  std::filesystem::path created = dir_ / Upper(name);
+  DropReadBuffers();
   if (auto existing = FindIn(dir_, name)) {
+    created = *existing;
     struct stat st {};
     if (::lstat(existing->c_str(), &st) != 0) {
       error = ErrorFromErrno(errno);
@@ -221,6 +221,7 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
         error = ErrorFromErrno(errno);
         return std::nullopt;
       }
+      names_.Removed(*existing);
       fd = ::open(existing->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     } else {
       // Emptied only once the open file is known not to be linked.
@@ -240,12 +241,13 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
       error = kAccessDenied;
       return std::nullopt;
     }
-    fd = ::open((dir_ / Upper(name)).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = ::open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   }
   if (fd < 0) {
     error = ErrorFromErrno(errno);
     return std::nullopt;
   }
+  names_.Added(created);
   *slot = fd + 1;
   return uint16_t(slot - fds_.begin());
 }
@@ -255,6 +257,12 @@ uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t&
   if (handle >= kHandles || !fds_[handle]) {
     error = kInvalidHandle;
     return 0;
+  }
+  if (reads_[handle].active()) {
+    int system_error = 0;
+    const uint16_t done = reads_[handle].Read(buffer, count, system_error);
+    if (system_error) error = ErrorFromErrno(system_error);
+    return done;
   }
   size_t done = 0;
   while (done < count) {
@@ -281,6 +289,7 @@ uint16_t DosFiles::Write(uint16_t handle, const void* buffer, uint16_t count, ui
     return 0;
   }
   int fd = fds_[handle] - 1;
+  DropReadBuffers();
   if (count == 0) {  // a write of 0 bytes truncates the file at the pointer
     off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0 || ::ftruncate(fd, at) != 0) error = ErrorFromErrno(errno);
@@ -315,6 +324,11 @@ std::optional<uint32_t> DosFiles::Seek(uint16_t handle, int32_t offset, uint8_t 
     return std::nullopt;
   }
   int whence = from == 0 ? SEEK_SET : from == 1 ? SEEK_CUR : SEEK_END;
+  if (reads_[handle].active()) {
+    auto at = reads_[handle].Seek(offset, whence);
+    if (!at) error = kInvalidFunction;  // a position before the start of the file
+    return at ? std::optional<uint32_t>(uint32_t(*at)) : std::nullopt;
+  }
   off_t at = ::lseek(fds_[handle] - 1, offset, whence);
   if (at < 0) {
     error = kInvalidFunction;  // a position before the start of the file
@@ -344,6 +358,7 @@ bool DosFiles::Close(uint16_t handle, uint16_t& error) {
   }
   int result = ::close(fds_[handle] - 1);
   fds_[handle] = 0;
+  reads_[handle].Stop();
   if (result != 0 && errno != EINTR) {
     error = ErrorFromErrno(errno);
     return false;
@@ -368,10 +383,13 @@ bool DosFiles::Delete(std::string_view name, uint16_t& error) {
     error = kAccessDenied;
     return false;
   }
+  DropReadBuffers();
   if (::unlink(path->c_str()) != 0) {
     error = ErrorFromErrno(errno);
+    names_.Forget();
     return false;
   }
+  names_.Removed(*path);
   return true;
 }
 
@@ -402,10 +420,14 @@ bool DosFiles::Rename(std::string_view from, std::string_view to, uint16_t& erro
     target = *existing;
   }
   if (replaced) KeepOwnerAndMode(*source, *replaced);
+  DropReadBuffers();
   if (::rename(source->c_str(), target.c_str()) != 0) {
     error = ErrorFromErrno(errno);
+    names_.Forget();
     return false;
   }
+  names_.Removed(*source);
+  names_.Added(target);
   SyncDirectory(dir_);
   return true;
 }

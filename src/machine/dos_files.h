@@ -35,6 +35,9 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos_directory_cache.h"
+#include "machine/dos_read_buffer.h"
+
 namespace machine {
 
 class DosFiles {
@@ -79,13 +82,18 @@ class DosFiles {
   // The file a valid name names; error 3 for an invalid name, 2 for none.
   std::optional<std::filesystem::path> Existing(std::string_view name, uint16_t& error) const;
   bool DirectoryReadOnly() const;
-  static std::optional<std::filesystem::path> FindIn(const std::filesystem::path& dir, std::string_view name);
+  std::optional<std::filesystem::path> FindIn(const std::filesystem::path& dir, std::string_view name) const;
+  // The program changed a file: no read buffer may hold its old bytes.
+  void DropReadBuffers();
   // A file found in the data directory only, which nothing may change.
   bool InDataDirectory(const std::filesystem::path& path) const;
 
   std::filesystem::path dir_ = ".";
   std::filesystem::path data_dir_;
   std::array<int, kHandles> fds_{};  // host descriptors + 1; 0 = closed
+  std::array<DosReadBuffer, kHandles> reads_{};  // active for handles open for reading only
+  // What the current and the data directory hold (dos_directory_cache.h).
+  mutable DosDirectoryCache names_, data_names_;
 };
 
 }  // namespace machine
