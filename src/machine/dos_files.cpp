@@ -178,8 +178,7 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
     return std::nullopt;
   }
   *slot = fd + 1;
-  if (struct stat opened {}; !writing && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode))
-    reads_[size_t(slot - fds_.begin())].Start(fd);
+  if (!writing) reads_[size_t(slot - fds_.begin())].Start(fd);  // a regular file, as checked above
   return uint16_t(slot - fds_.begin());
 }
 
