@@ -26,9 +26,10 @@ std::optional<std::filesystem::path> DosDirectoryCache::Look(std::string_view na
   return dir_ / (entries.count(wanted) ? wanted : *entries.begin());
 }
 
-std::optional<std::filesystem::path> DosDirectoryCache::Find(const std::filesystem::path& dir, std::string_view name) {
+std::optional<std::filesystem::path> DosDirectoryCache::Find(const std::filesystem::path& dir, std::string_view name,
+                                                             bool list_on_miss) {
   if (listed_ && dir == dir_) {
-    if (auto path = Look(name)) return path;
+    if (auto path = Look(name); path || !list_on_miss) return path;
   }
   // Not listed yet, another directory, or a name not kept: list it now.
   List(dir);

@@ -4,7 +4,8 @@
 // every open is what this saves. The names are listed once and kept, folded
 // to DOS's upper case; a lookup of a name not kept lists the directory
 // again before it says there is none, so a file that another process has
-// added is found. The program's own creates, deletes and renames are entered
+// added is found (a create, which makes a name not held new with an
+// exclusive create, lists it again only when that meets a file). The program's own creates, deletes and renames are entered
 // as they succeed; an operation that fails after it touched the directory
 // forgets the listing.
 #pragma once
@@ -21,8 +22,10 @@ class DosDirectoryCache {
  public:
   // The entry of `dir` whose name folds to `name`'s upper case: the
   // upper-case one when there is one, else the first in byte order, so
-  // every run picks the same; nullopt when none does.
-  std::optional<std::filesystem::path> Find(const std::filesystem::path& dir, std::string_view name);
+  // every run picks the same; nullopt when none does. With `list_on_miss`
+  // false a name not held is reported missing without a new listing.
+  std::optional<std::filesystem::path> Find(const std::filesystem::path& dir, std::string_view name,
+                                            bool list_on_miss = true);
 
   // The program made or removed the entry `entry` (a file name of the
   // directory listed).

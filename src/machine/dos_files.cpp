@@ -196,7 +196,11 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
   int fd;
   std::filesystem::path created = dir_ / Upper(name);
   DropReadBuffers();
-  if (auto existing = FindIn(dir_, name)) {
+  // A name the kept listing does not hold is made new without listing the
+  // directory again; one that another process has made meanwhile is found
+  // in a new listing when the exclusive create meets it.
+  const uint64_t listings = names_.listings();
+  if (auto existing = names_.Find(dir_, name, false)) {
     created = *existing;
     struct stat st {};
     if (::lstat(existing->c_str(), &st) != 0) {
@@ -241,6 +245,10 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
       return std::nullopt;
     }
     fd = ::open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST && names_.listings() == listings) {
+      names_.Forget();
+      return Create(name, error);
+    }
   }
   if (fd < 0) {
     error = ErrorFromErrno(errno);

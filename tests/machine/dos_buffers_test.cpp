@@ -183,4 +183,20 @@ TEST(DosDirectoryCache, ADirectoryIsListedOnceForManyOpensOfTheFilesItHolds) {
   EXPECT_EQ(cache.listings(), 3u);
 }
 
+TEST(DosDirectoryCache, ACreateReplacesAFileAnotherProcessMadeAfterTheListing) {
+  test::ScratchDir dir;
+  dir.Write("BANK.DAT", std::string("x"));
+  DosFiles files;
+  files.SetDirectory(dir.path());
+  uint16_t error = 0;
+  ASSERT_TRUE(files.Find("BANK.DAT"));  // listed now
+  dir.Write("NEW.DAT", std::string("old"));
+  auto h = files.Create("new.dat", error);
+  ASSERT_TRUE(h) << error;
+  EXPECT_EQ(files.Write(*h, "n", 1, error), 1);
+  files.Close(*h, error);
+  EXPECT_EQ(dir.Read("NEW.DAT"), (std::vector<uint8_t>{'n'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
 }  // namespace
