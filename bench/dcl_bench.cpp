@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -204,6 +206,86 @@ std::vector<bench::CountedCase> bench::ExplodeCountedCases() {
                          }});
       }
   return cases;
+}
+
+// Each corpus sample packed once in each literal mode with the largest
+// dictionary, by us and by StormLib.
+std::vector<bench::CountedCase> bench::ImplodeCountedCases() {
+  auto work = std::make_shared<std::vector<char>>();
+  std::vector<CountedCase> cases;
+  for (const auto& [row, sample, mode] : ImplodeRows()) {
+    const Bytes* data = &sample->data;
+    cases.push_back({"implode", row + "/ours", data->size(), nullptr, [data, mode] {
+                       benchmark::DoNotOptimize(dcl::Implode(*data, static_cast<dcl::LiteralMode>(mode), 4096));
+                     }});
+    cases.push_back({"implode", row + "/StormLib", data->size(), nullptr, [data, mode, work] {
+                       benchmark::DoNotOptimize(storm::Implode(*data, mode, 4096, *work));
+                     }});
+  }
+  return cases;
+}
+
+std::vector<bench::ImplodeRow> bench::ImplodeRows() {
+  std::vector<ImplodeRow> rows;
+  for (unsigned mode : {0u, 1u})
+    for (const auto& s : Corpus()) rows.push_back({std::string(mode ? "ascii" : "binary") + " 4096 " + s.name, &s, mode});
+  return rows;
+}
+
+namespace {
+
+// The size of the shortest stream the format allows for `data` with a
+// 4096-byte dictionary: the codes are fixed, so a shortest path by bit cost
+// over every match at every distance is the optimum. Each length is taken
+// at the nearest distance that reaches it, as distance costs only grow
+// with the distance. Slow (every distance is compared), so only for the
+// table.
+size_t ShortestStream(const Bytes& data, unsigned mode) {
+  using namespace dcl::format;
+  constexpr unsigned kBits = 6, kWindow = 1u << (kBits + 6);
+  std::array<unsigned, kMaxMatch + 1> length_cost{};
+  for (unsigned l = kMinMatch; l <= kMaxMatch; ++l) {
+    const unsigned s = LengthSymbol(l);
+    length_cost[l] = 1 + kLengthBits[s] + kLengthExtraBits[s];
+  }
+  const size_t n = data.size();
+  std::vector<uint64_t> cost(n + 1, UINT64_MAX);
+  cost[0] = 0;
+  for (size_t p = 0; p < n; ++p) {
+    const uint64_t base = cost[p];
+    cost[p + 1] = std::min(cost[p + 1], base + (mode ? 1u + kLiteralBits[data[p]] : 9u));
+    const size_t longest = std::min<size_t>(kMaxMatch, n - p);
+    if (longest < kMinMatch) continue;
+    const uint8_t* here = data.data() + p;
+    for (size_t d = 1; d <= std::min<size_t>(kShortMatchMaxDistance, p); ++d)
+      if (here[-static_cast<ptrdiff_t>(d)] == here[0] && here[1 - static_cast<ptrdiff_t>(d)] == here[1]) {
+        cost[p + 2] = std::min<uint64_t>(cost[p + 2], base + length_cost[2] + kDistanceBits[(d - 1) >> 2] + 2);
+        break;
+      }
+    size_t covered = 2;
+    for (size_t d = 1; d <= std::min<size_t>(kWindow, p) && covered < longest; ++d) {
+      const uint8_t* there = here - d;
+      if (there[covered] != here[covered]) continue;
+      size_t l = 0;
+      while (l < longest && there[l] == here[l]) ++l;
+      if (l <= covered) continue;
+      const unsigned distance_cost = kDistanceBits[(d - 1) >> kBits] + kBits;
+      for (size_t k = covered + 1; k <= l; ++k) cost[p + k] = std::min(cost[p + k], base + distance_cost + length_cost[k]);
+      covered = l;
+    }
+  }
+  return kHeaderSize + (cost[n] + 16 + 7) / 8;
+}
+
+}  // namespace
+
+std::map<std::string, bench::ImplodeSizes> bench::ImplodeSizesOfRows() {
+  std::vector<char> work;
+  std::map<std::string, ImplodeSizes> sizes;
+  for (const auto& [row, sample, mode] : ImplodeRows())
+    sizes[row] = {dcl::Implode(sample->data, static_cast<dcl::LiteralMode>(mode), 4096).size(),
+                  storm::Implode(sample->data, mode, 4096, work).size(), ShortestStream(sample->data, mode)};
+  return sizes;
 }
 
 namespace {

@@ -14,6 +14,7 @@ namespace {
 std::vector<CountedCase> AllCases() {
   std::vector<CountedCase> all = MusicCountedCases();
   for (auto& c : ExplodeCountedCases()) all.push_back(std::move(c));
+  for (auto& c : ImplodeCountedCases()) all.push_back(std::move(c));
   return all;
 }
 
@@ -122,6 +123,38 @@ int PrintInstructionTable(const std::string& out_file) {
     }
     std::printf("\ntarget (x <= 0.38 on every stream, both fronts): %s (worst %.3f)\n", met ? "met" : "NOT met",
                 worst);
+  }
+  if (auto it = tables.find("implode"); it != tables.end()) {
+    std::printf("\nimplode, instructions per input byte (callgrind) packing each corpus sample with a\n"
+                "4096-byte dictionary, against StormLib's implode(); x = ours / StormLib. Packed sizes:\n"
+                "ours, StormLib's, and the floor (the shortest stream the format allows), each floor\n"
+                "and size as a ratio to StormLib's\n\n");
+    std::printf("%-26s | %8s %8s %7s | %9s %9s %9s | %7s %7s\n", "stream", "ours", "StormLib", "x", "ours B",
+                "StormLib", "floor", "size", "floor");
+    std::printf("%.*s\n", 104, "----------------------------------------------------------------------------------"
+                                "----------------------");
+    const auto sizes = ImplodeSizesOfRows();
+    bool met = true;
+    double worst_x = 0, worst_size = 0;
+    for (const auto& row : it->second.rows) {
+      const auto& cells = it->second.cells[row];
+      const double ours = Get(cells, "ours"), storm = Get(cells, "StormLib");
+      const double x = storm > 0 ? ours / storm : 0;
+      const ImplodeSizes size = sizes.count(row) ? sizes.at(row) : ImplodeSizes{};
+      const double size_x = size.storm ? double(size.ours) / double(size.storm) : 0;
+      const double floor_x = size.storm ? double(size.shortest) / double(size.storm) : 0;
+      // Random bytes hold no repeats: every encoder writes literals only.
+      if (row.find("random") == std::string::npos) {
+        worst_x = std::max(worst_x, x);
+        worst_size = std::max(worst_size, size_x);
+        met = met && x <= 0.5 && size_x <= 0.97;
+      }
+      std::printf("%-26s | %8.2f %8.2f %7.3f | %9zu %9zu %9zu | %7.4f %7.4f\n", row.c_str(), ours, storm, x,
+                  size.ours, size.storm, size.shortest, size_x, floor_x);
+    }
+    std::printf("\ntarget (x <= 0.5 and size <= 0.97 on every stream but random's, both modes): %s\n"
+                "(worst x %.3f, worst size %.4f; where the floor is above 0.97 no encoder reaches it)\n",
+                met ? "met" : "NOT met", worst_x, worst_size);
   }
   return 0;
 }

@@ -11,13 +11,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "corpus.h"
 
 namespace bench {
 
 struct CountedCase {
-  std::string table;  // "music" or "explode"
+  std::string table;  // "music", "explode" or "implode"
   std::string name;   // "<row>/<column>": which row of the table, whose figure
   uint64_t units;     // output samples or output bytes made by one run
   std::function<void()> prepare;  // not counted
@@ -27,6 +30,21 @@ struct CountedCase {
 // Each benchmark file adds its cases when the counting starts.
 std::vector<CountedCase> MusicCountedCases();
 std::vector<CountedCase> ExplodeCountedCases();
+std::vector<CountedCase> ImplodeCountedCases();
+
+// The implode table's rows ("<mode> 4096 <sample>") and, for each, the
+// packed sizes, which need no counting: ours, StormLib's, and the shortest
+// stream the format allows (the floor of any encoder).
+struct ImplodeRow {
+  std::string name;
+  const Sample* sample;
+  unsigned mode;
+};
+struct ImplodeSizes {
+  size_t ours, storm, shortest;
+};
+std::vector<ImplodeRow> ImplodeRows();
+std::map<std::string, ImplodeSizes> ImplodeSizesOfRows();
 
 // Runs every case once, counted; returns the process's exit code.
 int CountInstructions();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "machine/host_side.h"
 #include "machine/machine.h"
 #include "support/demo_data.h"
 #include "support/support.h"
@@ -43,7 +44,7 @@ void HeadlessIdleRun(benchmark::State& state) {
     } catch (const machine::TimeLimitReached&) {
       code = 124;
     }
-    if (m.sound_blaster) benchmark::DoNotOptimize(m.sound_blaster->TakeOutput());
+    benchmark::DoNotOptimize(m.host().TakeSound());
     wall_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     virtual_s += double(m.now_ns()) / 1e9;
   }

@@ -125,6 +125,18 @@ constexpr auto kLengthCost = [] {
   return cost;
 }();
 
+// For each length, the next length that ends a run of lengths of one cost
+// (3, 5, 8, 9, 11, 15, 23, 39, 71, 135, 263, 518).
+constexpr auto kNextCandidate = [] {
+  std::array<uint16_t, kMaxMatch + 2> next{};
+  next[kMaxMatch + 1] = kMaxMatch + 1;
+  for (unsigned length = kMaxMatch + 1; length-- > 0;) {
+    const bool top = length == kMaxMatch || (length >= 3 && kLengthCost[length + 1] != kLengthCost[length]);
+    next[length] = top ? static_cast<uint16_t>(length) : next[length + 1];
+  }
+  return next;
+}();
+
 class Encoder {
  public:
   Encoder(std::span<const uint8_t> in, LiteralMode mode, unsigned dictionary_bits)
@@ -138,7 +150,6 @@ class Encoder {
         hash_bits_(TableBits(in.size(), kMaxHashBits)),
         last2_(size_t{1} << pair_bits_, 0),
         last3_(size_t{1} << triple_bits_, 0),
-        last4_(size_t{1} << hash_bits_, 0),
         roots_(size_t{1} << hash_bits_, 0),
         // Links for the last two windows of positions: a search leaves the
         // window before it meets a reused slot. Small windows keep the tree
@@ -182,39 +193,42 @@ class Encoder {
     return kDistanceBits[(distance - 1) >> kShortMatchLowBits] + kShortMatchLowBits;
   }
   uint32_t Pair(uint32_t pos) const {
-    const uint32_t v = data_[pos] | data_[pos + 1] << 8;
+    uint16_t v16;
+    std::memcpy(&v16, data_ + pos, sizeof v16);
+    const uint32_t v = v16;
     return pair_bits_ == 16 ? v : (v * 2654435761u) >> (32 - pair_bits_);
   }
   uint32_t Hash3(uint32_t pos) const {
-    const uint32_t v = data_[pos] | data_[pos + 1] << 8 | data_[pos + 2] << 16;
+    const uint32_t v = pos + 4 <= size_ ? Load32(data_ + pos) & 0xFFFFFFu
+                                        : data_[pos] | data_[pos + 1] << 8 | data_[pos + 2] << 16;
     return (v * 2654435761u) >> (32 - triple_bits_);
   }
   uint32_t Hash4(uint32_t pos) const { return (Load32(data_ + pos) * 2654435761u) >> (32 - hash_bits_); }
-  uint32_t Hash6(uint32_t pos) const {
-    return static_cast<uint32_t>(((Load64(data_ + pos) << 16) * 0x9E3779B97F4A7C15ull) >> (64 - hash_bits_));
-  }
 
-  // The nearest 2-, 3- and 4-byte matches come from tables of the latest
-  // position of each pair, 3-byte and 4-byte hash. They hold positions modulo
+  // The nearest 2- and 3-byte matches come from tables of the latest
+  // position of each pair and 3-byte hash. They hold positions modulo
   // 2^16, read back as distances modulo 2^16: an entry left from long ago
   // can alias a near position, so each candidate is checked against the
   // data before use.
   using Slot = uint16_t;
   static uint32_t Back(uint32_t pos, Slot slot) { return (pos - slot) & 0xFFFFu; }
 
-  // Longer matches come from a binary tree per 6-byte hash that orders the
+  // Longer matches come from a binary tree per 4-byte hash that orders the
   // earlier positions by the bytes following them; the latest position is
   // the root. Inserting a position walks down from the root, which passes
   // the positions sharing the longest prefixes with it, and rebuilds the
-  // tree with it as the new root. (A 6-byte key keeps the trees of text
-  // small; shorter matches are the tables' business.)
+  // tree with it as the new root. (With a 4-byte key the tree finds the
+  // 4- and 5-byte matches too, the nearest of each length, which a table
+  // of the latest position per 4-byte hash did less well: measured, 0.4%
+  // smaller on the executable and 0.5% on the picture, for 10% more work
+  // on text.)
   // Inserts `pos`; with kFind, lists each match longer than `best` met on
   // the way (lengths increasing), and returns their count. Compares stop
   // at `limit` bytes; a position matching that far takes the old one's
   // place, as their order beyond it is unknown.
   template <bool kFind>
   [[gnu::always_inline]] unsigned TreeInsert(uint32_t pos, uint32_t limit, uint32_t best, Match* matches) {
-    uint32_t& root = roots_[Hash6(pos)];
+    uint32_t& root = roots_[Hash4(pos)];
     uint32_t cur = root;
     root = pos + kBias;
     uint32_t* smaller = &tree_[2 * (pos & tree_mask_)];  // where the next node below `pos` hangs
@@ -264,8 +278,6 @@ class Encoder {
     last2_[Pair(pos)] = static_cast<Slot>(pos);
     if (left < 3) return;
     last3_[Hash3(pos)] = static_cast<Slot>(pos);
-    if (left < 4) return;
-    last4_[Hash4(pos)] = static_cast<Slot>(pos);
     if (left < 8 || InsideRun(pos)) return;
     TreeInsert<false>(pos, std::min(kNiceLength, left), 0, nullptr);
   }
@@ -325,15 +337,6 @@ class Encoder {
         const uint32_t length = MatchLength(here - triple_distance, here, limit);
         if (length >= 3) matches[count++] = {length, triple_distance};
       }
-      if (left >= 4) {
-        Slot& quad = last4_[Hash4(pos)];
-        const uint32_t quad_distance = Back(pos, quad);
-        quad = static_cast<Slot>(pos);
-        if (quad_distance != 0 && quad_distance <= reach && (count == 0 || quad_distance != matches[0].distance)) {
-          const uint32_t length = MatchLength(here - quad_distance, here, limit);
-          if (length > (count ? matches[0].length : 3)) matches[count++] = {length, quad_distance};
-        }
-      }
       const bool searched_before = searched_;
       searched_ = left >= 8 && !InsideRun(pos);
       if (searched_) count += TreeInsert<true>(pos, limit, count ? matches[count - 1].length : 2, &matches[count]);
@@ -358,7 +361,11 @@ class Encoder {
       }
 
       // Each length is offered at the cheapest (nearest) distance of the
-      // matches that reach it.
+      // matches that reach it. The shorter matches offer every length they
+      // add; the longest, whose lengths go on where no other match does,
+      // offers only its own and the last length of each cost below it
+      // (kNextCandidate): cutting it short elsewhere costs as much and
+      // seldom leads anywhere better, and it is where most of the work was.
       uint32_t nearest = matches[count - 1].distance;
       for (unsigned i = count - 1; i-- > 0;) {
         nearest = std::min(nearest, matches[i].distance);
@@ -368,12 +375,18 @@ class Encoder {
       for (unsigned i = 0; i < count && covered < max_length; ++i) {
         const uint32_t length = std::min(matches[i].length, max_length);
         const uint32_t cost = base + DistanceCost(matches[i].distance);
-        for (uint32_t len = covered + 1; len <= length; ++len)
-          Relax(k + len, cost + kLengthCost[len], len, matches[i].distance);
+        if (i + 1 < count) {
+          for (uint32_t len = covered + 1; len < length; ++len)
+            Relax(k + len, cost + kLengthCost[len], len, matches[i].distance);
+        } else {
+          for (uint32_t len = kNextCandidate[covered + 1]; len < length; len = kNextCandidate[len + 1])
+            Relax(k + len, cost + kLengthCost[len], len, matches[i].distance);
+        }
+        Relax(k + length, cost + kLengthCost[length], length, matches[i].distance);
         covered = length;
       }
       for (unsigned i = 0; i < count; ++i) {
-        if (!searched_before) ExtendBack(pos, start, std::min(matches[i].length, max_length), matches[i].distance);
+        if (!searched_before) [[unlikely]] ExtendBack(pos, start, std::min(matches[i].length, max_length), matches[i].distance);
         offered_[current_].distances[i] = matches[i].distance;
       }
       offered_[current_].count = count;
@@ -385,7 +398,8 @@ class Encoder {
   // position before could not find it (it was inside a run and did not
   // search the tree), or the tree lost it (a long match, found late because
   // the positions before it lay in a long list), offer the longer match
-  // from where it begins.
+  // from each of the positions it reaches back to: the best place to leave
+  // a run for it is seldom the run's first byte.
   void ExtendBack(uint32_t pos, uint32_t start, uint32_t length, uint32_t distance) {
     const uint32_t cand = pos - distance;
     const uint32_t limit = std::min({pos - start, cand, kMaxMatch - length});
@@ -395,10 +409,11 @@ class Encoder {
       if (before.distances[i] == distance) return;
     uint32_t back = 1;
     while (back < limit && data_[pos - 1 - back] == data_[cand - 1 - back]) ++back;
-    const uint32_t from = pos - start - back;
-    if (nodes_[from].cost == kUnreached) return;
-    Relax(pos - start + length, nodes_[from].cost + DistanceCost(distance) + kLengthCost[length + back],
-          length + back, distance);
+    const uint32_t k = pos - start;
+    const uint32_t cost = DistanceCost(distance);
+    for (uint32_t b = 1; b <= back; ++b)
+      if (nodes_[k - b].cost != kUnreached)
+        Relax(k + length, nodes_[k - b].cost + cost + kLengthCost[length + b], length + b, distance);
   }
 
   void Relax(uint32_t k, uint32_t cost, uint32_t length, uint32_t distance) {
@@ -438,7 +453,6 @@ class Encoder {
   unsigned pair_bits_, triple_bits_, hash_bits_;
   std::vector<Slot> last2_;
   std::vector<Slot> last3_;
-  std::vector<Slot> last4_;
   std::vector<uint32_t> roots_;
   uint32_t tree_mask_;
   std::vector<uint32_t> tree_;

@@ -19,9 +19,11 @@
 // 16 KiB: each position offers a literal and the matches the finder sees
 // there (lengths 2..518, distance 1 up to the dictionary size, at most 256
 // for 2-byte matches), each length at the nearest distance that reaches
-// it. The finder keeps the latest position of each byte pair, 3-byte and
-// 4-byte value, and a binary tree per 6-byte value ordered by what follows
-// each position, so long matches far back are found in a few steps.
+// it; the longest match there offers only its own length and the last
+// length of each cost below it. The finder keeps the latest position of
+// each byte pair and 3-byte value, and a binary tree per 4-byte value
+// ordered by what follows each position, so long matches far back are
+// found in a few steps.
 #pragma once
 
 #include <cstdint>

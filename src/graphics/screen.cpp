@@ -7,6 +7,7 @@
 #include "hardware/cpu.h"
 #include "hardware/memory.h"
 #include "hardware/ports.h"
+#include "hardware/vga.h"
 #include "hardware/video_bios.h"
 #include "music/music_volume.h"
 #include "settings/settings.h"
@@ -20,14 +21,14 @@ PageOperation SelectShowPage = nullptr;
 
 namespace {
 
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kSequencerData = 0x3C5;
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kTsengSegment = 0x3CD;
-constexpr uint16_t kCrtcIndex = 0x3D4;
-constexpr uint16_t kCrtcData = 0x3D5;
+using hw::kCrtcData;
+using hw::kCrtcIndex;
+using hw::kDacData;
+using hw::kDacReadIndex;
+using hw::kDacWriteIndex;
+using hw::kSequencerData;
+using hw::kSequencerIndex;
+using hw::kTsengSegment;
 
 Palette FadePalette{};
 
@@ -36,17 +37,17 @@ void TsengDrawPage(uint8_t page) { hw::Out(kTsengSegment, page); }
 
 // Trident: sequencer register 0Eh, whose bit 1 the chip takes inverted.
 void TridentDrawPage(uint8_t page) {
-  hw::Out(kSequencerIndex, 0x0E);
-  hw::Out(kSequencerData, uint8_t(page ^ 2));
+  hw::Out(kSequencerIndex, hw::kSeqTridentBank);
+  hw::Out(kSequencerData, uint8_t(page ^ hw::kTridentBankInverted));
 }
 
 // Both SVGA chips show page p from start address p x 16384 (in 4-byte
 // units: 64 KB into video memory for page 1).
 void CrtcShowPage(uint8_t page) {
   uint16_t start = uint16_t(page * 16384);
-  hw::Out(kCrtcIndex, 0x0C);
+  hw::Out(kCrtcIndex, hw::kCrtcStartHigh);
   hw::Out(kCrtcData, uint8_t(start >> 8));
-  hw::Out(kCrtcIndex, 0x0D);
+  hw::Out(kCrtcIndex, hw::kCrtcStartLow);
   hw::Out(kCrtcData, uint8_t(start & 0xFF));
 }
 

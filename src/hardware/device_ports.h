@@ -17,20 +17,47 @@
 #pragma once
 #include <cstdint>
 
+#include "hardware/dma.h"
+#include "hardware/game_port.h"
+#include "hardware/keyboard_controller.h"
+#include "hardware/pic.h"
+#include "hardware/pit.h"
+#include "hardware/sound_blaster.h"
+#include "hardware/vga.h"
+
 namespace hw {
+
+// The PC's devices, each with one or more rows below; the machine maps each
+// of its devices to its family's rows.
+enum class DeviceFamily : uint8_t { Dma, Pic, Timer, KeyboardController, GamePort, Vga };
 
 struct DevicePorts {
   uint16_t first;
   uint16_t last;
   const char* device;
+  DeviceFamily family;
 };
 
 inline constexpr DevicePorts kDevicePorts[] = {
-    {0x00, 0x0F, "DMA controller"},     {0x20, 0x21, "interrupt controller"}, {0x40, 0x43, "timer"},
-    {0x60, 0x61, "keyboard controller"}, {0x64, 0x64, "keyboard controller"},  {0x83, 0x83, "DMA page register"},
-    {0x201, 0x201, "game port"},        {0x3C4, 0x3C9, "VGA"},                 {0x3CD, 0x3CD, "VGA"},
-    {0x3D4, 0x3D5, "VGA"},              {0x3DA, 0x3DA, "VGA"},
+    {kDmaFirstPort, kDmaLastPort, "DMA controller", DeviceFamily::Dma},
+    {kPicCommand, kPicMask, "interrupt controller", DeviceFamily::Pic},
+    {kTimerCounter0, kTimerControl, "timer", DeviceFamily::Timer},
+    {kKeyboardData, kKeyboardPortB, "keyboard controller", DeviceFamily::KeyboardController},
+    {kKeyboardStatus, kKeyboardStatus, "keyboard controller", DeviceFamily::KeyboardController},
+    {kDmaPage1, kDmaPage1, "DMA page register", DeviceFamily::Dma},
+    {kGamePort, kGamePort, "game port", DeviceFamily::GamePort},
+    {kSequencerIndex, kDacData, "VGA", DeviceFamily::Vga},
+    {kTsengSegment, kTsengSegment, "VGA", DeviceFamily::Vga},
+    {kCrtcIndex, kCrtcData, "VGA", DeviceFamily::Vga},
+    {kInputStatus, kInputStatus, "VGA", DeviceFamily::Vga},
 };
+
+// Whether `port` is one of `family`'s rows.
+constexpr bool FamilyDecodes(DeviceFamily family, uint16_t port) {
+  for (const auto& d : kDevicePorts)
+    if (d.family == family && d.first <= port && port <= d.last) return true;
+  return false;
+}
 
 // The index in kDevicePorts of the first device whose ports lie in
 // first..last, or -1.
@@ -49,11 +76,6 @@ inline const DevicePorts* DeviceInPorts(uint16_t first, uint16_t last) {
   return i < 0 ? nullptr : &kDevicePorts[i];
 }
 
-// The Sound Blaster decodes its base port and the fifteen after it.
-constexpr uint16_t kSoundBlasterPorts = 16;
-// The highest base whose sixteen ports stay below 10000h.
-constexpr uint16_t kLastSoundBlasterBase = uint16_t(0x10000 - kSoundBlasterPorts);
-
 // Whether a card at `base` fits the port space and is clear of every device.
 constexpr bool SoundBlasterPortsClear(uint32_t base) {
   return base <= kLastSoundBlasterBase &&
@@ -68,5 +90,24 @@ static_assert(SoundBlasterPortsClear(0x220));
 static_assert(!SoundBlasterPortsClear(0x3A));   // reset port 40h: the timer
 static_assert(!SoundBlasterPortsClear(0x14));   // write port 20h: the interrupt controller
 static_assert(!SoundBlasterPortsClear(0xFFF1));  // past the last port
+
+// Every named port of a family header is one of its family's rows.
+static_assert(FamilyDecodes(DeviceFamily::Pic, kPicCommand) && FamilyDecodes(DeviceFamily::Pic, kPicMask));
+static_assert(FamilyDecodes(DeviceFamily::Timer, kTimerCounter0) && FamilyDecodes(DeviceFamily::Timer, kTimerCounter2) &&
+              FamilyDecodes(DeviceFamily::Timer, kTimerControl));
+static_assert(FamilyDecodes(DeviceFamily::KeyboardController, kKeyboardData) &&
+              FamilyDecodes(DeviceFamily::KeyboardController, kKeyboardPortB) &&
+              FamilyDecodes(DeviceFamily::KeyboardController, kKeyboardStatus));
+static_assert(FamilyDecodes(DeviceFamily::GamePort, kGamePort));
+static_assert(FamilyDecodes(DeviceFamily::Dma, kDmaAddress1) && FamilyDecodes(DeviceFamily::Dma, kDmaCount1) &&
+              FamilyDecodes(DeviceFamily::Dma, kDmaStatus) && FamilyDecodes(DeviceFamily::Dma, kDmaSingleMask) &&
+              FamilyDecodes(DeviceFamily::Dma, kDmaMode) && FamilyDecodes(DeviceFamily::Dma, kDmaClearFlipFlop) &&
+              FamilyDecodes(DeviceFamily::Dma, kDmaMasterClear) && FamilyDecodes(DeviceFamily::Dma, kDmaUnmaskAll) &&
+              FamilyDecodes(DeviceFamily::Dma, kDmaWriteAllMasks) && FamilyDecodes(DeviceFamily::Dma, kDmaPage1));
+static_assert(FamilyDecodes(DeviceFamily::Vga, kSequencerIndex) && FamilyDecodes(DeviceFamily::Vga, kSequencerData) &&
+              FamilyDecodes(DeviceFamily::Vga, kDacMask) && FamilyDecodes(DeviceFamily::Vga, kDacReadIndex) &&
+              FamilyDecodes(DeviceFamily::Vga, kDacWriteIndex) && FamilyDecodes(DeviceFamily::Vga, kDacData) &&
+              FamilyDecodes(DeviceFamily::Vga, kTsengSegment) && FamilyDecodes(DeviceFamily::Vga, kCrtcIndex) &&
+              FamilyDecodes(DeviceFamily::Vga, kCrtcData) && FamilyDecodes(DeviceFamily::Vga, kInputStatus));
 
 }  // namespace hw

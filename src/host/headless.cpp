@@ -9,19 +9,20 @@
 #include "host/input_script.h"
 #include "host/printable.h"
 #include "host/screenshot.h"
+#include "machine/host_side.h"
 
 namespace host {
 
 void ConnectHeadless(machine::Machine& m, const HostOptions&, files::WavWriter* wav) {
   m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-  if (!m.sound_blaster) return;
+  if (!m.host().has_sound()) return;
   const bool writing = wav && wav->is_open();
-  m.sound_blaster->KeepOutput(writing);
+  m.host().KeepSound(writing);
   // The WAV file takes the stream as it plays: memory stays flat, and a
   // FIFO gets the sound as it comes.
   if (writing)
-    m.sound_blaster->SetOutputSink([&m, wav](std::span<const uint8_t> samples) {
-      wav->Append(m.sound_blaster->rate_hz(), samples);
+    m.host().SetSoundSink([&m, wav](std::span<const uint8_t> samples) {
+      wav->Append(m.host().sound_rate_hz(), samples);
     });
 }
 
@@ -30,9 +31,9 @@ bool FinishWav(machine::Machine& m, files::WavWriter& wav, std::string& error) {
   // constant) in whole hertz; a machine without a card writes no samples.
   std::vector<uint8_t> rest;
   uint32_t rate_hz = 8000;
-  if (m.sound_blaster) {
-    rest = m.sound_blaster->TakeOutput();
-    rate_hz = m.sound_blaster->rate_hz();
+  if (m.host().has_sound()) {
+    rest = m.host().TakeSound();
+    rate_hz = m.host().sound_rate_hz();
   }
   return wav.Finish(rate_hz, rest, error);
 }
@@ -73,7 +74,7 @@ int RunHeadless(const HostOptions& options) {
     std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << wav_error << "\n";
     code = kHostError;
   }
-  if (m.video.mode() == 3)
+  if (m.host().text_mode())
     for (const auto& line : TextScreenLines(m)) std::cout << PrintableScreenLine(line) << "\n";
   std::cout << std::flush;
   if (!options.screenshot_path.empty()) {

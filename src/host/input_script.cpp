@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "host/printable.h"
+#include "machine/host_side.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -345,25 +346,25 @@ void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& ev
     std::function<void()> action;
     switch (e.kind) {
       case ScriptEvent::Kind::Press:
-        action = [machine, key = e.key] { machine->keyboard.Press(key.make, key.extended); };
+        action = [machine, key = e.key] { machine->host().PressKey(key.make, key.extended); };
         break;
       case ScriptEvent::Kind::Release:
-        action = [machine, key = e.key] { machine->keyboard.Release(key.make, key.extended); };
+        action = [machine, key = e.key] { machine->host().ReleaseKey(key.make, key.extended); };
         break;
       case ScriptEvent::Kind::Joy:
-        action = [machine, x = e.x, y = e.y] { machine->game_port.SetPosition(x, y); };
+        action = [machine, x = e.x, y = e.y] { machine->host().MoveStick(x, y); };
         break;
       case ScriptEvent::Kind::Button:
-        action = [machine, button = e.button, down = e.down] { machine->game_port.SetButton(button, down); };
+        action = [machine, button = e.button, down = e.down] { machine->host().SetStickButton(button, down); };
         break;
       case ScriptEvent::Kind::Mouse:
-        action = [machine, x = e.x, y = e.y] { machine->mouse.MoveToPixel(x, y); };
+        action = [machine, x = e.x, y = e.y] { machine->host().MoveMouse(x, y); };
         break;
       case ScriptEvent::Kind::MouseButton:
-        action = [machine, button = e.button, down = e.down] { machine->mouse.SetButton(button, down); };
+        action = [machine, button = e.button, down = e.down] { machine->host().SetMouseButton(button, down); };
         break;
       case ScriptEvent::Kind::JoyPlug:
-        action = [machine, plugged = e.down] { machine->game_port.SetAttached(plugged); };
+        action = [machine, plugged = e.down] { machine->host().SetStickAttached(plugged); };
         break;
       case ScriptEvent::Kind::Shot:
         action = [on_shot, file = e.file] {

@@ -1,6 +1,7 @@
 #include "input/joystick.h"
 
 #include "hardware/cpu.h"
+#include "hardware/game_port.h"
 #include "hardware/ports.h"
 #include "input/timer.h"
 #include "settings/settings.h"
@@ -21,7 +22,7 @@ uint8_t JoyButton1 = 0;
 uint8_t JoyButton2 = 0;
 
 namespace {
-constexpr uint16_t kGamePort = 0x201;
+using hw::kGamePort;
 constexpr uint32_t kCalibrationDelayMs = 100;
 }  // namespace
 
@@ -39,14 +40,14 @@ void ReadJoystick() {
   JoyButton1 = 0;
   JoyButton2 = 0;
   uint8_t bits = hw::In(kGamePort);
-  if (!(bits & 0x10)) JoyButton1 = 1;
-  if (!(bits & 0x20)) JoyButton2 = 1;
+  if (!(bits & hw::kStickAButton1)) JoyButton1 = 1;
+  if (!(bits & hw::kStickAButton2)) JoyButton2 = 1;
   uint16_t x = 0;
   uint16_t y = 0;
   uint16_t loop = kJoystickLoopStart;
   for (;;) {
     bits = hw::In(kGamePort);
-    if ((bits & 0x03) == 0) break;
+    if ((bits & hw::kStickAAxes) == 0) break;
     x = uint16_t(x + (bits & 1));
     y = uint16_t(y + ((bits >> 1) & 1));
     if (++loop == 0) break;

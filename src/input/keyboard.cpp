@@ -6,6 +6,8 @@
 #include "frame/frame.h"
 #include "hardware/cpu.h"
 #include "hardware/keyboard_bios.h"
+#include "hardware/keyboard_controller.h"
+#include "hardware/pic.h"
 #include "hardware/ports.h"
 #include "hardware/video_bios.h"
 #include "input/joystick.h"
@@ -24,11 +26,11 @@ uint8_t ActionFire2 = 0;
 
 namespace {
 
-constexpr uint16_t kKeyboardData = 0x60;
-constexpr uint16_t kKeyboardPortB = 0x61;
-constexpr uint8_t kKeyboardVector = 0x09;
-constexpr uint8_t kExtendedPrefix = 0xE0;
-constexpr uint8_t kKeyboardError = 0xFF;
+using hw::kExtendedPrefix;
+using hw::kKeyboardData;
+using hw::kKeyboardError;
+using hw::kKeyboardPortB;
+using hw::kKeyboardVector;
 constexpr uint8_t kBiosHeldShiftBits = 0x0F;  // right Shift, left Shift, Ctrl, Alt
 
 constexpr std::string_view kEmergencyText = "Emergency exit by users request.";
@@ -81,8 +83,8 @@ void KeyboardInterrupt() {
   }
   // The acknowledge pulse older keyboard handlers give.
   uint8_t port_b = hw::In(kKeyboardPortB);
-  hw::Out(kKeyboardPortB, port_b | 0x80);
-  hw::Out(kKeyboardPortB, port_b & 0x7F);
+  hw::Out(kKeyboardPortB, port_b | hw::kKeyboardAcknowledge);
+  hw::Out(kKeyboardPortB, port_b & uint8_t(~hw::kKeyboardAcknowledge));
   hw::DisableInterrupts();
   hw::Out(hw::kPicCommand, hw::kEndOfInterrupt);
   // The previous handler is never called: the BIOS sees no key while the

@@ -2,6 +2,8 @@
 
 #include "frame/frame.h"
 #include "hardware/cpu.h"
+#include "hardware/pic.h"
+#include "hardware/pit.h"
 #include "hardware/ports.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
@@ -13,9 +15,9 @@ uint8_t JoystickPresent = 0;
 
 namespace {
 
-constexpr uint16_t kTimerControl = 0x43;
-constexpr uint16_t kTimerCounter0 = 0x40;
-constexpr uint8_t kTimerVector = 0x08;
+using hw::kTimerControl;
+using hw::kTimerCounter0;
+using hw::kTimerVector;
 
 hw::InterruptHandler g_saved_timer_vector = nullptr;
 
@@ -29,13 +31,13 @@ void ResetTimerState() {
 
 void SetTimerRate(uint8_t rate) {
   uint16_t divisor = uint16_t(kTimerClock / (rate ? rate : 1));
-  hw::Out(kTimerControl, 0x36);  // counter 0, LSB then MSB, mode 3, binary
+  hw::Out(kTimerControl, hw::kTimerCounter0Mode3);
   hw::Out(kTimerCounter0, uint8_t(divisor & 0xFF));
   hw::Out(kTimerCounter0, uint8_t(divisor >> 8));
 }
 
 void RestoreTimerRate() {
-  hw::Out(kTimerControl, 0x34);  // counter 0, LSB then MSB, mode 2, binary
+  hw::Out(kTimerControl, hw::kTimerCounter0Mode2);
   hw::Out(kTimerCounter0, 0xFF);
   hw::Out(kTimerCounter0, 0xFF);
 }

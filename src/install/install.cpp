@@ -11,6 +11,8 @@
 #include <fstream>
 #include <vector>
 
+#include "formats/dos_names.h"
+
 #ifndef VORNE_INSTALL_DATADIR
 #define VORNE_INSTALL_DATADIR "share"
 #endif
@@ -18,12 +20,6 @@
 namespace install {
 
 namespace {
-
-std::string Upper(std::string name) {
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return name;
-}
 
 constexpr const char* kName = "vorne-menu";
 
@@ -39,15 +35,18 @@ std::filesystem::path AbsoluteFromEnvironment(const char* name) {
 
 std::filesystem::path Home() { return AbsoluteFromEnvironment("HOME"); }
 
-// `ec` is set when the directory cannot be listed to the end: the name may
-// then be there all the same.
+// The file the program would open for `dos_name`, picked among the names
+// that fold to it as the program picks. `ec` is set when the directory
+// cannot be listed to the end: the name may then be there all the same.
 std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir, const std::string& dos_name,
                                                 std::error_code& ec) {
+  std::vector<std::string> entries;
   for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    if (Upper(it->path().filename().string()) == dos_name) return it->path();
-  }
-  return std::nullopt;
+       it.increment(ec))
+    entries.push_back(it->path().filename().string());
+  auto picked = formats::PickFoldedName(std::move(entries), dos_name);
+  if (!picked) return std::nullopt;
+  return dir / *picked;
 }
 
 bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -2,25 +2,25 @@
 
 #include <array>
 
+#include "hardware/bios_data_area.h"
 #include "hardware/keyboard_bios.h"
+#include "hardware/keyboard_controller.h"
+#include "hardware/pic.h"
 #include "machine/machine.h"
 
 namespace machine::bios_keyboard {
 
 namespace {
 
-constexpr uint32_t kBda = 0x400;
-constexpr uint8_t kFlags = 0x17;
-constexpr uint8_t kFlags2 = 0x18;
-constexpr uint8_t kHead = 0x1A;
-constexpr uint8_t kTail = 0x1C;
-constexpr uint8_t kBufferStart = 0x1E;
-constexpr uint8_t kBufferEnd = 0x3E;
-constexpr uint8_t kFlags3 = 0x96;
-
-constexpr uint8_t kLastWasE0 = 0x02;
-constexpr uint8_t kRightCtrlHeld = 0x04;
-constexpr uint8_t kRightAltHeld = 0x08;
+using hw::bda::kLastWasE0;
+using hw::bda::kRightAltHeld;
+using hw::bda::kRightCtrlHeld;
+constexpr uint32_t kBda = hw::bda::kBase;
+constexpr uint8_t kFlags = hw::bda::kShiftFlags;
+constexpr uint8_t kFlags2 = hw::bda::kShiftFlags2;
+constexpr uint8_t kHead = hw::bda::kKeyboardHead;
+constexpr uint8_t kTail = hw::bda::kKeyboardTail;
+constexpr uint8_t kFlags3 = hw::bda::kKeyboardFlags3;
 
 // ASCII of the main block's keys, unshifted and shifted (US layout).
 constexpr std::array<char, 0x3A> kPlain = {
@@ -38,8 +38,7 @@ const uint8_t* Bda(const Machine& m) { return const_cast<Machine&>(m).memory() +
 void Store(Machine& m, uint16_t word) {
   uint8_t* bda = Bda(m);
   uint8_t tail = bda[kTail];
-  uint8_t next = uint8_t(tail + 2);
-  if (next >= kBufferEnd) next = kBufferStart;
+  uint8_t next = NextSlot(tail);
   if (next == bda[kHead]) return;  // full: the key is lost
   bda[tail] = uint8_t(word);
   bda[tail + 1] = uint8_t(word >> 8);
@@ -90,20 +89,20 @@ uint16_t KeyWord(uint8_t make, bool extended, uint8_t flags) {
 
 void KeyboardInterrupt() {
   Machine& m = Machine::Current();
-  uint8_t byte = m.In(0x60);
+  uint8_t byte = m.In(hw::kKeyboardData);
   uint8_t* bda = Bda(m);
-  if (byte == 0xE0) {
+  if (byte == hw::kExtendedPrefix) {
     bda[kFlags3] |= kLastWasE0;
-    m.Out(0x20, 0x20);
+    m.Out(hw::kPicCommand, hw::kEndOfInterrupt);
     return;
   }
   bool extended = bda[kFlags3] & kLastWasE0;
   bda[kFlags3] &= uint8_t(~kLastWasE0);
-  if (byte == 0xFF || byte == 0x00 || byte == 0xE1) {
-    m.Out(0x20, 0x20);
+  if (byte == hw::kKeyboardError || byte == 0x00 || byte == hw::kPausePrefix) {
+    m.Out(hw::kPicCommand, hw::kEndOfInterrupt);
     return;
   }
-  bool released = byte & 0x80;
+  bool released = byte & hw::kBreakBit;
   uint8_t make = byte & 0x7F;
   auto hold = [&](uint8_t& where, uint8_t bit) {
     if (released)
@@ -120,15 +119,15 @@ void KeyboardInterrupt() {
       if (!extended) hold(flags, hw::keyboard::kRightShift);
       break;
     case 0x1D:
-      hold(extended ? bda[kFlags3] : bda[kFlags2], extended ? kRightCtrlHeld : 0x01);
-      if ((bda[kFlags2] & 0x01) || (bda[kFlags3] & kRightCtrlHeld))
+      hold(extended ? bda[kFlags3] : bda[kFlags2], extended ? kRightCtrlHeld : hw::bda::kLeftCtrlHeld);
+      if ((bda[kFlags2] & hw::bda::kLeftCtrlHeld) || (bda[kFlags3] & kRightCtrlHeld))
         flags |= hw::keyboard::kCtrl;
       else
         flags &= uint8_t(~hw::keyboard::kCtrl);
       break;
     case 0x38:
-      hold(extended ? bda[kFlags3] : bda[kFlags2], extended ? kRightAltHeld : 0x02);
-      if ((bda[kFlags2] & 0x02) || (bda[kFlags3] & kRightAltHeld))
+      hold(extended ? bda[kFlags3] : bda[kFlags2], extended ? kRightAltHeld : hw::bda::kLeftAltHeld);
+      if ((bda[kFlags2] & hw::bda::kLeftAltHeld) || (bda[kFlags3] & kRightAltHeld))
         flags |= hw::keyboard::kAlt;
       else
         flags &= uint8_t(~hw::keyboard::kAlt);
@@ -150,109 +149,32 @@ void KeyboardInterrupt() {
       }
       break;
   }
-  m.Out(0x20, 0x20);
+  m.Out(hw::kPicCommand, hw::kEndOfInterrupt);
 }
 
 bool BufferEmpty(const Machine& m) { return Bda(m)[kHead] == Bda(m)[kTail]; }
 
 int BufferCount(const Machine& m) {
   int n = (Bda(m)[kTail] - Bda(m)[kHead]) / 2;
-  return n < 0 ? n + 16 : n;
+  return n < 0 ? n + kBufferWords : n;
 }
 
-}  // namespace machine::bios_keyboard
+uint8_t NextSlot(uint8_t slot) {
+  uint8_t next = uint8_t(slot + 2);
+  return next >= hw::bda::kKeyboardBufferEnd ? uint8_t(hw::bda::kKeyboardBuffer) : next;
+}
 
-namespace hw::keyboard {
-
-namespace {
-
-using machine::Machine;
-
-Machine& M() { return Machine::Current(); }
-
-std::optional<uint16_t> Front(Machine& m) {
-  uint8_t* bda = m.memory() + 0x400;
-  if (bda[0x1A] == bda[0x1C]) return std::nullopt;
-  uint8_t head = bda[0x1A];
+std::optional<uint16_t> Front(const Machine& m) {
+  const uint8_t* bda = Bda(m);
+  if (bda[kHead] == bda[kTail]) return std::nullopt;
+  uint8_t head = bda[kHead];
   return uint16_t(bda[head] | bda[head + 1] << 8);
 }
 
 void Drop(Machine& m) {
-  uint8_t* bda = m.memory() + 0x400;
-  uint8_t next = uint8_t(bda[0x1A] + 2);
-  if (next >= 0x3E) next = 0x1E;
-  bda[0x1A] = next;
+  uint8_t* bda = Bda(m);
+  bda[kHead] = NextSlot(bda[kHead]);
 }
 
-// The standard functions' view of a key: enhanced-only keys are dropped,
-// grey keys look like their keypad twins.
-std::optional<uint16_t> Standard(uint16_t word) {
-  uint8_t scan = uint8_t(word >> 8);
-  uint8_t ascii = uint8_t(word);
-  if (scan == 0x85 || scan == 0x86) return std::nullopt;
-  if (scan == 0xE0) return uint16_t((ascii == 0x0D ? 0x1C : 0x35) << 8 | ascii);
-  if (ascii == 0xE0 && scan != 0) return uint16_t(word & 0xFF00);
-  return word;
-}
+}  // namespace machine::bios_keyboard
 
-void TraceCall(uint16_t ax) {
-  if (M().tracing()) M().TraceLine("int", "16 ax=" + machine::Hex(ax, 4));
-}
-
-}  // namespace
-
-uint16_t ReadKey() {
-  TraceCall(0x0000);
-  Machine& m = M();
-  for (;;) {
-    if (auto word = Front(m)) {
-      Drop(m);
-      if (auto standard = Standard(*word)) return *standard;
-      continue;
-    }
-    m.Idle();
-  }
-}
-
-std::optional<uint16_t> CheckKey() {
-  TraceCall(0x0100);
-  Machine& m = M();
-  while (auto word = Front(m)) {
-    if (auto standard = Standard(*word)) return standard;
-    Drop(m);
-  }
-  return std::nullopt;
-}
-
-uint16_t ReadKeyEnhanced() {
-  TraceCall(0x1000);
-  Machine& m = M();
-  for (;;) {
-    if (auto word = Front(m)) {
-      Drop(m);
-      return *word;
-    }
-    m.Idle();
-  }
-}
-
-std::optional<uint16_t> CheckKeyEnhanced() {
-  TraceCall(0x1100);
-  return Front(M());
-}
-
-uint8_t ShiftFlags() {
-  TraceCall(0x0200);
-  return M().memory()[0x417];
-}
-
-uint16_t ExtendedShiftFlags() {
-  TraceCall(0x1200);
-  const uint8_t* bda = M().memory() + 0x400;
-  uint8_t high = uint8_t((bda[0x18] & 0x03) | (bda[0x96] & 0x0C) | (bda[0x18] & 0x70));
-  return uint16_t(high << 8 | bda[0x17]);
-}
-
-void SetShiftFlags(uint8_t flags) { M().memory()[0x417] = flags; }
-
-}  // namespace hw::keyboard

@@ -6,41 +6,32 @@
 namespace machine {
 
 namespace {
-constexpr uint16_t kAddress1 = 0x02;
-constexpr uint16_t kCount1 = 0x03;
-constexpr uint16_t kStatus = 0x08;
-constexpr uint16_t kSingleMask = 0x0A;
-constexpr uint16_t kMode = 0x0B;
-constexpr uint16_t kClearFlipFlop = 0x0C;
-constexpr uint16_t kMasterClear = 0x0D;
-constexpr uint16_t kUnmaskAll = 0x0E;
-constexpr uint16_t kWriteAllMasks = 0x0F;
-constexpr uint16_t kPage1 = 0x83;
-
-constexpr uint8_t kTransferMask = 0x0C;
-constexpr uint8_t kReadFromMemory = 0x08;
-
 // One byte of a 16-bit register through the flip-flop.
 void WriteHalf(uint16_t& reg, uint8_t value, bool high) {
   reg = high ? uint16_t((reg & 0x00FF) | value << 8) : uint16_t((reg & 0xFF00) | value);
 }
 }  // namespace
 
+void Dma::EndCheck(std::vector<std::string>& lines) const {
+  if (!masked_) lines.push_back("DMA channel 1 left unmasked");
+}
+
 uint8_t Dma::In(uint16_t port) {
+  if (before_access) before_access();
   switch (port) {
-    case kAddress1:
-    case kCount1: {
-      uint16_t reg = port == kAddress1 ? current_address_ : current_count_;
+    case hw::kDmaAddress1:
+    case hw::kDmaCount1: {
+      uint16_t reg = port == hw::kDmaAddress1 ? current_address_ : current_count_;
       uint8_t value = flip_flop_high_ ? uint8_t(reg >> 8) : uint8_t(reg);
       flip_flop_high_ = !flip_flop_high_;
       return value;
     }
-    case kStatus: {
-      uint8_t value = terminal_count_ ? 0x02 : 0x00;
+    case hw::kDmaStatus: {
+      uint8_t value = terminal_count_ ? hw::kDmaTerminalCount1 : 0x00;
       terminal_count_ = false;
       return value;
     }
-    case kPage1:
+    case hw::kDmaPage1:
       return page_;
     default:
       return 0xFF;
@@ -48,38 +39,39 @@ uint8_t Dma::In(uint16_t port) {
 }
 
 void Dma::Out(uint16_t port, uint8_t value) {
+  if (before_access) before_access();
   switch (port) {
-    case kAddress1:
+    case hw::kDmaAddress1:
       WriteHalf(base_address_, value, flip_flop_high_);
       current_address_ = base_address_;
       flip_flop_high_ = !flip_flop_high_;
       break;
-    case kCount1:
+    case hw::kDmaCount1:
       WriteHalf(base_count_, value, flip_flop_high_);
       current_count_ = base_count_;
       flip_flop_high_ = !flip_flop_high_;
       break;
-    case kSingleMask:
-      if ((value & 3) == 1) SetMask(value & 0x04);
+    case hw::kDmaSingleMask:
+      if ((value & hw::kDmaChannelBits) == hw::kDmaChannel1) SetMask(value & hw::kDmaMaskBit);
       break;
-    case kMode:
-      if ((value & 3) == 1) mode_ = value;
+    case hw::kDmaMode:
+      if ((value & hw::kDmaChannelBits) == hw::kDmaChannel1) mode_ = value;
       break;
-    case kClearFlipFlop:
+    case hw::kDmaClearFlipFlop:
       flip_flop_high_ = false;
       break;
-    case kMasterClear:
+    case hw::kDmaMasterClear:
       flip_flop_high_ = false;
       terminal_count_ = false;
       SetMask(true);
       break;
-    case kUnmaskAll:
+    case hw::kDmaUnmaskAll:
       SetMask(false);
       break;
-    case kWriteAllMasks:
-      SetMask(value & 0x02);
+    case hw::kDmaWriteAllMasks:
+      SetMask(value & 0x02);  // bit n masks channel n
       break;
-    case kPage1:
+    case hw::kDmaPage1:
       page_ = value;
       break;
     default:
@@ -96,9 +88,9 @@ void Dma::SetMask(bool masked) {
 bool Dma::TransferToDevice(uint8_t& byte) { return TransferToDevice(&byte, 1) == 1; }
 
 size_t Dma::TransferToDevice(uint8_t* out, size_t count) {
-  if (masked_ || (mode_ & kTransferMask) != kReadFromMemory) return 0;
+  if (masked_ || (mode_ & hw::kDmaTransferBits) != hw::kDmaReadFromMemory) return 0;
   const uint32_t page = uint32_t(page_) << 16;
-  const bool decrement = mode_ & 0x20;
+  const bool decrement = mode_ & hw::kDmaDecrement;
   size_t moved = 0;
   while (moved < count) {
     // A run that neither reaches terminal count nor wraps the address.
@@ -117,7 +109,7 @@ size_t Dma::TransferToDevice(uint8_t* out, size_t count) {
     if (terminal) {
       // Terminal count: the count rolled from 0 to FFFFh.
       terminal_count_ = true;
-      if (mode_ & 0x10) {
+      if (mode_ & hw::kDmaAutoInitialise) {
         current_address_ = base_address_;
         current_count_ = base_count_;
       } else {

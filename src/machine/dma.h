@@ -1,16 +1,5 @@
-// 8237A DMA controller, channel 1 (the Sound Blaster's 8-bit channel).
-//
-//   02h    channel 1 address, LSB then MSB (write: base and current; read: current)
-//   03h    channel 1 count, LSB then MSB, length - 1 (write: base and current)
-//   08h R  status: bits 0-3 terminal count reached (cleared by the read)
-//   0Ah W  single mask: bits 1-0 channel, bit 2 set masks, clear unmasks
-//   0Bh W  mode: bits 1-0 channel, 3-2 transfer (10b read from memory),
-//          bit 4 auto-initialise, bit 5 decrement, 7-6 single/demand/block
-//   0Ch W  clear the byte flip-flop (any value)
-//   0Dh W  master clear: every channel masked, flip-flop cleared
-//   0Eh W  unmask every channel
-//   0Fh W  write all four mask bits
-//   83h    channel 1 page (address bits 16-23)
+// 8237A DMA controller, channel 1 (the Sound Blaster's 8-bit channel);
+// hardware/dma.h gives the ports.
 //
 // Only channel 1 moves data; the registers of the other channels are taken
 // and ignored. The page never carries: after offset FFFFh the transfer goes
@@ -20,14 +9,20 @@
 #include <cstdint>
 #include <functional>
 
+#include "hardware/dma.h"
+#include "machine/device.h"
+
 namespace machine {
 
-class Dma {
+class Dma : public Device {
  public:
   explicit Dma(uint8_t* memory) : memory_(memory) {}
 
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  Attachment attachment() const override { return {.family = hw::DeviceFamily::Dma}; }
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+  // The sound line's channel must be masked again.
+  void EndCheck(std::vector<std::string>& lines) const override;
 
   // DREQ 1: one byte from memory to the device. False, and nothing moved,
   // while the channel is masked or not programmed to read from memory.
@@ -37,7 +32,7 @@ class Dma {
   size_t TransferToDevice(uint8_t* out, size_t count);
 
   bool channel1_masked() const { return masked_; }
-  bool auto_initialise() const { return mode_ & 0x10; }
+  bool auto_initialise() const { return mode_ & hw::kDmaAutoInitialise; }
   uint8_t mode() const { return mode_; }
   uint8_t page() const { return page_; }
   uint16_t current_address() const { return current_address_; }
@@ -47,6 +42,10 @@ class Dma {
   // Called when channel 1 goes from masked to unmasked, so that a waiting
   // device can go on.
   std::function<void()> on_unmask;
+  // Called before every access to the controller's ports, so that a device
+  // in the middle of a transfer can pull its due bytes before the
+  // registers change under it.
+  std::function<void()> before_access;
 
  private:
   void SetMask(bool masked);

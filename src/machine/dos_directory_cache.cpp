@@ -1,6 +1,8 @@
 #include "machine/dos_directory_cache.h"
 
-#include "machine/dos_files.h"
+#include <vector>
+
+#include "formats/dos_names.h"
 
 namespace machine {
 
@@ -12,18 +14,19 @@ void DosDirectoryCache::List(const std::filesystem::path& dir) {
   for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    names_[DosFiles::Upper(entry)].insert(std::move(entry));
+    names_[formats::DosUpper(entry)].insert(std::move(entry));
   }
   // A directory that cannot be listed is listed again next time.
   listed_ = !ec;
 }
 
 std::optional<std::filesystem::path> DosDirectoryCache::Look(std::string_view name) const {
-  const std::string wanted = DosFiles::Upper(name);
-  auto it = names_.find(wanted);
-  if (it == names_.end() || it->second.empty()) return std::nullopt;
-  const auto& entries = it->second;
-  return dir_ / (entries.count(wanted) ? wanted : *entries.begin());
+  auto it = names_.find(formats::DosUpper(name));
+  if (it == names_.end()) return std::nullopt;
+  // The one rule that picks among host names folding to one DOS name.
+  auto picked = formats::PickFoldedName(std::vector<std::string>(it->second.begin(), it->second.end()), name);
+  if (!picked) return std::nullopt;
+  return dir_ / *picked;
 }
 
 std::optional<std::filesystem::path> DosDirectoryCache::Find(const std::filesystem::path& dir, std::string_view name,
@@ -39,13 +42,13 @@ std::optional<std::filesystem::path> DosDirectoryCache::Find(const std::filesyst
 void DosDirectoryCache::Added(const std::filesystem::path& entry) {
   if (!listed_ || entry.parent_path() != dir_) return Forget();
   std::string name = entry.filename().string();
-  names_[DosFiles::Upper(name)].insert(std::move(name));
+  names_[formats::DosUpper(name)].insert(std::move(name));
 }
 
 void DosDirectoryCache::Removed(const std::filesystem::path& entry) {
   if (!listed_ || entry.parent_path() != dir_) return Forget();
   const std::string name = entry.filename().string();
-  auto it = names_.find(DosFiles::Upper(name));
+  auto it = names_.find(formats::DosUpper(name));
   if (it != names_.end()) it->second.erase(name);
 }
 

@@ -43,7 +43,7 @@ class DosDirectoryCache {
 
   bool listed_ = false;
   std::filesystem::path dir_;
-  // Folded name -> the entries that fold to it, in byte order.
+  // Folded name -> the entries that fold to it.
   std::map<std::string, std::set<std::string>, std::less<>> names_;
   uint64_t listings_ = 0;
 };

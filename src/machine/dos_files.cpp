@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/bank.h"
+#include "formats/dos_names.h"
 #include "hardware/dos.h"
 
 namespace machine {
@@ -110,12 +111,7 @@ int DosFiles::open_count() const {
 // The same plain 8.3 rule the bank tool applies to the entries it writes.
 bool DosFiles::ValidName(std::string_view name) { return formats::IsEntryName(name); }
 
-std::string DosFiles::Upper(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return s;
-}
+std::string DosFiles::Upper(std::string_view name) { return formats::DosUpper(name); }
 
 std::optional<std::filesystem::path> DosFiles::Find(std::string_view name) const {
   if (auto path = FindIn(dir_, name)) return path;
@@ -259,12 +255,18 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
   return uint16_t(slot - fds_.begin());
 }
 
-uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& error) {
+std::optional<int> DosFiles::Descriptor(uint16_t handle, uint16_t& error, int lowest) const {
   error = 0;
-  if (handle >= kHandles || !fds_[handle]) {
+  if (handle < lowest || handle >= kHandles || !fds_[handle]) {
     error = kInvalidHandle;
-    return 0;
+    return std::nullopt;
   }
+  return fds_[handle] - 1;
+}
+
+uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& error) {
+  const auto fd = Descriptor(handle, error);
+  if (!fd) return 0;
   if (reads_[handle].active()) {
     int system_error = 0;
     const uint16_t done = reads_[handle].Read(buffer, count, system_error);
@@ -273,7 +275,7 @@ uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t&
   }
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::read(fds_[handle] - 1, static_cast<uint8_t*>(buffer) + done, count - done);
+    ssize_t n = ::read(*fd, static_cast<uint8_t*>(buffer) + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EBADF) {
@@ -290,12 +292,9 @@ uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t&
 }
 
 uint16_t DosFiles::Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& error) {
-  error = 0;
-  if (handle >= kHandles || !fds_[handle]) {
-    error = kInvalidHandle;
-    return 0;
-  }
-  int fd = fds_[handle] - 1;
+  const auto descriptor = Descriptor(handle, error);
+  if (!descriptor) return 0;
+  const int fd = *descriptor;
   DropReadBuffers();
   if (count == 0) {  // a write of 0 bytes truncates the file at the pointer
     off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -321,11 +320,8 @@ uint16_t DosFiles::Write(uint16_t handle, const void* buffer, uint16_t count, ui
 }
 
 std::optional<uint32_t> DosFiles::Seek(uint16_t handle, int32_t offset, uint8_t from, uint16_t& error) {
-  error = 0;
-  if (handle >= kHandles || !fds_[handle]) {
-    error = kInvalidHandle;
-    return std::nullopt;
-  }
+  const auto fd = Descriptor(handle, error);
+  if (!fd) return std::nullopt;
   if (from > 2) {
     error = kInvalidFunction;
     return std::nullopt;
@@ -336,7 +332,7 @@ std::optional<uint32_t> DosFiles::Seek(uint16_t handle, int32_t offset, uint8_t 
     if (!at) error = kInvalidFunction;  // a position before the start of the file
     return at ? std::optional<uint32_t>(uint32_t(*at)) : std::nullopt;
   }
-  off_t at = ::lseek(fds_[handle] - 1, offset, whence);
+  off_t at = ::lseek(*fd, offset, whence);
   if (at < 0) {
     error = kInvalidFunction;  // a position before the start of the file
     return std::nullopt;
@@ -345,12 +341,9 @@ std::optional<uint32_t> DosFiles::Seek(uint16_t handle, int32_t offset, uint8_t 
 }
 
 bool DosFiles::Commit(uint16_t handle, uint16_t& error) {
-  error = 0;
-  if (handle >= kHandles || !fds_[handle]) {
-    error = kInvalidHandle;
-    return false;
-  }
-  if (::fsync(fds_[handle] - 1) != 0 && errno != EINVAL) {
+  const auto fd = Descriptor(handle, error);
+  if (!fd) return false;
+  if (::fsync(*fd) != 0 && errno != EINVAL) {
     error = ErrorFromErrno(errno);
     return false;
   }
@@ -358,12 +351,10 @@ bool DosFiles::Commit(uint16_t handle, uint16_t& error) {
 }
 
 bool DosFiles::Close(uint16_t handle, uint16_t& error) {
-  error = 0;
-  if (handle < kFirstFree || handle >= kHandles || !fds_[handle]) {
-    error = kInvalidHandle;
-    return false;
-  }
-  int result = ::close(fds_[handle] - 1);
+  // The five standard handles stay open.
+  const auto fd = Descriptor(handle, error, kFirstFree);
+  if (!fd) return false;
+  int result = ::close(*fd);
   fds_[handle] = 0;
   reads_[handle].Stop();
   if (result != 0 && errno != EINTR) {

@@ -79,6 +79,9 @@ class DosFiles {
   std::optional<std::filesystem::path> Find(std::string_view name) const;
 
  private:
+  // The host descriptor of an open handle at or above `lowest`; error 6
+  // (invalid handle) for any other.
+  std::optional<int> Descriptor(uint16_t handle, uint16_t& error, int lowest = 0) const;
   // The file a valid name names; error 3 for an invalid name, 2 for none.
   std::optional<std::filesystem::path> Existing(std::string_view name, uint16_t& error) const;
   bool DirectoryReadOnly() const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hardware/game_port.h"
+
 namespace machine {
 
 uint64_t GamePort::TimingNs(int thousandths) {
@@ -13,22 +15,23 @@ uint64_t GamePort::TimingNs(int thousandths) {
 }
 
 uint8_t GamePort::In(uint16_t port) {
-  if (port != 0x201) return 0xFF;
+  if (port != hw::kGamePort) return 0xFF;
   ++reads_;
   if (!attached_) return 0xFF;
-  uint8_t value = 0xCC;  // second stick absent: its axis and button bits read 1
-  if (!buttons_[0]) value |= 0x10;
-  if (!buttons_[1]) value |= 0x20;
+  // Second stick absent: its axis and button bits read 1.
+  uint8_t value = hw::kStickBAxes | hw::kStickBButtons;
+  if (!buttons_[0]) value |= hw::kStickAButton1;
+  if (!buttons_[1]) value |= hw::kStickAButton2;
   if (fired_) {
     uint64_t since = scheduler_.now_ns() - fired_at_ns_;
-    if (since < x_ns_) value |= 0x01;
-    if (since < y_ns_) value |= 0x02;
+    if (since < x_ns_) value |= hw::kStickAX;
+    if (since < y_ns_) value |= hw::kStickAY;
   }
   return value;
 }
 
 void GamePort::Out(uint16_t port, uint8_t) {
-  if (port != 0x201) return;
+  if (port != hw::kGamePort) return;
   ++writes_;
   if (!attached_) return;
   fired_ = true;

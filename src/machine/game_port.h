@@ -1,8 +1,5 @@
-// The game port at 201h with one analogue joystick, or nothing attached.
-//
-//   201h W  any value fires the four one-shots
-//   201h R  bits 0-3 axes A X, A Y, B X, B Y: 1 while timing
-//           bits 4-7 buttons A1, A2, B1, B2: 0 while pressed
+// The game port at 201h (hardware/game_port.h) with one analogue
+// joystick, or nothing attached.
 //
 // After a write, an axis bit stays 1 for 24.2 us + 0.011 us per ohm of the
 // stick's resistance (0..100 kOhm across the travel), in virtual time. With
@@ -12,19 +9,21 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/device.h"
 #include "machine/scheduler.h"
 
 namespace machine {
 
-class GamePort {
+class GamePort : public Device {
  public:
   // A position is in thousandths: -1000 left / up, 0 centre, 1000 right / down.
   static constexpr int kFullTravel = 1000;
 
   GamePort(Scheduler& scheduler, bool attached) : scheduler_(scheduler), attached_(attached) {}
 
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  Attachment attachment() const override { return {.family = hw::DeviceFamily::GamePort}; }
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
 
   bool attached() const { return attached_; }
   // The stick pulled out or put back while the PC runs; put back, it times

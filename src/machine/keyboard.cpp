@@ -1,35 +1,40 @@
 #include "machine/keyboard.h"
 
+#include "hardware/keyboard_controller.h"
+#include "machine/bios_keyboard.h"
 #include "machine/pic.h"
 
 namespace machine {
 
 namespace {
-constexpr uint8_t kExtendedPrefix = 0xE0;
-constexpr uint8_t kStatusOutputFull = 0x01;
-constexpr uint8_t kStatusSystemFlag = 0x04;
-constexpr uint8_t kStatusNotInhibited = 0x10;
+using hw::kExtendedPrefix;
 }  // namespace
+
+Attachment KeyboardController::attachment() const {
+  return {.family = hw::DeviceFamily::KeyboardController,
+          .irq = kIrq,
+          .routine = bios_keyboard::KeyboardInterrupt};
+}
 
 uint8_t KeyboardController::In(uint16_t port) {
   switch (port) {
-    case 0x60:
+    case hw::kKeyboardData:
       if (output_full_) {
         output_full_ = false;
         ScheduleDelivery();
       }
       return output_;
-    case 0x61:
+    case hw::kKeyboardPortB:
       return port_b_ & 0x0F;
-    case 0x64:
-      return uint8_t(kStatusSystemFlag | kStatusNotInhibited | (output_full_ ? kStatusOutputFull : 0));
+    case hw::kKeyboardStatus:
+      return uint8_t(hw::kKeyboardSystemFlag | hw::kKeyboardNotInhibited | (output_full_ ? hw::kKeyboardOutputFull : 0));
     default:
       return 0xFF;
   }
 }
 
 void KeyboardController::Out(uint16_t port, uint8_t value) {
-  if (port == 0x61) port_b_ = value & 0x0F;
+  if (port == hw::kKeyboardPortB) port_b_ = value & 0x0F;
 }
 
 void KeyboardController::Queue(uint8_t byte) {
@@ -85,7 +90,7 @@ void KeyboardController::Repeat() {
 void KeyboardController::Release(uint8_t make, bool extended) {
   make &= 0x7F;
   if (extended) Queue(kExtendedPrefix);
-  Queue(uint8_t(make | 0x80));
+  Queue(uint8_t(make | hw::kBreakBit));
   if (repeating_ && *repeating_ == Key{make, extended}) {
     repeating_.reset();
     if (repeat_event_) scheduler_.Cancel(repeat_event_);

@@ -1,10 +1,6 @@
-// The keyboard controller (8042) with a keyboard sending scan code set 1.
-//
-//   60h R  the byte the keyboard sent last; reading it frees the output
-//          buffer for the next byte            (writes to the keyboard: ignored)
-//   61h    port B: bits 0-3 read and write; the bit 7 pulse that older
-//          handlers give to acknowledge a byte has no effect
-//   64h R  status: bit 0 output buffer full, bit 2 system flag, bit 4 not inhibited
+// The keyboard controller (8042) with a keyboard sending scan code set 1
+// (hardware/keyboard_controller.h gives the ports). The bit 7 pulse on 61h
+// that older handlers give to acknowledge a byte has no effect.
 //
 // Every byte, an E0h prefix too, is a byte of its own with its own IRQ 1.
 // A byte takes 1 ms on the serial line, and the next one waits until the
@@ -18,23 +14,28 @@
 #include <initializer_list>
 #include <optional>
 
+#include "hardware/pic.h"
+#include "machine/device.h"
 #include "machine/scheduler.h"
 
 namespace machine {
 
 class Pic;
 
-class KeyboardController {
+class KeyboardController : public Device {
  public:
   static constexpr uint64_t kByteTimeNs = 1'000'000;
   static constexpr uint64_t kTypematicDelayNs = 500'000'000;
   static constexpr uint64_t kTypematicPeriodNs = 91'740'000;  // (8 + 3) * 2 * 4.17 ms
-  static constexpr uint8_t kIrq = 1;
+  static constexpr uint8_t kIrq = hw::kKeyboardIrq;
 
   KeyboardController(Scheduler& scheduler, Pic& pic) : scheduler_(scheduler), pic_(pic) {}
 
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  // The controller's ports and IRQ 1, with the BIOS's keyboard routine in
+  // its vector.
+  Attachment attachment() const override;
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
 
   // The keyboard's side. `make` is the make code without its E0h prefix.
   void Press(uint8_t make, bool extended);

@@ -19,6 +19,7 @@
 
 #include "hardware/cpu.h"
 #include "hardware/device_ports.h"
+#include "machine/device.h"
 #include "machine/dma.h"
 #include "machine/dos_files.h"
 #include "machine/game_port.h"
@@ -34,6 +35,8 @@
 #include "machine/video_bios.h"
 
 namespace machine {
+
+class HostSide;
 
 struct Options {
   std::filesystem::path dir = ".";        // the DOS current directory
@@ -89,18 +92,16 @@ class Machine {
   static bool HasCurrent();
 
   const Options& options() const { return options_; }
+  // What the hosts use: keys, stick, mouse, sound, the displayed frame
+  // (machine/host_side.h).
+  HostSide host();
   uint64_t now_ns() const { return scheduler.now_ns(); }
 
-  // The port bus. An undecoded port reads FFh and ignores writes.
-  using PortRead = std::function<uint8_t(uint16_t port)>;
-  using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
-  void MapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
-  // A device whose writes neither raise an interrupt nor depend on the time
-  // between them may take a string output (OUTSB) as one span; the span
-  // then behaves exactly as the same writes one at a time.
-  using PortWriteSpan = std::function<void(uint16_t port, const uint8_t* data, size_t count)>;
-  void MapPortSpan(uint16_t port, PortWriteSpan write_span);
-  bool port_decoded(uint16_t port) const { return port_map_[port] != 0; }
+  // The port bus (port_bus.cpp). An undecoded port reads FFh and ignores
+  // writes.
+  bool port_decoded(uint16_t port) const { return port_map_[port] != nullptr; }
+  // The device that answers `port`, or null.
+  const Device* device_at(uint16_t port) const { return port_map_[port]; }
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
   void OutString(uint16_t port, const uint8_t* data, size_t count);
@@ -134,13 +135,10 @@ class Machine {
   const std::string& standard_error() const { return standard_error_; }
   std::function<void(std::string_view)> standard_error_sink;
 
-  // The end-of-run check: what the program must have restored. One line per
-  // mismatch, empty when all is as it must be.
+  // The end-of-run check (end_check.cpp): what the program must have
+  // restored, the vectors and the card's line here and then each device's
+  // own check. One line per mismatch, empty when all is as it must be.
   std::vector<std::string> EndCheck() const;
-  // Devices add their own checks.
-  void AddEndCheck(std::function<void(std::vector<std::string>&)> check) {
-    end_checks_.push_back(std::move(check));
-  }
   hw::InterruptHandler power_on_vector(uint8_t n) const { return power_on_vectors_[n]; }
   // The interrupt vector of the Sound Blaster's line, or -1 for a line the
   // program cannot drive.
@@ -154,8 +152,6 @@ class Machine {
   DosFiles dos;
   VideoBios video;
 
-  // Devices that come with files of their own are members below, each
-  // made and mapped in the constructor.
   KeyboardController keyboard;
   GamePort game_port;
   MouseDriver mouse;
@@ -164,24 +160,26 @@ class Machine {
   std::unique_ptr<SoundBlaster> sound_blaster;  // null with --no-sb
 
  private:
+  friend class ReusableMachine;  // machine/reset.h
   void StoreCommandLine();
+  // The BIOS (bios.cpp): the dummy handler in every vector and the data
+  // area as the PC has it after start-up.
   void InstallBios();
+  // Every device, in this order: its ports on the bus, the routine in its
+  // line's vector, its end check.
+  void AttachDevices();
+  void Attach(Device& device);
+  void MapPorts(uint16_t first, uint16_t last, Device& device);
 
   Options options_;
   std::vector<uint8_t> memory_;
-  struct PortDevice {
-    PortRead read;
-    PortWrite write;
-    PortWriteSpan write_span;
-  };
-  std::vector<PortDevice> port_devices_;
-  std::vector<uint8_t> port_map_;  // 65536 entries: index into port_devices_, 0 = none
+  std::vector<Device*> port_map_;  // 65536 entries, null for an undecoded port
+  std::vector<const Device*> devices_;  // in attachment order
   bool interrupt_flag_ = true;
   int interrupt_depth_ = 0;
   std::array<hw::InterruptHandler, 256> vectors_{};
   std::array<hw::InterruptHandler, 256> power_on_vectors_{};
   uint8_t power_on_mask_ = 0;  // the interrupt mask once the PC had started
-  std::vector<std::function<void(std::vector<std::string>&)>> end_checks_;
   std::string standard_error_;
 };
 

@@ -7,12 +7,15 @@
 
 namespace machine {
 
-void MouseDriver::PowerOn() {
-  Defaults();
-  if (!present_) return;
-  machine_.SetVector(kVector, Interrupt);
-  machine_.pic.Out(0x21, uint8_t(machine_.pic.imr() & ~(1u << kIrq)));
+Attachment MouseDriver::attachment() const {
+  if (!present_) return {};
+  Attachment a;
+  a.irq = kIrq;
+  a.routine = Interrupt;
+  return a;
 }
+
+void MouseDriver::PowerOn() { Defaults(); }
 
 void MouseDriver::Call(uint16_t ax) {
   ++calls_;
@@ -125,7 +128,7 @@ void MouseDriver::Interrupt() {
     if (button == 1) call(down ? hw::mouse::kLeftPressed : hw::mouse::kLeftReleased);
     else call(down ? hw::mouse::kRightPressed : hw::mouse::kRightReleased);
   }
-  m.Out(0x20, 0x20);
+  m.Out(hw::kPicCommand, hw::kEndOfInterrupt);
 }
 
 void MouseDriver::EndCheck(std::vector<std::string>& lines) const {
@@ -134,18 +137,3 @@ void MouseDriver::EndCheck(std::vector<std::string>& lines) const {
 }
 
 }  // namespace machine
-
-namespace hw::mouse {
-
-namespace {
-machine::MouseDriver& D() { return machine::Machine::Current().mouse; }
-}  // namespace
-
-ResetResult Reset() { return D().Reset(); }
-void SetPosition(uint16_t x, uint16_t y) { D().SetPosition(x, y); }
-void SetHorizontalLimits(uint16_t minimum, uint16_t maximum) { D().SetHorizontalLimits(minimum, maximum); }
-void SetVerticalLimits(uint16_t minimum, uint16_t maximum) { D().SetVerticalLimits(minimum, maximum); }
-void SetEventHandler(uint16_t mask, EventHandler handler) { D().SetEventHandler(mask, handler); }
-void SetMickeyRatio(uint16_t horizontal, uint16_t vertical) { D().SetMickeyRatio(horizontal, vertical); }
-
-}  // namespace hw::mouse

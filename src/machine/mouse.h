@@ -18,19 +18,24 @@
 #include <vector>
 
 #include "hardware/mouse_driver.h"
+#include "hardware/pic.h"
+#include "machine/device.h"
 
 namespace machine {
 
 class Machine;
 
-class MouseDriver {
+class MouseDriver : public Device {
  public:
-  static constexpr int kIrq = 4;
-  static constexpr uint8_t kVector = 0x0C;
+  static constexpr int kIrq = hw::kMouseIrq;
+  static constexpr uint8_t kVector = hw::kMouseVector;
 
   MouseDriver(Machine& machine, bool present) : machine_(machine), present_(present) {}
 
-  // Takes over IRQ 4 when there is a mouse.
+  // With a mouse, the driver's routine takes over IRQ 4; the driver has no
+  // ports of its own.
+  Attachment attachment() const override;
+  // The driver's defaults.
   void PowerOn();
 
   // The driver's functions.
@@ -62,7 +67,7 @@ class MouseDriver {
   int handler_calls() const { return handler_calls_; }
 
   // The end-of-run check: no event handler may be left installed.
-  void EndCheck(std::vector<std::string>& lines) const;
+  void EndCheck(std::vector<std::string>& lines) const override;
 
   // The IRQ 4 routine.
   static void Interrupt();

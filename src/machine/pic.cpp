@@ -3,39 +3,39 @@
 namespace machine {
 
 uint8_t Pic::In(uint16_t port) {
-  if (port == 0x20) return read_isr_ ? isr_ : irr_;
+  if (port == hw::kPicCommand) return read_isr_ ? isr_ : irr_;
   return imr_;
 }
 
 void Pic::Out(uint16_t port, uint8_t value) {
-  if (port == 0x20) {
-    if (value & 0x10) {  // ICW1: start of initialisation
+  if (port == hw::kPicCommand) {
+    if (value & hw::kPicInitialise) {  // ICW1: start of initialisation
       init_step_ = 1;
-      expect_icw4_ = value & 0x01;
+      expect_icw4_ = value & hw::kPicIcw4Follows;
       imr_ = 0;
       isr_ = 0;
       read_isr_ = false;
       return;
     }
-    if (value & 0x08) {  // OCW3
-      if ((value & 0x02) != 0) read_isr_ = (value & 0x01) != 0;
+    if (value & hw::kPicOcw3) {
+      if ((value & hw::kPicReadRegister) != 0) read_isr_ = (value & 0x01) != 0;
       return;
     }
     // OCW2
-    uint8_t command = value & 0xE0;
-    if (command == 0x20) {  // non-specific EOI: the highest in-service line
+    uint8_t command = value & hw::kPicCommandBits;
+    if (command == hw::kEndOfInterrupt) {  // non-specific EOI: the highest in-service line
       for (int n = 0; n < 8; ++n) {
         if (isr_ & (1u << n)) {
           isr_ &= uint8_t(~(1u << n));
           break;
         }
       }
-    } else if (command == 0x60) {  // specific EOI
+    } else if (command == hw::kSpecificEndOfInterrupt) {  // specific EOI
       isr_ &= uint8_t(~(1u << (value & 7)));
     }
     return;
   }
-  // Port 21h
+  // The mask port
   if (init_step_ == 1) {
     vector_base_ = value & 0xF8;
     init_step_ = 2;

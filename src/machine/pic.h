@@ -1,23 +1,23 @@
-// 8259A programmable interrupt controller, the master at ports 20h/21h.
-//
-//   20h W  ICW1 (bit 4 = 1), OCW2 (bit 3 = 0: 20h non-specific EOI,
-//          60h+n specific EOI) or OCW3 (bit 3 = 1: 0Ah read IRR, 0Bh read ISR)
-//   20h R  IRR or ISR, as the last OCW3 chose
-//   21h    ICW2..4 right after ICW1, otherwise the mask register (bit n masks IRQ n)
+// 8259A programmable interrupt controller, the master at ports 20h/21h
+// (hardware/pic.h gives the ports and their bytes).
 //
 // Fixed priority, IRQ 0 highest; IRQ n goes to vector 08h + n.
 #pragma once
 #include <cstdint>
 #include <optional>
 
+#include "hardware/pic.h"
+#include "machine/device.h"
+
 namespace machine {
 
-class Pic {
+class Pic : public Device {
  public:
-  static constexpr uint8_t kPowerOnMask = 0xB8;  // COM ports, IRQ 5 and 7 masked
+  static constexpr uint8_t kPowerOnMask = hw::kPicPowerOnMask;
 
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  Attachment attachment() const override { return {.family = hw::DeviceFamily::Pic}; }
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
 
   // Line n goes high: a rising edge sets IRR bit n. A line that is already
   // high makes no new edge.
@@ -48,7 +48,7 @@ class Pic {
   uint8_t isr_ = 0;
   uint8_t imr_ = kPowerOnMask;
   uint8_t lines_ = 0;
-  uint8_t vector_base_ = 0x08;
+  uint8_t vector_base_ = hw::kPicVectorBase;
   uint64_t taken_[8] = {};
   bool read_isr_ = false;
   int init_step_ = 0;  // ICWs still expected on port 21h

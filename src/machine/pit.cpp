@@ -1,8 +1,21 @@
 #include "machine/pit.h"
 
+#include "hardware/pic.h"
+#include "hardware/pit.h"
+#include "machine/bios.h"
 #include "machine/pic.h"
 
 namespace machine {
+
+Attachment Pit::attachment() const {
+  return {.family = hw::DeviceFamily::Timer, .irq = hw::kTimerIrq, .routine = bios::TimerInterrupt};
+}
+
+void Pit::EndCheck(std::vector<std::string>& lines) const {
+  if (mode() != 2 || divisor_register() != 0xFFFF)
+    lines.push_back("timer channel 0 in mode " + std::to_string(mode()) + " with divisor " +
+                    std::to_string(divisor()) + ", not mode 2 with divisor 65535");
+}
 
 Pit::Pit(Scheduler& scheduler, Pic& pic) : scheduler_(scheduler), pic_(pic) {
   Start(0);  // power-on: mode 3, divisor 65536
@@ -34,7 +47,7 @@ void Pit::Tick() {
     // stays where it is until the next count is written.
     running_ = false;
     pending_reload_ = false;
-    pic_.Pulse(0);
+    pic_.Pulse(hw::kTimerIrq);
     return;
   }
   uint64_t now = epoch_ns_ + index_ * divisor() * kClockNumerator / kClockDenominator;
@@ -47,7 +60,7 @@ void Pit::Tick() {
     index_ = 0;
   }
   ScheduleNext();
-  pic_.Pulse(0);
+  pic_.Pulse(hw::kTimerIrq);
 }
 
 uint16_t Pit::CurrentCount() const {
@@ -68,7 +81,7 @@ uint16_t Pit::CurrentCount() const {
 }
 
 uint8_t Pit::In(uint16_t port) {
-  if (port != 0x40) return 0xFF;
+  if (port != hw::kTimerCounter0) return 0xFF;
   uint16_t value = latched_ ? latch_ : CurrentCount();
   uint8_t result;
   if (access_ == 1) {
@@ -86,7 +99,7 @@ uint8_t Pit::In(uint16_t port) {
 }
 
 void Pit::Out(uint16_t port, uint8_t value) {
-  if (port == 0x43) {
+  if (port == hw::kTimerControl) {
     if ((value >> 6) != 0) return;  // only counter 0 is modelled
     uint8_t access = (value >> 4) & 3;
     if (access == 0) {  // counter latch
@@ -110,7 +123,7 @@ void Pit::Out(uint16_t port, uint8_t value) {
     }
     return;
   }
-  if (port != 0x40) return;
+  if (port != hw::kTimerCounter0) return;
   uint16_t count;
   if (access_ == 1) {
     count = value;

@@ -1,7 +1,5 @@
-// 8253/8254 programmable interval timer, counter 0 (IRQ 0).
-//
-//   40h    counter 0 data (LSB, MSB or LSB then MSB, as the control word set)
-//   43h W  control word: bits 7-6 counter, 5-4 access (00 latch), 3-1 mode, 0 BCD
+// 8253/8254 programmable interval timer, counter 0 (IRQ 0); its ports and
+// control word are in hardware/pit.h.
 //
 // Input clock 105/88 MHz (1 193 181.8 Hz). Divisor 0 means 65536. In modes 2
 // and 3 the output rises once per N clocks and raises IRQ 0. The n-th rise
@@ -16,21 +14,26 @@
 #include <cstdint>
 #include <optional>
 
+#include "machine/device.h"
 #include "machine/scheduler.h"
 
 namespace machine {
 
 class Pic;
 
-class Pit {
+class Pit : public Device {
  public:
   static constexpr uint64_t kClockNumerator = 88000;  // ns per clock = 88000 / 105
   static constexpr uint64_t kClockDenominator = 105;
 
   Pit(Scheduler& scheduler, Pic& pic);
 
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  // The timer's ports and IRQ 0, with the BIOS's tick routine in its vector.
+  Attachment attachment() const override;
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+  // The program's restore: mode 2 with divisor 65535 (not power-on's 65536).
+  void EndCheck(std::vector<std::string>& lines) const override;
 
   uint8_t mode() const { return mode_; }
   uint32_t divisor() const { return divisor_ == 0 ? 65536 : divisor_; }

@@ -8,7 +8,7 @@
 namespace machine {
 
 namespace {
-constexpr uint8_t kReady = 0xAA;
+constexpr uint8_t kReady = hw::kDspReady;
 constexpr uint8_t kSilence = 0x80;
 // The version an SB 2.0 reports.
 constexpr uint8_t kVersionMajor = 2;
@@ -18,9 +18,26 @@ constexpr uint8_t kVersionMinor = 1;
 SoundBlaster::SoundBlaster(Scheduler& scheduler, Pic& pic, Dma& dma, uint16_t base, uint8_t irq)
     : scheduler_(scheduler), pic_(pic), dma_(dma), base_(base), irq_(irq) {
   dma_.on_unmask = [this] { Resume(); };
+  dma_.before_access = [this] { CatchUp(); };
 }
 
-SoundBlaster::~SoundBlaster() { dma_.on_unmask = nullptr; }
+SoundBlaster::~SoundBlaster() {
+  dma_.on_unmask = nullptr;
+  dma_.before_access = nullptr;
+}
+
+Attachment SoundBlaster::attachment() const {
+  Attachment a;
+  a.first = base_;
+  a.last = uint16_t(base_ + hw::kSoundBlasterPorts - 1);
+  a.own_ports = true;
+  a.irq = irq_;
+  return a;
+}
+
+void SoundBlaster::EndCheck(std::vector<std::string>& lines) const {
+  if (dma_output_running()) lines.push_back("Sound Blaster DMA output not halted");
+}
 
 uint8_t SoundBlaster::In(uint16_t port) {
   CatchUp();
@@ -33,13 +50,13 @@ uint8_t SoundBlaster::In(uint16_t port) {
       return last_read_;
     case kWritePort:
       // Busy while the DSP is still coming out of reset.
-      return in_reset_ || reset_ready_pending_ ? 0xFF : 0x7F;
+      return in_reset_ || reset_ready_pending_ ? 0xFF : uint8_t(~hw::kDspBusy);
     case kReadStatusPort:
       if (irq_high_) {
         irq_high_ = false;
         if (irq_ < 8) pic_.LowerLine(irq_);
       }
-      return read_queue_.empty() ? 0x7F : 0xFF;
+      return read_queue_.empty() ? uint8_t(~hw::kDspDataWaiting) : 0xFF;
     default:
       return 0xFF;  // mixer and FM are not modelled
   }
@@ -70,11 +87,11 @@ void SoundBlaster::Out(uint16_t port, uint8_t value) {
       command_ = value;
       args_taken_ = 0;
       switch (value) {
-        case 0x10:
-        case 0x40:
+        case hw::kDspDirectOutput:
+        case hw::kDspTimeConstant:
           args_needed_ = 1;
           break;
-        case 0x14:
+        case hw::kDspDmaOutput8:
           args_needed_ = 2;
           break;
         default:
@@ -114,40 +131,40 @@ void SoundBlaster::EndReset() {
 
 void SoundBlaster::Command(uint8_t value) {
   switch (value) {
-    case 0x10:
+    case hw::kDspDirectOutput:
       Play(speaker_on_ ? args_[0] : kSilence);
       break;
-    case 0x14:
+    case hw::kDspDmaOutput8:
       StartBlock(uint32_t(args_[0] | args_[1] << 8) + 1);
       break;
-    case 0x40:
+    case hw::kDspTimeConstant:
       time_constant_ = args_[0];
       break;
-    case 0xD0:
+    case hw::kDspHalt:
       if (block_remaining_ > 0 && !halted_) {
         halted_ = true;
         if (block_event_) scheduler_.Cancel(block_event_);
         block_event_ = 0;
       }
       break;
-    case 0xD4:
+    case hw::kDspContinue:
       if (block_remaining_ > 0 && halted_) {
         halted_ = false;
         next_byte_ns_ = scheduler_.now_ns();
         ScheduleBlockEnd();
       }
       break;
-    case 0xD1:
+    case hw::kDspSpeakerOn:
       speaker_on_ = true;
       break;
-    case 0xD3:
+    case hw::kDspSpeakerOff:
       speaker_on_ = false;
       break;
-    case 0xE1:
+    case hw::kDspVersion:
       read_queue_.push_back(kVersionMajor);
       read_queue_.push_back(kVersionMinor);
       break;
-    case 0xF2:
+    case hw::kDspRaiseInterrupt:
       RaiseIrq();
       break;
     default:

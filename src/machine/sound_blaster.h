@@ -1,10 +1,6 @@
-// Sound Blaster DSP (8-bit DMA output only) at base port B.
-//
-//   B+6h  W  reset: 1 then 0; AAh is then waiting at B+Ah
-//   B+Ah  R  read data (the last byte again when nothing new is waiting)
-//   B+Ch  W  command or argument byte   R  write status, bit 7 set = busy
-//   B+Eh  R  read status, bit 7 set = data waiting; the read acknowledges
-//            the 8-bit DMA interrupt
+// Sound Blaster DSP (8-bit DMA output only) at base port B; its ports and
+// commands are in hardware/sound_blaster.h. The read data port gives the
+// last byte again when nothing new is waiting.
 //
 // Commands: 10h direct sample, 14h 8-bit single-cycle DMA output of
 // (LSB, MSB) + 1 bytes, 40h time constant, D0h halt DMA, D4h continue DMA,
@@ -26,6 +22,8 @@
 #include <span>
 #include <vector>
 
+#include "hardware/sound_blaster.h"
+#include "machine/device.h"
 #include "machine/scheduler.h"
 
 namespace machine {
@@ -33,12 +31,12 @@ namespace machine {
 class Dma;
 class Pic;
 
-class SoundBlaster {
+class SoundBlaster : public Device {
  public:
-  static constexpr uint8_t kResetPort = 0x6;
-  static constexpr uint8_t kReadDataPort = 0xA;
-  static constexpr uint8_t kWritePort = 0xC;
-  static constexpr uint8_t kReadStatusPort = 0xE;
+  static constexpr uint16_t kResetPort = hw::kDspReset;
+  static constexpr uint16_t kReadDataPort = hw::kDspReadData;
+  static constexpr uint16_t kWritePort = hw::kDspWrite;
+  static constexpr uint16_t kReadStatusPort = hw::kDspReadStatus;
   // From the end of the reset pulse until AAh is waiting.
   static constexpr uint64_t kResetDelayNs = 50000;
 
@@ -47,9 +45,14 @@ class SoundBlaster {
   SoundBlaster(const SoundBlaster&) = delete;
   SoundBlaster& operator=(const SoundBlaster&) = delete;
 
+  // Its sixteen ports from the base, and its line; the program puts its
+  // own routine in the line's vector.
+  Attachment attachment() const override;
   uint16_t base() const { return base_; }
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+  // The program must have halted the output.
+  void EndCheck(std::vector<std::string>& lines) const override;
 
   // Brings the output up to now. The machine calls it before a host reads
   // the stream; every port access of the card or the DMA does it too.

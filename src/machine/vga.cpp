@@ -8,19 +8,26 @@
 
 namespace machine {
 
+namespace {
+using hw::kCrtcData;
+using hw::kCrtcIndex;
+using hw::kCrtcStartHigh;
+using hw::kCrtcStartLow;
+using hw::kDacData;
+using hw::kDacMask;
+using hw::kDacReadIndex;
+using hw::kDacWriteIndex;
+using hw::kInputStatus;
+using hw::kSeqClocking;
+using hw::kSeqTridentBank;
+using hw::kSequencerData;
+using hw::kSequencerIndex;
+using hw::kTsengSegment;
+}  // namespace
+
 Vga::Vga(Machine& machine) : machine_(machine), memory_(kVideoMemorySize, 0) {}
 
 void Vga::PowerOn() {
-  machine_.MapPorts(
-      kSequencerIndex, kDacData, [this](uint16_t p) { return In(p); }, [this](uint16_t p, uint8_t v) { Out(p, v); });
-  machine_.MapPortSpan(kDacData, [this](uint16_t p, const uint8_t* data, size_t count) { OutSpan(p, data, count); });
-  machine_.MapPorts(
-      kTsengSegment, kTsengSegment, [this](uint16_t p) { return In(p); },
-      [this](uint16_t p, uint8_t v) { Out(p, v); });
-  machine_.MapPorts(
-      kCrtcIndex, kCrtcData, [this](uint16_t p) { return In(p); }, [this](uint16_t p, uint8_t v) { Out(p, v); });
-  machine_.MapPorts(
-      kInputStatus, kInputStatus, [this](uint16_t p) { return In(p); }, [this](uint16_t p, uint8_t v) { Out(p, v); });
   for (uint32_t i = 0; i < kVideoMemorySize; ++i) memory_[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
   std::memcpy(machine_.memory() + kWindowBase, memory_.data(), kBankSize);
   SetMode(3, false);
@@ -107,7 +114,7 @@ uint8_t Vga::In(uint16_t port) {
       uint64_t now = machine_.now_ns();
       uint64_t dot = now * 1007 / 40000 % vga_timing::kDotsPerFrame;
       bool active = dot / vga_timing::kDotsPerLine < 400 && dot % vga_timing::kDotsPerLine < 640;
-      return uint8_t((vga_timing::InRetrace(now) ? 0x08 : 0) | (active ? 0 : 0x01));
+      return uint8_t((vga_timing::InRetrace(now) ? hw::kStatusVerticalRetrace : 0) | (active ? 0 : hw::kStatusDisplayDisabled));
     }
     default:
       return 0xFF;
@@ -139,7 +146,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
       uint8_t index = sequencer_index_ & 0x0F;
       if (index == kSeqTridentBank) {
         // The chip takes bit 1 of the bank number inverted on writes.
-        value ^= 0x02;
+        value ^= hw::kTridentBankInverted;
         SelectBank(value & 0x0F);
       }
       sequencer_[index] = value;
@@ -184,7 +191,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
 }
 
 void Vga::SetScreenOff(bool off) {
-  sequencer_[kSeqClocking] = uint8_t((sequencer_[kSeqClocking] & ~0x20) | (off ? 0x20 : 0));
+  sequencer_[kSeqClocking] = uint8_t((sequencer_[kSeqClocking] & ~hw::kSeqScreenOff) | (off ? hw::kSeqScreenOff : 0));
 }
 
 void Vga::SetMode(uint8_t mode, bool keep_memory) {

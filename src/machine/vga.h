@@ -1,14 +1,6 @@
-// The VGA, with the two SVGA bank schemes the program can drive.
-//
-// Ports:
-//   3C4h/3C5h  sequencer index/data: 01h bit 5 screen off; 0Eh the Trident
-//              bank (new mode), stored as written XOR 2
-//   3C6h       DAC pixel mask
-//   3C7h       W: DAC read index; R: DAC state (00b writing, 11b reading)
-//   3C8h/3C9h  DAC write index / DAC data (R, G, B; 6 bits each)
-//   3CDh       Tseng segment select: bits 0-3 the bank
-//   3D4h/3D5h  CRTC index/data: 0Ch/0Dh the start address
-//   3DAh       input status 1: bit 3 vertical retrace, bit 0 display disabled
+// The VGA, with the two SVGA bank schemes the program can drive; its ports
+// and registers are in hardware/vga.h. The Trident bank is stored as
+// written XOR 2.
 //
 // Video memory is one flat 256 KB array (chained memory as the Tseng and
 // Trident chips lay it out). The A000h window is the machine's own memory at
@@ -23,42 +15,32 @@
 #include <cstdint>
 #include <vector>
 
+#include "hardware/vga.h"
+#include "machine/device.h"
+
 namespace machine {
 
 class Machine;
 
-class Vga {
+class Vga : public Device {
  public:
   static constexpr uint32_t kVideoMemorySize = 256 * 1024;
   static constexpr uint32_t kBankSize = 0x10000;
   static constexpr uint32_t kWindowBase = 0xA0000;
   static constexpr uint32_t kScreenBytes = 64000;
 
-  static constexpr uint16_t kSequencerIndex = 0x3C4;
-  static constexpr uint16_t kSequencerData = 0x3C5;
-  static constexpr uint16_t kDacMask = 0x3C6;
-  static constexpr uint16_t kDacReadIndex = 0x3C7;  // reads give the DAC state
-  static constexpr uint16_t kDacWriteIndex = 0x3C8;
-  static constexpr uint16_t kDacData = 0x3C9;
-  static constexpr uint16_t kTsengSegment = 0x3CD;
-  static constexpr uint16_t kCrtcIndex = 0x3D4;
-  static constexpr uint16_t kCrtcData = 0x3D5;
-  static constexpr uint16_t kInputStatus = 0x3DA;
-
-  static constexpr uint8_t kSeqClocking = 0x01;   // bit 5: screen off
-  static constexpr uint8_t kSeqTridentBank = 0x0E;
-  static constexpr uint8_t kCrtcStartHigh = 0x0C;
-  static constexpr uint8_t kCrtcStartLow = 0x0D;
-
   explicit Vga(Machine& machine);
-  // Maps the ports and seeds video memory with a non-zero pattern, as real
-  // memory powers on with arbitrary contents.
+  // Seeds video memory with a non-zero pattern, as real memory powers on
+  // with arbitrary contents, and sets mode 3.
   void PowerOn();
 
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
-  // Writes to one port in a row (a string output), as Out one at a time.
-  void OutSpan(uint16_t port, const uint8_t* data, size_t count);
+  Attachment attachment() const override { return {.family = hw::DeviceFamily::Vga}; }
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+  // The sequencer's and the DAC's ports take a string output (the palette
+  // loads) as one span, as Out one at a time.
+  bool TakesSpan(uint16_t port) const override { return port >= hw::kSequencerIndex && port <= hw::kDacData; }
+  void OutSpan(uint16_t port, const uint8_t* data, size_t count) override;
 
   // The video BIOS's part of a mode set: registers, default DAC, the mode's
   // memory clear (unless keep_memory), bank and start address back to 0.
@@ -70,11 +52,11 @@ class Vga {
 
   uint8_t mode() const { return mode_; }
   uint8_t bank() const { return bank_; }
-  bool screen_off() const { return sequencer_[kSeqClocking] & 0x20; }
+  bool screen_off() const { return sequencer_[hw::kSeqClocking] & hw::kSeqScreenOff; }
   // The start address the CRTC has latched by now: the registers' value as
   // of the last start of vertical retrace.
   uint16_t displayed_start() const;
-  uint16_t start_register() const { return uint16_t(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]); }
+  uint16_t start_register() const { return uint16_t(crtc_[hw::kCrtcStartHigh] << 8 | crtc_[hw::kCrtcStartLow]); }
   const std::array<uint8_t, 768>& dac() const { return dac_; }
   uint8_t dac_mask() const { return dac_mask_; }
   uint8_t sequencer(uint8_t index) const { return sequencer_[index & 0x0F]; }
@@ -89,6 +71,7 @@ class Vga {
   void PokeVideo(uint32_t linear, uint8_t value);
 
  private:
+  friend class ReusableMachine;  // machine/reset.h
   void SelectBank(uint8_t bank);
   void LatchStartAddress() const;
 

@@ -2,16 +2,18 @@
 
 #include <cstring>
 
+#include "hardware/bios_data_area.h"
+#include "hardware/vga.h"
 #include "machine/machine.h"
 
 namespace machine {
 
 namespace {
-constexpr uint32_t kBdaMode = 0x449;
-constexpr uint32_t kBdaColumns = 0x44A;
-constexpr uint32_t kBdaCursor = 0x450;
-constexpr uint32_t kBdaCrtcPort = 0x463;
-constexpr uint32_t kBdaRows = 0x484;
+constexpr uint32_t kBdaMode = hw::bda::kBase + hw::bda::kVideoMode;
+constexpr uint32_t kBdaColumns = hw::bda::kBase + hw::bda::kColumns;
+constexpr uint32_t kBdaCursor = hw::bda::kBase + hw::bda::kCursor;
+constexpr uint32_t kBdaCrtcPort = hw::bda::kBase + hw::bda::kCrtcPort;
+constexpr uint32_t kBdaRows = hw::bda::kBase + hw::bda::kRows;
 }  // namespace
 
 void VideoBios::PowerOn() { SetMode(3); }
@@ -31,8 +33,8 @@ void VideoBios::SetMode(uint8_t mode) {
   m[kBdaMode] = mode;
   m[kBdaColumns] = columns();
   m[kBdaColumns + 1] = 0;
-  m[kBdaCrtcPort] = 0xD4;
-  m[kBdaCrtcPort + 1] = 0x03;
+  m[kBdaCrtcPort] = uint8_t(hw::kCrtcIndex);
+  m[kBdaCrtcPort + 1] = uint8_t(hw::kCrtcIndex >> 8);
   m[kBdaRows] = mode == 0x12 ? 29 : 24;
   row_ = column_ = 0;
   StoreCursor();

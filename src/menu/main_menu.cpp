@@ -7,6 +7,7 @@
 #include "graphics/graphics.h"
 #include "hardware/cpu.h"
 #include "hardware/ports.h"
+#include "hardware/vga.h"
 #include "input/input.h"
 #include "menu/help.h"
 #include "menu/high_scores.h"
@@ -23,8 +24,8 @@ int32_t LitFrames;
 namespace {
 
 // The VGA DAC: the write index, then red, green, blue of each entry in turn.
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
+using hw::kDacData;
+using hw::kDacWriteIndex;
 
 constexpr uint8_t kBarFirstColour = 96;
 constexpr uint8_t kBarLastColour = 111;

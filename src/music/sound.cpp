@@ -5,8 +5,11 @@
 
 #include "frame/frame.h"
 #include "hardware/device_ports.h"
+#include "hardware/dma.h"
 #include "hardware/memory.h"
+#include "hardware/pic.h"
 #include "hardware/ports.h"
+#include "hardware/sound_blaster.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/sequencer.h"
@@ -26,24 +29,16 @@ bool CardSilent = false;
 
 namespace {
 
-// 8259 and 8237 ports.
-constexpr uint16_t kDmaMask = 0x0A;
-constexpr uint16_t kDmaMode = 0x0B;
-constexpr uint16_t kDmaFlipFlop = 0x0C;
-constexpr uint16_t kDmaAddress1 = 0x02;
-constexpr uint16_t kDmaCount1 = 0x03;
-constexpr uint16_t kDmaPage1 = 0x83;
-constexpr uint8_t kMaskChannel1 = 0x05;
-constexpr uint8_t kUnmaskChannel1 = 0x01;
 // Single transfer, address increment, auto-initialise, read from memory, channel 1.
-constexpr uint8_t kModeRingChannel1 = 0x59;
+constexpr uint8_t kModeRingChannel1 =
+    hw::kDmaSingleTransfer | hw::kDmaAutoInitialise | hw::kDmaReadFromMemory | hw::kDmaChannel1;
+static_assert(kModeRingChannel1 == 0x59);
 
-// DSP commands.
-constexpr uint8_t kDspDmaOutput8 = 0x14;
-constexpr uint8_t kDspTimeConstant = 0x40;
-constexpr uint8_t kDspHalt = 0xD0;
-constexpr uint8_t kDspSpeakerOn = 0xD1;
-constexpr uint8_t kDspReady = 0xAA;
+using hw::kDspDmaOutput8;
+using hw::kDspHalt;
+using hw::kDspReady;
+using hw::kDspSpeakerOn;
+using hw::kDspTimeConstant;
 
 constexpr uint32_t kProbeBytes = 32768;
 constexpr uint32_t kSpareBytes = 100;
@@ -86,10 +81,10 @@ bool CrossesDmaPage(uint32_t address, uint32_t length) { return (address & 0xFFF
 
 void SetSbPorts() {
   uint16_t base = settings::ConfigRecord.SbPort;
-  ResetPort = uint16_t(base + 0x6);
-  ReadDataPort = uint16_t(base + 0xA);
-  WritePort = uint16_t(base + 0xC);
-  ReadStatusPort = uint16_t(base + 0xE);
+  ResetPort = uint16_t(base + hw::kDspReset);
+  ReadDataPort = uint16_t(base + hw::kDspReadData);
+  WritePort = uint16_t(base + hw::kDspWrite);
+  ReadStatusPort = uint16_t(base + hw::kDspReadStatus);
 }
 
 void InitSound() {
@@ -112,7 +107,7 @@ void DspReset() {
 bool DspWrite(uint8_t value) {
   // An absent card reads FFh, busy for ever: the wait is bounded.
   for (int i = 0; i < kDspWriteTries; ++i) {
-    if (!(hw::In(WritePort) & 0x80)) {
+    if (!(hw::In(WritePort) & hw::kDspBusy)) {
       hw::Out(WritePort, value);
       return true;
     }
@@ -127,16 +122,16 @@ void DspSetRate(uint16_t rate_hz) {
 }
 
 void DmaStart(uint8_t page, uint16_t address, uint16_t buffer_length, uint16_t block_length) {
-  hw::Out(kDmaMask, kMaskChannel1);
-  hw::Out(kDmaFlipFlop, 0x05);
-  hw::Out(kDmaMode, kModeRingChannel1);
-  hw::Out(kDmaAddress1, uint8_t(address));
-  hw::Out(kDmaAddress1, uint8_t(address >> 8));
-  hw::Out(kDmaPage1, page);
+  hw::Out(hw::kDmaSingleMask, hw::kDmaMaskChannel1);
+  hw::Out(hw::kDmaClearFlipFlop, 0x05);
+  hw::Out(hw::kDmaMode, kModeRingChannel1);
+  hw::Out(hw::kDmaAddress1, uint8_t(address));
+  hw::Out(hw::kDmaAddress1, uint8_t(address >> 8));
+  hw::Out(hw::kDmaPage1, page);
   uint16_t count = uint16_t(buffer_length - 1);
-  hw::Out(kDmaCount1, uint8_t(count));
-  hw::Out(kDmaCount1, uint8_t(count >> 8));
-  hw::Out(kDmaMask, kUnmaskChannel1);
+  hw::Out(hw::kDmaCount1, uint8_t(count));
+  hw::Out(hw::kDmaCount1, uint8_t(count >> 8));
+  hw::Out(hw::kDmaSingleMask, hw::kDmaUnmaskChannel1);
   uint16_t block = uint16_t(block_length - 1);
   DspWrite(kDspDmaOutput8);
   DspWrite(uint8_t(block));
@@ -156,7 +151,7 @@ void StartOutput() {
   // Lines 0 and 1 are the timer's and the keyboard's, whose vectors the
   // program hooks itself: taking one over would leave the timer's vector
   // pointing into the program after it ends, so those stay silent too.
-  if (SbIrq() > 7 || SbIrq() < 2) return;
+  if (!hw::SoundBlasterIrqServed(SbIrq())) return;
   // A card whose sixteen ports overlap the PC's own devices is no card: its
   // reset would reprogram the timer (base 3Ah) or its commands would go to
   // the interrupt controller (base 14h). Such a port stays silent too,
@@ -181,7 +176,7 @@ void StartOutput() {
   PauseSequencer();
   DspSetRate(OutputRate);
 
-  uint8_t vector = uint8_t(SbIrq() + 8);
+  uint8_t vector = hw::IrqVector(SbIrq());
   SavedVector = hw::GetVector(vector);
   hw::SetVector(vector, SbInterrupt);
   hw::Out(hw::kPicMask, uint8_t(hw::In(hw::kPicMask) & ~(1u << SbIrq())));
@@ -208,9 +203,9 @@ void SbInterrupt() {
 void StopMusic() {
   if (!IsSoundBlaster() || OutputRate == 0) return;
   DspWrite(kDspHalt);
-  hw::Out(kDmaMask, kMaskChannel1);
+  hw::Out(hw::kDmaSingleMask, hw::kDmaMaskChannel1);
   hw::Out(hw::kPicMask, uint8_t(hw::In(hw::kPicMask) | 1u << SbIrq()));
-  hw::SetVector(uint8_t(SbIrq() + 8), SavedVector);
+  hw::SetVector(hw::IrqVector(SbIrq()), SavedVector);
   MuteAll();
   PauseSequencer();
   // The speaker stays on; the buffer and the module stay where they are.

@@ -23,6 +23,7 @@
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/key_hold.h"
+#include "machine/host_side.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
@@ -120,18 +121,18 @@ class Pacer {
     if (paced_) {
       TakeInput();
       if (!frozen_) Present(m_);
-      if (m_.sound_blaster) {
-        std::vector<uint8_t> samples = m_.sound_blaster->TakeOutput();
+      if (m_.host().has_sound()) {
+        std::vector<uint8_t> samples = m_.host().TakeSound();
         if (!samples.empty())
           // The DSP's exact rate (1 MHz over 256 - the time constant), which
           // Web Audio resamples to the device's.
-          vorne_web_audio(samples.data(), int(samples.size()), 1e9 / double(m_.sound_blaster->sample_period_ns()));
+          vorne_web_audio(samples.data(), int(samples.size()), 1e9 / double(m_.host().sound_period_ns()));
       }
       YieldPaced();
     } else {
       // Unpaced there is no sound to play; the page is reached only when it
       // is its turn, so the run costs no call out of the machine per frame.
-      if (m_.sound_blaster) m_.sound_blaster->TakeOutput();
+      m_.host().TakeSound();
       // Held releases go as soon as the timer has seen their keys.
       keys_.Deliver(m_);
       if (frame_ % kUnpacedClockFrames == 0 && emscripten_get_now() - last_yield_ms_ >= kUnpacedYieldMs) {
@@ -161,12 +162,12 @@ class Pacer {
         keys_.Release(key->make, key->extended);
     }
     keys_.Deliver(m_);
-    if (m_.game_port.attached()) {
+    if (m_.host().stick_attached()) {
       int state[4];
       if (vorne_web_gamepad(state)) {
-        m_.game_port.SetPosition(state[0], state[1]);
-        m_.game_port.SetButton(1, state[2] != 0);
-        m_.game_port.SetButton(2, state[3] != 0);
+        m_.host().MoveStick(state[0], state[1]);
+        m_.host().SetStickButton(1, state[2] != 0);
+        m_.host().SetStickButton(2, state[3] != 0);
       }
     }
   }
@@ -215,7 +216,7 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
   virtual_seconds = double(m.now_ns()) / 1e9;
   wall_ms = pacer.wall_ms();
   if (!pacer.frozen()) Present(m);
-  if (m.video.mode() == 3)
+  if (m.host().text_mode())
     for (const auto& line : host::TextScreenLines(m)) report += "screen: " + line + "\n";
   return code;
 }

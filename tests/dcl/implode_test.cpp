@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "dcl/explode.h"
 #include "test_support.h"
@@ -93,6 +96,56 @@ TEST(Implode, BeatsTheWordTextFigures) {
     Bytes out;
     ASSERT_EQ(dcl::Explode(packed, out), ExplodeResult::Ok);
     EXPECT_EQ(out, words);
+  }
+}
+
+// The size of the shortest stream the format allows: the codes are fixed,
+// so a shortest path by bit cost over every match at every distance (each
+// length at the nearest distance reaching it) is the optimum.
+size_t ShortestStream(const Bytes& data, LiteralMode mode, unsigned dict) {
+  using namespace dcl::format;
+  const unsigned b = DictionaryBits(dict);
+  std::vector<uint64_t> cost(data.size() + 1, UINT64_MAX);
+  cost[0] = 0;
+  auto length_cost = [](size_t l) {
+    const unsigned s = LengthSymbol(static_cast<unsigned>(l));
+    return 1u + kLengthBits[s] + kLengthExtraBits[s];
+  };
+  for (size_t p = 0; p < data.size(); ++p) {
+    const uint64_t base = cost[p];
+    cost[p + 1] = std::min(cost[p + 1], base + (mode == LiteralMode::Ascii ? 1u + kLiteralBits[data[p]] : 9u));
+    const size_t longest = std::min<size_t>(kMaxMatch, data.size() - p);
+    if (longest < 2) continue;
+    for (size_t d = 1; d <= std::min<size_t>(kShortMatchMaxDistance, p); ++d)
+      if (data[p - d] == data[p] && data[p + 1 - d] == data[p + 1]) {
+        cost[p + 2] = std::min<uint64_t>(cost[p + 2], base + length_cost(2) + kDistanceBits[(d - 1) >> 2] + 2);
+        break;
+      }
+    size_t covered = 2;
+    for (size_t d = 1; d <= std::min<size_t>(dict, p) && covered < longest; ++d) {
+      size_t l = 0;
+      while (l < longest && data[p - d + l] == data[p + l]) ++l;
+      for (; covered < l; ++covered)
+        cost[p + covered + 1] =
+            std::min<uint64_t>(cost[p + covered + 1], base + kDistanceBits[(d - 1) >> b] + b + length_cost(covered + 1));
+    }
+  }
+  return 2 + (cost[data.size()] + 16 + 7) / 8;
+}
+
+TEST(Implode, ComesWithinAPercentOfTheShortestStream) {
+  // Words repeated near and far: a weaker match finder, or a parse that
+  // weighs fewer choices, shows here long before it loses to another
+  // encoder.
+  const Bytes words = dcl_test::WordText();
+  for (LiteralMode mode : kModes) {
+    for (unsigned dict : kDictionaries) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", dict " + std::to_string(dict));
+      const size_t shortest = ShortestStream(words, mode, dict);
+      const Bytes packed = dcl::Implode(words, mode, dict);
+      EXPECT_GE(packed.size(), shortest);
+      EXPECT_LE(packed.size(), shortest + shortest / 100);
+    }
   }
 }
 

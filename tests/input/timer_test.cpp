@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/bios_data_area.h"
 #include "hardware/cpu.h"
 #include "hardware/memory.h"
 #include "input_fixture.h"
@@ -35,7 +36,7 @@ TEST_F(Timer, PassesExactly86Of256TicksToTheBiosAndLoses13SecondsAnHour) {
   Install();
   const uint64_t first = *m->pit.next_tick_ns();
   const uint64_t start = first - 22095 * 88000 / 105;  // when the count was written
-  auto bios_ticks = [&] { return hw::PeekDword(0x40, 0x6C); };
+  auto bios_ticks = [&] { return hw::PeekDword(hw::bda::kSegment, hw::bda::kTimerTicks); };
   ASSERT_FALSE(RunUntil(TickAfter(start, 255) + 1000));
   EXPECT_EQ(input::TimerTicks, 255);
   EXPECT_EQ(bios_ticks(), 85u);

@@ -473,3 +473,34 @@ TEST(Install, SeedingReplacesNothingInADirectoryItCannotList) {
   EXPECT_EQ(WEXITSTATUS(status), 1) << "seeding said it was done";
   EXPECT_EQ(Contents(player.path()), (std::map<std::string, std::vector<uint8_t>>{{"VORNE.CFG", {'m', 'i', 'n', 'e'}}}));
 }
+
+// Installed files that fold to one DOS name: the copy is the one the
+// program itself would read from the data directory (the upper-case one),
+// whatever order the directory lists them in.
+TEST(Install, SeedingCopiesTheFileTheProgramWouldReadAmongNamesThatFoldTogether) {
+  const std::vector<std::string> kinds = {"VORNE.CFG", "VORNE.TOP", "SLOT.1", "SLOT.2", "SLOT.3", "SLOT.4", "SLOT.5"};
+  auto lower = [](std::string name) {
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  };
+  auto mixed = [&](std::string name) {
+    name = lower(name);
+    name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+  };
+  for (bool upper_first : {true, false}) {
+    SCOPED_TRACE(upper_first ? "upper-case names made first" : "upper-case names made last");
+    test::ScratchDir data;
+    test::ScratchDir player;
+    for (const auto& kind : kinds) {
+      if (upper_first) data.Write(kind, "upper");
+      data.Write(lower(kind), "lower");
+      data.Write(mixed(kind), "mixed");
+      if (!upper_first) data.Write(kind, "upper");
+    }
+    ASSERT_FALSE(install::SeedPlayerDirectory(data.path(), player.path()));
+    auto files = Contents(player.path());
+    EXPECT_EQ(files.size(), kinds.size());
+    for (const auto& kind : kinds) EXPECT_EQ(files[kind], std::vector<uint8_t>({'u', 'p', 'p', 'e', 'r'})) << kind;
+  }
+}

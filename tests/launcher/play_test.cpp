@@ -287,7 +287,11 @@ TEST_F(Play, TheRealHeadlessHost) {
   EXPECT_EQ(shown.out, "one\ntwo \\x1B[2J\n");
   const auto no_display = test::RunExecutable("/usr/bin/env", {"-i", VORNE_MENU_PATH, "--message", "hello"}, 60);
   EXPECT_EQ(no_display.exit_code, 64);
+#ifdef VORNE_HAVE_SDL
   EXPECT_THAT(no_display.err, HasSubstr("no X11 or Wayland display"));
+#else
+  EXPECT_THAT(no_display.err, HasSubstr("this build has no window host"));
+#endif
 }
 
 // A signal for the launcher (the session ending) goes on to the menu, which

@@ -144,7 +144,7 @@ const std::vector<Field>& Fields() {
        }},
       {RECORD_FIELD(SbIrq, "sb-irq"),
        [](uint32_t v) {
-         if (v >= 2 && v <= 7) return "interrupt line " + std::to_string(v);
+         if (hw::SoundBlasterIrqServed(v)) return "interrupt line " + std::to_string(v);
          return "line " + std::to_string(v) + ": not one the menu plays on (no music)";
        },
        "the card's interrupt line, 2 to 7",

@@ -9,22 +9,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/dos_names.h"
 #include "install/install.h"
 #include "files/files.h"
 
 namespace setup {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out;
-  for (char c : text) out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-  return out;
-}
-
-}  // namespace
 
 std::optional<Place> DefaultPlace(std::string& error) {
   auto data = install::InstalledDataDirectory();
@@ -38,19 +29,14 @@ std::optional<Place> DefaultPlace(std::string& error) {
 }
 
 std::optional<fs::path> FindFile(const fs::path& dir, std::string_view name) {
-  // As the program picks among names that fold to one DOS name: the
-  // upper-case one, else the first in byte order.
-  const std::string wanted = Upper(name);
+  // As the program picks among names that fold to one DOS name.
   std::error_code ec;
-  std::vector<std::string> matches;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (Upper(entry) == wanted) matches.push_back(entry);
-  }
-  if (matches.empty()) return std::nullopt;
-  std::sort(matches.begin(), matches.end());
-  const auto exact = std::find(matches.begin(), matches.end(), wanted);
-  return dir / (exact != matches.end() ? *exact : matches.front());
+  std::vector<std::string> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path().filename().string());
+  auto picked = formats::PickFoldedName(std::move(entries), name);
+  if (!picked) return std::nullopt;
+  return dir / *picked;
 }
 
 RecordFile ReadRecordFile(const Place& place, std::string_view name, size_t size) {
