@@ -50,9 +50,17 @@ class DosFiles {
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  void SetDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
+  // Each starts the directory's listing afresh (a machine made again on a
+  // directory may find it changed).
+  void SetDirectory(std::filesystem::path dir) {
+    dir_ = std::move(dir);
+    names_.Forget();
+  }
   const std::filesystem::path& directory() const { return dir_; }
-  void SetDataDirectory(std::filesystem::path dir) { data_dir_ = std::move(dir); }
+  void SetDataDirectory(std::filesystem::path dir) {
+    data_dir_ = std::move(dir);
+    data_names_.Forget();
+  }
 
   // Each returns the DOS error number through `error` (0 on success).
   std::optional<uint16_t> Open(std::string_view name, uint8_t access, uint16_t& error);

@@ -199,4 +199,16 @@ TEST(DosDirectoryCache, ACreateReplacesAFileAnotherProcessMadeAfterTheListing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
+TEST(DosDirectoryCache, SettingTheDirectoryAgainListsItAfresh) {
+  // A machine made again on the same directory sees it as it is now.
+  test::ScratchDir dir;
+  dir.Write("slot.1", std::string("x"));
+  DosFiles files;
+  files.SetDirectory(dir.path());
+  ASSERT_EQ(files.Find("SLOT.1"), dir / "slot.1");
+  dir.Write("SLOT.1", std::string("y"));
+  files.SetDirectory(dir.path());
+  EXPECT_EQ(files.Find("slot.1"), dir / "SLOT.1");
+}
+
 }  // namespace
