@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/input_script.h"
 #include "host/printable.h"
+#include "host/recording.h"
 #include "host/screenshot.h"
 #include "machine/host_side.h"
 
@@ -41,13 +42,25 @@ int RunHeadless(const HostOptions& options) {
       return kHostError;
     }
   }
+  // A recording says what its run depended on; where this run differs the
+  // replay warns and goes on as asked.
+  RecordingNotes notes;
+  if (!options.input_path.empty()) notes = ReadRecordingFile(options.input_path);
+  RunFacts facts = FactsOf(options.machine);
+  for (const auto& warning : CompareFacts(notes, facts, options.machine.time_limit_ns))
+    std::cerr << "vorne-menu: warning: " << warning << "\n";
+  RunRecorder recorder(facts, !options.record_path.empty());
   machine::Machine m(options.machine);
+  m.host_watch = &recorder;
   if (!options.machine.trace_path.empty() && !m.tracing()) {
     std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << ": " << m.trace.error()
               << "\n";
     return kHostError;
   }
   ConnectHeadless(m, options);
+  // The sound's digest for a recording, or to compare with one, needs the
+  // whole stream.
+  if (notes.end || !options.record_path.empty()) m.host().KeepSound(true);
   ScheduleInputScript(m, script, [&m](const std::string& file) {
     std::string error;
     // The file name is the script's word, escaped as its other words are.
@@ -57,8 +70,15 @@ int RunHeadless(const HostOptions& options) {
   std::vector<std::string> report;
   int code = RunProgramToEnd(m, report);
   for (const auto& line : report) std::cerr << line << "\n";
+  const int program_code = code;
   if (std::string error; !options.wav_path.empty() && !WriteWav(m, options.wav_path, error)) {
     std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
+    code = kHostError;
+  }
+  RunEnd end = recorder.End(m, program_code, report);
+  if (notes.end) std::cerr << "vorne-menu: " << CompareEnd(*notes.end, end) << "\n";
+  if (std::string error; !options.record_path.empty() && !WriteRecording(options.record_path, recorder.Text(end), error)) {
+    std::cerr << "vorne-menu: cannot write the recording " << options.record_path << ": " << error << "\n";
     code = kHostError;
   }
   if (m.host().text_mode())

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/frame.h"
 #include "host/host.h"
 #include "host/printable.h"
 #include "machine/host_side.h"
@@ -112,6 +113,21 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && Upper(s.substr(s.size() - suffix.size())) == Upper(suffix);
+}
+
+constexpr size_t kMaxLineBytes = 8;
+
+// 0x00..0xFF.
+std::optional<uint8_t> ParseByte(std::string_view word) {
+  std::string upper = Upper(word);
+  if (upper.size() < 3 || upper.size() > 4 || upper[0] != '0' || upper[1] != 'X') return std::nullopt;
+  int value = 0;
+  for (char c : std::string_view(upper).substr(2)) {
+    int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    value = value * 16 + d;
+  }
+  return uint8_t(value);
 }
 
 // A word of the script in a message: a script can hold any byte, and the
@@ -283,6 +299,27 @@ ParsedScript ParseInputScript(std::string_view text) {
       event.kind = ScriptEvent::Kind::Shot;
       event.file = std::string(words[1]);
       result.events.push_back(event);
+    } else if (command == "BYTES") {
+      // A host's own bytes on the keyboard's line (its key repeats), as a
+      // recording holds them.
+      if (args < 1 || args > kMaxLineBytes) return fail("bytes takes 1 to 8 bytes such as 0xE0 0x48");
+      for (size_t i = 1; i <= args; ++i) {
+        auto byte = ParseByte(words[i]);
+        if (!byte) return fail("bad byte " + Quoted(words[i]) + " (0x00 to 0xFF)");
+        event.bytes.push_back(*byte);
+      }
+      event.kind = ScriptEvent::Kind::KeyBytes;
+      result.events.push_back(event);
+    } else if (command == "CLOSE") {
+      if (args != 0) return fail("close takes nothing");
+      event.kind = ScriptEvent::Kind::Close;
+      result.events.push_back(event);
+    } else if (command == "REPEAT") {
+      std::string state = args == 1 ? Upper(words[1]) : "";
+      if (state != "ON" && state != "OFF") return fail("repeat takes on or off");
+      event.kind = ScriptEvent::Kind::KeyRepeat;
+      event.down = state == "ON";
+      result.events.push_back(event);
     } else {
       return fail("unknown command " + Quoted(words[0]));
     }
@@ -339,8 +376,9 @@ std::optional<std::string> LoadInputScript(const std::string& path, bool joystic
 }
 
 void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& events,
-                         std::function<void(const std::string& file)> shot) {
+                         std::function<void(const std::string& file)> shot, std::shared_ptr<const bool> stopped) {
   auto on_shot = std::make_shared<std::function<void(const std::string&)>>(std::move(shot));
+  auto closed = std::make_shared<bool>(false);
   for (const ScriptEvent& e : events) {
     machine::Machine* machine = &m;
     std::function<void()> action;
@@ -366,12 +404,30 @@ void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& ev
       case ScriptEvent::Kind::JoyPlug:
         action = [machine, plugged = e.down] { machine->host().SetStickAttached(plugged); };
         break;
+      case ScriptEvent::Kind::KeyBytes:
+        action = [machine, bytes = e.bytes] { machine->host().SendKeyBytes(bytes); };
+        break;
+      case ScriptEvent::Kind::KeyRepeat:
+        action = [machine, on = e.down] { machine->host().SetKeyRepeat(on); };
+        break;
+      case ScriptEvent::Kind::Close:
+        // As the window's close box: the emergency exit, once.
+        action = [closed] {
+          if (*closed) return;
+          *closed = true;
+          frame::EndProgram(frame::kExitFatal);
+        };
+        break;
       case ScriptEvent::Kind::Shot:
         action = [on_shot, file = e.file] {
           if (*on_shot) (*on_shot)(file);
         };
         break;
     }
+    if (stopped)
+      action = [stopped, action = std::move(action)] {
+        if (!*stopped) action();
+      };
     m.scheduler.Schedule(e.at_ns, "input script", std::move(action));
   }
 }

@@ -23,12 +23,14 @@
 #include "host/key_hold.h"
 #include "host/pacing.h"
 #include "host/printable.h"
+#include "host/recording.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
 #include "host/sdl_x11.h"
 #include "host/window.h"
 #include "host/screenshot.h"
 #include "host/window_settings.h"
+#include "machine/host_side.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
 #include "files/files.h"
@@ -134,6 +136,8 @@ struct DisplayWatch {
   bool lost = false;
   bool in_frame = false;
   int code = frame::kExitFatal;
+  RunRecorder* recorder = nullptr;
+  machine::Machine* machine = nullptr;
 };
 DisplayWatch g_display;
 
@@ -141,7 +145,10 @@ int DisplayLost(void*) {
   bool first = !g_display.lost;
   g_display.lost = true;
   if (first) std::cerr << "vorne-menu: the connection to the display was lost" << std::endl;
-  if (g_display.in_frame) frame::EndProgram(frame::kExitFatal);
+  if (g_display.in_frame) {
+    if (g_display.recorder && g_display.machine) g_display.recorder->Closed(*g_display.machine);
+    frame::EndProgram(frame::kExitFatal);
+  }
   std::cout << std::flush;
   std::_Exit(g_display.code);
 }
@@ -179,6 +186,10 @@ class WindowHost {
   void WindowShot(const std::string& file);
   std::vector<uint8_t> ShownPicture();
   void ShowFatalScreen();
+  // A replay still playing: the player's keys, pad and mouse have not
+  // taken over yet.
+  bool Replaying() const { return replay_stopped_ && !*replay_stopped_; }
+  void TakeOverReplay();
 
   const HostOptions& options_;
   const WindowHooks& hooks_;
@@ -212,6 +223,9 @@ class WindowHost {
     bool operator==(const StickState&) const = default;
   };
   StickState stick_;                   // what the port was last given
+  RunRecorder* recorder_ = nullptr;
+  std::vector<ScriptEvent> script_;
+  std::shared_ptr<bool> replay_stopped_;  // --replay: set once the player takes over
 
   bool close_requested_ = false;
   bool ending_ = false;
@@ -502,6 +516,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
   auto pc = SetOneKey(code);
   if (!pc) return;
+  if (down && !key.repeat && Replaying()) TakeOverReplay();
   if (down) {
     if (key.repeat) {
       // The desktop's key repeat is the keyboard's typematic repeat.
@@ -517,6 +532,13 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
+void WindowHost::TakeOverReplay() {
+  *replay_stopped_ = true;
+  ReleaseReplayed(*m_, script_);
+  std::cerr << "vorne-menu: the replay stops at " << VirtualSecondsText(m_->now_ns())
+            << " virtual seconds; the keys are the player's\n";
+}
+
 void WindowHost::ReleaseHeldKeys() {
   for (SDL_Scancode code : held_)
     if (auto pc = SetOneKey(code)) keys_.Release(pc->make, pc->extended);
@@ -524,7 +546,7 @@ void WindowHost::ReleaseHeldKeys() {
 }
 
 void WindowHost::MovePointer(int window_x, int window_y) {
-  if (!m_->mouse.present()) return;
+  if (!m_->host().mouse_present()) return;
   int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
   SDL_GetWindowSize(window_, &win_w, &win_h);
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -534,7 +556,7 @@ void WindowHost::MovePointer(int window_x, int window_y) {
   if (r.w <= 0 || r.h <= 0) return;
   int px = std::clamp(int(int64_t(x - r.x) * 320 / r.w), 0, 319);
   int py = std::clamp(int(int64_t(y - r.y) * 200 / r.h), 0, 199);
-  m_->mouse.MoveToPixel(px, py);
+  m_->host().MoveMouse(px, py);
 }
 
 void WindowHost::OpenGamepad(int device_index) {
@@ -545,12 +567,12 @@ void WindowHost::OpenGamepad(int device_index) {
     pads_.push_back(pad);
     // A stick plugged in while the program runs: the port reads it from
     // now on, centred until it moves.
-    if (m_ && !m_->game_port.attached()) m_->game_port.SetAttached(true);
+    if (m_ && !Replaying() && !m_->host().stick_attached()) m_->host().SetStickAttached(true);
   }
 }
 
 void WindowHost::UpdateStick() {
-  if (!m_->game_port.attached()) return;
+  if (Replaying() || !m_->host().stick_attached()) return;
   StickState state;  // at rest: centred, no button down
   // The first pad plugged in is the stick; the others are ignored.
   if (!pads_.empty() && m_->now_ns() >= kStickAtRestNs) {
@@ -568,9 +590,9 @@ void WindowHost::UpdateStick() {
   // changes, so an input script's joystick events stand until the pad moves.
   if (state == stick_) return;
   stick_ = state;
-  m_->game_port.SetPosition(state.x, state.y);
-  m_->game_port.SetButton(1, state.button1);
-  m_->game_port.SetButton(2, state.button2);
+  m_->host().MoveStick(state.x, state.y);
+  m_->host().SetStickButton(1, state.button1);
+  m_->host().SetStickButton(2, state.button2);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& e) {
@@ -588,7 +610,7 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
         SDL_ShowCursor(SDL_ENABLE);
         pointer_shown_ = true;
       }
-      MovePointer(e.motion.x, e.motion.y);
+      if (!Replaying()) MovePointer(e.motion.x, e.motion.y);
       break;
     case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -624,7 +646,7 @@ void WindowHost::OnFrame(uint64_t frame) {
     RestPointer();
   }
   if (hooks_.each_frame) hooks_.each_frame(*m_, frame);
-  if (m_->sound_blaster) audio_.Feed(m_->sound_blaster->TakeOutput(), uint32_t(m_->sound_blaster->sample_period_ns() / 1000));
+  if (m_->host().has_sound()) audio_.Feed(m_->host().TakeSound(), uint32_t(m_->host().sound_period_ns() / 1000));
   // A frame more than a frame late is not shown: the machine catches up
   // first, then the picture follows.
   if (g_display.lost) {
@@ -639,6 +661,7 @@ void WindowHost::OnFrame(uint64_t frame) {
     // Closing the window is the emergency exit: the program ends through
     // its clean-up chain with exit code 255.
     ending_ = true;
+    if (recorder_) recorder_->Closed(*m_);
     frame::EndProgram(frame::kExitFatal);
   }
 }
@@ -701,7 +724,7 @@ int WindowHost::Run() {
   if (!pads_.empty()) machine_options.joystick = true;
   // A script with a bad line is refused before the machine starts; its
   // joystick events need a stick, from --joystick or a pad.
-  std::vector<ScriptEvent> script;
+  std::vector<ScriptEvent>& script = script_;
   if (!options_.input_path.empty()) {
     if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script)) {
       std::cerr << "vorne-menu: " << *error << "\n";
@@ -709,22 +732,43 @@ int WindowHost::Run() {
     }
   }
   if (!options_.max_seconds_given) machine_options.time_limit_ns = kMaxScriptNs;
+  RecordingNotes notes;
+  if (!options_.input_path.empty()) notes = ReadRecordingFile(options_.input_path);
+  RunFacts facts = FactsOf(machine_options);
+  for (const auto& warning : CompareFacts(notes, facts, machine_options.time_limit_ns))
+    std::cerr << "vorne-menu: warning: " << warning << "\n";
+  RunRecorder recorder(facts, !options_.record_path.empty());
+  recorder_ = &recorder;
   machine::Machine m(machine_options);
   m_ = &m;
+  m.host_watch = &recorder;
+  g_display.recorder = &recorder;
+  g_display.machine = &m;
+  struct Forget {
+    ~Forget() { g_display.recorder = nullptr, g_display.machine = nullptr; }
+  } forget;
   if (!machine_options.trace_path.empty() && !m.tracing()) {
     std::cerr << "vorne-menu: cannot write the trace file " << machine_options.trace_path << ": " << m.trace.error()
               << "\n";
     return kHostError;
   }
   m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-  m.keyboard.SetTypematic(false);
-  ScheduleInputScript(m, script, [this](const std::string& file) { WindowShot(file); });
+  m.host().SetKeyRepeat(false);
+  if (options_.replay) replay_stopped_ = std::make_shared<bool>(false);
+  ScheduleInputScript(m, script, [this](const std::string& file) { WindowShot(file); }, replay_stopped_);
   PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
 
   std::vector<std::string> report;
   int code = RunProgramToEnd(m, report);
   g_display.code = code;
   for (const auto& line : report) std::cerr << line << "\n";
+  // The recording's end before the fatal screen waits for the player.
+  RunEnd end = recorder.End(m, code, report);
+  if (std::string error;
+      !options_.record_path.empty() && !WriteRecording(options_.record_path, recorder.Text(end), error)) {
+    std::cerr << "vorne-menu: cannot write the recording " << options_.record_path << ": " << error << "\n";
+    code = kHostError;
+  }
   if (m.video.mode() == 3) {
     auto lines = TextScreenLines(m);
     if (!lines.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
@@ -749,6 +793,7 @@ int WindowHost::Run() {
       std::cerr << " (no sound device)\n";
   }
   m_ = nullptr;
+  recorder_ = nullptr;
   return code;
 }
 
