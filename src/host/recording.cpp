@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,15 +68,19 @@ std::string AxisWord(int thousandths) {
   return sign + std::to_string(value / 1000) + (fraction.empty() ? "" : "." + fraction);
 }
 
+std::string PortHex(uint16_t port) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%X", unsigned(port));
+  return text;
+}
+
 std::string SoundCardWords(bool present, uint16_t port, uint8_t irq) {
   if (!present) return "--no-sb";
-  std::string hex;
-  for (int shift = 8; shift >= 0; shift -= 4) hex += "0123456789ABCDEF"[(port >> shift) & 15];
-  return "--sb-port " + hex + " --sb-irq " + std::to_string(irq);
+  return "--sb-port " + PortHex(port) + " --sb-irq " + std::to_string(irq);
 }
 
 std::string CardPlace(const RunFacts& f) {
-  return SoundCardWords(true, f.sb_port, f.sb_irq).substr(10, 3) + "h, IRQ " + std::to_string(f.sb_irq);
+  return PortHex(f.sb_port) + "h, IRQ " + std::to_string(f.sb_irq);
 }
 
 std::string OptionsText(const RunFacts& f) {
