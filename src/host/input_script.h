@@ -60,13 +60,13 @@ struct ScriptEvent {
   uint64_t at_ns = 0;
   Kind kind = Kind::Press;
   int line = 0;
-  ScriptKey key;        // Press, Release
+  ScriptKey key{};      // Press, Release
   int x = 0;            // Joy: thousandths (-1000..1000); Mouse: pixel column
   int y = 0;            // Joy: thousandths; Mouse: pixel row
   int button = 0;       // Button, MouseButton: 1 or 2
   bool down = false;    // Button, MouseButton; JoyPlug: plugged; KeyRepeat: on
-  std::string file;     // Shot
-  std::vector<uint8_t> bytes;  // KeyBytes
+  std::string file{};   // Shot
+  std::vector<uint8_t> bytes{};  // KeyBytes
 };
 
 struct ScriptError {

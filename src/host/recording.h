@@ -67,15 +67,15 @@ uint64_t DataSetDigest(const machine::Options& options);
 
 // What a run depends on besides its input, as a recording's header gives it.
 struct RunFacts {
-  std::string version;
+  std::string version{};
   uint32_t heap_kb = 0;
   bool sound_card = false;
   uint16_t sb_port = 0;
   uint8_t sb_irq = 0;
   bool joystick = false;
   bool mouse = false;
-  std::string arguments;  // the command tail, as the text screen prints it
-  std::string data_set;   // Hex64 of DataSetDigest
+  std::string arguments{};  // the command tail, as the text screen prints it
+  std::string data_set{};   // Hex64 of DataSetDigest
 };
 RunFacts FactsOf(const machine::Options& options);
 
@@ -83,17 +83,17 @@ RunFacts FactsOf(const machine::Options& options);
 struct RunEnd {
   uint64_t at_ns = 0;
   int exit_code = 0;
-  std::string sound;   // "N bytes, DIGEST"
-  std::string screen;  // "WxH, DIGEST"
-  std::vector<std::string> end_check;  // "clean", or the findings
+  std::string sound{};   // "N bytes, DIGEST"
+  std::string screen{};  // "WxH, DIGEST"
+  std::vector<std::string> end_check{};  // "clean", or the findings
   friend bool operator==(const RunEnd&, const RunEnd&) = default;
 };
 
 // A recording's comments read back; `facts` and `end` are empty for a
 // script that is no recording (or one cut short).
 struct RecordingNotes {
-  std::optional<RunFacts> facts;
-  std::optional<RunEnd> end;
+  std::optional<RunFacts> facts{};
+  std::optional<RunEnd> end{};
 };
 RecordingNotes ReadRecordingNotes(std::string_view text);
 // Reads the file's notes (bounded as a script is read); none for a file
