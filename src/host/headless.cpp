@@ -36,16 +36,16 @@ void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
 int RunHeadless(const HostOptions& options) {
   // A script with a bad line is refused before the machine starts.
   std::vector<ScriptEvent> script;
+  std::string script_text;
   if (!options.input_path.empty()) {
-    if (auto error = LoadInputScript(options.input_path, options.machine.joystick, script)) {
+    if (auto error = LoadInputScript(options.input_path, options.machine.joystick, script, &script_text)) {
       std::cerr << "vorne-menu: " << *error << "\n";
       return kHostError;
     }
   }
   // A recording says what its run depended on; where this run differs the
   // replay warns and goes on as asked.
-  RecordingNotes notes;
-  if (!options.input_path.empty()) notes = ReadRecordingFile(options.input_path);
+  RecordingNotes notes = ReadRecordingNotes(std::string_view(script_text));
   RunFacts facts = FactsOf(options.machine);
   for (const auto& warning : CompareFacts(notes, facts, options.machine.time_limit_ns))
     std::cerr << "vorne-menu: warning: " << warning << "\n";

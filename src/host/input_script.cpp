@@ -330,7 +330,7 @@ ParsedScript ParseInputScript(std::string_view text) {
 }
 
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
-                                           std::vector<ScriptEvent>& events) {
+                                           std::vector<ScriptEvent>& events, std::string* text_out) {
   // Read with a bound, so that a directory, a device that never ends
   // (/dev/zero) or a huge file is a clear refusal rather than a crash or a
   // run out of memory. A pipe or a device is read like a file.
@@ -372,6 +372,7 @@ std::optional<std::string> LoadInputScript(const std::string& path, bool joystic
       return path + ":" + std::to_string(e.line) + ": joystick events need --joystick or an earlier 'joy plugged'";
   }
   events = std::move(parsed.events);
+  if (text_out) *text_out = std::move(text);
   return std::nullopt;
 }
 

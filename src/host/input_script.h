@@ -102,8 +102,10 @@ constexpr size_t kMaxScriptEvents = 1'000'000;
 // kMaxScriptBytes), or the file and line for a bad line, the event past
 // kMaxScriptEvents, or joystick events without a stick (neither --joystick
 // nor an earlier "joy plugged").
+// The text read is kept in `text` where one is given (a recording's notes:
+// a pipe cannot be read twice).
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
-                                           std::vector<ScriptEvent>& events);
+                                           std::vector<ScriptEvent>& events, std::string* text = nullptr);
 
 // Schedules every event on the machine at its time. `shot` is called with
 // the file name at each shot event. Where `stopped` is given, an event

@@ -257,18 +257,6 @@ RecordingNotes ReadRecordingNotes(std::string_view text) {
   return notes;
 }
 
-RecordingNotes ReadRecordingFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  if (!in) return {};
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, size_t(in.gcount()));
-    if (text.size() > kMaxScriptBytes) return {};
-  }
-  return ReadRecordingNotes(std::string_view(text));
-}
-
 std::vector<std::string> CompareFacts(const RecordingNotes& notes, const RunFacts& here, uint64_t time_limit_ns) {
   std::vector<std::string> warnings;
   if (!notes.facts) return warnings;

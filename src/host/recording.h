@@ -96,9 +96,6 @@ struct RecordingNotes {
   std::optional<RunEnd> end{};
 };
 RecordingNotes ReadRecordingNotes(std::string_view text);
-// Reads the file's notes (bounded as a script is read); none for a file
-// that cannot be read, whose refusal the script's loader gives.
-RecordingNotes ReadRecordingFile(const std::string& path);
 
 // Warnings, one line each, where `here` (the replaying run) differs from
 // the recording, each naming the option that would make them agree; and

@@ -725,15 +725,15 @@ int WindowHost::Run() {
   // A script with a bad line is refused before the machine starts; its
   // joystick events need a stick, from --joystick or a pad.
   std::vector<ScriptEvent>& script = script_;
+  std::string script_text;
   if (!options_.input_path.empty()) {
-    if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script)) {
+    if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script, &script_text)) {
       std::cerr << "vorne-menu: " << *error << "\n";
       return kHostError;
     }
   }
   if (!options_.max_seconds_given) machine_options.time_limit_ns = kMaxScriptNs;
-  RecordingNotes notes;
-  if (!options_.input_path.empty()) notes = ReadRecordingFile(options_.input_path);
+  RecordingNotes notes = ReadRecordingNotes(std::string_view(script_text));
   RunFacts facts = FactsOf(machine_options);
   for (const auto& warning : CompareFacts(notes, facts, machine_options.time_limit_ns))
     std::cerr << "vorne-menu: warning: " << warning << "\n";
