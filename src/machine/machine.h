@@ -164,6 +164,7 @@ class Machine {
   std::unique_ptr<SoundBlaster> sound_blaster;  // null with --no-sb
 
  private:
+  friend class ReusableMachine;  // machine/reset.h
   void StoreCommandLine();
   // The BIOS (bios.cpp): the dummy handler in every vector and the data
   // area as the PC has it after start-up.

@@ -71,6 +71,7 @@ class Vga : public Device {
   void PokeVideo(uint32_t linear, uint8_t value);
 
  private:
+  friend class ReusableMachine;  // machine/reset.h
   void SelectBank(uint8_t bank);
   void LatchStartAddress() const;
 

@@ -1,7 +1,7 @@
 // The built program's start-up shows the menu picture with its fade-in, on
 // each page method.
 #include "e2e/scenario.h"
-#include "graphics_fixture.h"
+#include "graphics/graphics_fixture.h"
 #include "machine/vga_timing.h"
 
 namespace {

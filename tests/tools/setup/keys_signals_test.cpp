@@ -33,6 +33,8 @@ class KeysSession {
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
     const std::string slave_name = ::ptsname(master_);
     slave_ = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    // The modes as the terminal was made, before the tool can set it raw.
+    if (slave_ >= 0) ::tcgetattr(slave_, &initial_);
     int pids[2];
     if (slave_ < 0 || ::pipe(pids) != 0) return;
     leader_ = ::fork();
@@ -78,6 +80,7 @@ class KeysSession {
   bool started() const { return keys_ > 0; }
   pid_t keys() const { return keys_; }
   const std::string& shown() const { return shown_; }
+  const termios& initial() const { return initial_; }
 
   termios Modes() const {
     termios t{};
@@ -128,6 +131,7 @@ class KeysSession {
   pid_t leader_ = -1;
   pid_t keys_ = -1;
   std::string shown_;
+  termios initial_{};
 };
 
 void ExpectModesAsBefore(const termios& now, const termios& before, const char* what) {
@@ -143,7 +147,7 @@ TEST(SetupKeysSignals, ASignalThatEndsTheToolPutsTheTerminalBack) {
     const std::string what = strsignal(sig);
     KeysSession session(dir.path());
     ASSERT_TRUE(session.started()) << what;
-    const termios before = session.Modes();
+    const termios before = session.initial();
     ASSERT_NE(before.c_lflag & ECHO, 0u);
     ASSERT_TRUE(session.WaitFor([&] { return session.shown().find("left (now ") != std::string::npos; }))
         << what << ": " << session.shown();
@@ -160,7 +164,7 @@ TEST(SetupKeysSignals, AStopPutsTheTerminalBackAndGoingOnMakesItRawAgain) {
   test::MinimalDataSet().Install(dir.path());
   KeysSession session(dir.path());
   ASSERT_TRUE(session.started());
-  const termios before = session.Modes();
+  const termios before = session.initial();
   ASSERT_TRUE(session.WaitFor([&] { return session.shown().find("left (now ") != std::string::npos; }))
       << session.shown();
   ASSERT_TRUE(session.Raw());
