@@ -23,6 +23,7 @@
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/key_hold.h"
+#include "host/recording.h"
 #include "machine/host_side.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -41,6 +42,7 @@ int vorne_web_next_key(char* code, int size);
 int vorne_web_gamepad(int* state);
 void vorne_web_standard_error(const char* text);
 void vorne_web_run_ended(int code, const char* report, double virtual_seconds, double wall_ms);
+void vorne_web_recording(const char* text);
 int vorne_web_sync_done();
 int vorne_web_another_run();
 void vorne_web_yield();
@@ -203,7 +205,10 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
   const double freeze_s = vorne_web_setting("freeze");
   const int64_t freeze_ns = freeze_s >= 0 ? int64_t(std::llround(freeze_s * 1e9)) : -1;
 
+  // Every run is recorded, for the page to hand over as a file.
+  host::RunRecorder recorder(host::FactsOf(options.machine), true);
   machine::Machine m(options.machine);
+  m.host_watch = &recorder;
   m.standard_error_sink = [&report](std::string_view text) {
     std::string line(text);
     report += line;
@@ -213,6 +218,7 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
   std::vector<std::string> lines;
   int code = host::RunProgramToEnd(m, lines);
   for (const auto& line : lines) report += line + "\n";
+  vorne_web_recording(recorder.Text(recorder.End(m, code, lines)).c_str());
   virtual_seconds = double(m.now_ns()) / 1e9;
   wall_ms = pacer.wall_ms();
   if (!pacer.frozen()) Present(m);
