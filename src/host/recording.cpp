@@ -287,7 +287,11 @@ std::vector<std::string> CompareFacts(const RecordingNotes& notes, const RunFact
   if (there.arguments != here.arguments)
     warnings.push_back("the recording ran the program as '" + PrintableScreenLine(there.arguments) + "', this run as '" +
                        here.arguments + "': give the same program arguments");
-  if (notes.end && notes.end->at_ns > time_limit_ns) {
+  if (notes.end && notes.end->exit_code == kTimeLimit && notes.end->at_ns != time_limit_ns) {
+    // The recorded run was stopped by its bound, which a replay must have too.
+    warnings.push_back("the recording was stopped by its bound of " + VirtualSecondsText(notes.end->at_ns) +
+                       " virtual seconds: give --max-seconds " + VirtualSecondsText(notes.end->at_ns));
+  } else if (notes.end && notes.end->at_ns > time_limit_ns) {
     uint64_t seconds = notes.end->at_ns / 1'000'000'000 + 1;
     warnings.push_back("the recording runs " + VirtualSecondsText(notes.end->at_ns) +
                        " virtual seconds, past this run's bound of " + VirtualSecondsText(time_limit_ns) +

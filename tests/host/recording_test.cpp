@@ -162,6 +162,16 @@ TEST(Recording, AReplayNamesTheOptionForEveryFactThatDiffers) {
   warnings = host::CompareFacts(notes, recorded, 3600ull * 1'000'000'000 / 60);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("give --max-seconds 91"), std::string::npos) << warnings[0];
+  // One stopped by its bound wants the same bound, neither more nor less.
+  host::RecordingNotes bounded{.facts = recorded, .end = host::RunEnd{.at_ns = 20'500'000'000, .exit_code = 124}};
+  EXPECT_TRUE(host::CompareFacts(bounded, recorded, 20'500'000'000).empty());
+  for (uint64_t limit : {3600'000'000'000ull, 20'000'000'000ull}) {
+    warnings = host::CompareFacts(bounded, recorded, limit);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("stopped by its bound of 20.5 virtual seconds: give --max-seconds 20.5"),
+              std::string::npos)
+        << warnings[0];
+  }
   // A script that is no recording, or whose header is not this program's.
   EXPECT_TRUE(host::CompareFacts(host::ReadRecordingNotes(std::string_view("wait 1\ntap Enter\n")), bare, 0).empty());
   EXPECT_FALSE(host::ReadRecordingNotes(std::string_view("# vorne-menu recording\n# options: --heap-kb\n# data set: 1\n")).facts);
