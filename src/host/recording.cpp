@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "files/files.h"
+#include "hardware/pc_keys.h"
 #include "host/input_script.h"
 #include "host/printable.h"
 #include "machine/machine.h"
@@ -24,12 +25,6 @@ constexpr std::string_view kTitle = "vorne-menu recording";
 constexpr std::array<std::string_view, 9> kDataFiles = {"VORNE.-0", "ORDER.-0", "VORNE.CFG", "VORNE.TOP", "SLOT.1",
                                                         "SLOT.2",   "SLOT.3",   "SLOT.4",    "SLOT.5"};
 
-// The script's names of the keys that are no letter, digit, F key or keypad
-// digit.
-constexpr std::array<std::string_view, 22> kKeyNames = {
-    "Esc",  "Enter", "Space", "Tab",   "Backspace", "LCtrl",    "RCtrl", "LShift", "RShift", "LAlt",   "RAlt",
-    "Up",   "Down",  "Left",  "Right", "PageUp",    "PageDown", "Home",  "End",    "Insert", "Delete", "KPEnter"};
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -41,20 +36,12 @@ std::string HexByte(uint8_t value) {
   return {kDigits[value >> 4], kDigits[value & 15]};
 }
 
-// A key as the script names it: its name where it has one, else its code.
+// A key as the script names it: its name in the key table where it has
+// one, else its code.
 std::string KeyWord(uint8_t make, bool extended) {
-  ScriptKey key{uint8_t(make & 0x7F), extended};
-  auto named = [&](std::string_view name) { return KeyByName(name) == key; };
-  for (std::string_view name : kKeyNames)
-    if (named(name)) return std::string(name);
-  for (char c = 'A'; c <= 'Z'; ++c)
-    if (named(std::string(1, c))) return std::string(1, c);
-  for (char c = '0'; c <= '9'; ++c)
-    if (named(std::string(1, c))) return std::string(1, c);
-  for (int n = 1; n <= 12; ++n)
-    if (named("F" + std::to_string(n))) return "F" + std::to_string(n);
-  for (int n = 0; n <= 9; ++n)
-    if (named("KP" + std::to_string(n))) return "KP" + std::to_string(n);
+  const hw::KeyMake key{uint8_t(make & 0x7F), extended};
+  for (const hw::PcKey& k : hw::kPcKeys)
+    if (k.code() == key && !k.script.empty()) return std::string(k.script);
   return std::string("0x") + (extended ? "E0" : "") + HexByte(key.make);
 }
 

@@ -107,7 +107,7 @@ TEST(Recording, EveryEventTheHostSideTakesReadsBackAtItsExactTime) {
   ASSERT_TRUE(notes.end);
   EXPECT_EQ(*notes.end, end);
   EXPECT_TRUE(host::CompareFacts(notes, host::FactsOf(m->options()), host::kMaxScriptNs).empty());
-  EXPECT_NE(text.find("press Up\n"), std::string::npos);
+  EXPECT_NE(text.find("press UP\n"), std::string::npos);
   EXPECT_NE(text.find("press KP8\n"), std::string::npos);
   EXPECT_NE(text.find("press 0xE001\n"), std::string::npos);
 }

@@ -452,7 +452,7 @@ const cases = {
     await download.saveAs(file);
     const recording = fs.readFileSync(file, 'utf8');
     assert.match(recording, /^# vorne-menu recording\n/);
-    assert.match(recording, /\npress Down\n(.*\n)*press Esc\n(.*\n)*press Enter\n/);
+    assert.match(recording, /\npress DOWN\n(.*\n)*press ESC\n(.*\n)*press ENTER\n/);
     assert.match(recording, /\n# exit code: 6\n/);
 
     const out = scratchDir();

@@ -64,7 +64,7 @@ TEST(WindowRecording, APlayersSessionReplaysHeadlessAndInTheWindowToTheSameEnd) 
   // The window's typematic off and its own repeats as raw bytes.
   EXPECT_NE(recording.find("\nrepeat off\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find("\nbytes 0xE0 0x50\n"), std::string::npos) << recording;
-  EXPECT_NE(recording.find("\npress Esc\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("\npress ESC\n"), std::string::npos) << recording;
   EXPECT_NE(recording.find("# exit code: 6\n"), std::string::npos) << recording;
 
   // Headless on the data set as the session started: the same exit code and
@@ -131,8 +131,8 @@ TEST(WindowRecording, APlayersKeyStopsAReplayAndTakesOver) {
   // The taken-over session is a recording of its own: the replayed keys and
   // the player's, replayed headless to the same end.
   std::string taken = Text(out.Read("taken.txt"));
-  EXPECT_NE(taken.find("\npress Esc\n"), std::string::npos) << taken;
-  EXPECT_NE(taken.find("\npress Down\n"), std::string::npos) << taken;
+  EXPECT_NE(taken.find("\npress ESC\n"), std::string::npos) << taken;
+  EXPECT_NE(taken.find("\npress DOWN\n"), std::string::npos) << taken;
   test::ScratchDir fresh;
   test::InstallDemoDataSet(fresh.path());
   auto replay = Headless(fresh, {"--replay", (out / "taken.txt").string()});
