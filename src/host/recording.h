@@ -12,7 +12,7 @@
 //   # data set: 5f0c6a1e8b7d2c43
 //   repeat off
 //   wait 2.714285714
-//   press Down
+//   press DOWN
 //   ...
 //   # end: 31.5 seconds
 //   # exit code: 2

@@ -706,6 +706,7 @@ function vorneDecimalSecondsNs(text) {
       'The program could not be loaded, or its runtime stopped. The page must come from an HTTP server; reload it to try again.';
     document.getElementById('result-report').textContent = String(what);
     document.getElementById('again').hidden = true;
+    document.getElementById('recording').hidden = true;
     hint.hidden = true;
     panel.hidden = false;
     root.dataset.stopped = 'stopped';
