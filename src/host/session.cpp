@@ -42,8 +42,12 @@ int RunSession(const HostOptions& options, const machine::Options& machine_optio
   }
   if (hooks.connect) hooks.connect(m);
   // The sound's digest for a recording, or to compare with one, needs the
-  // whole stream.
-  if (notes.end || record) m.host().KeepSound(true);
+  // whole stream: kept for the host's drain, or headless without a WAV
+  // file, where nothing takes it, drained as it plays (the digest sees it).
+  if (notes.end || record) {
+    m.host().KeepSound(true);
+    if (options.headless && options.wav_path.empty()) m.host().SetSoundSink(nullptr);
+  }
   if (hooks.watch) hooks.watch(recorder, script);
   ScheduleInputScript(
       m, script,

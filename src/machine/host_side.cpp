@@ -62,7 +62,12 @@ std::vector<uint8_t> HostSide::TakeSound() {
 uint64_t HostSide::sound_period_ns() const { return m_.sound_blaster ? m_.sound_blaster->sample_period_ns() : 0; }
 uint32_t HostSide::sound_rate_hz() const { return m_.sound_blaster ? m_.sound_blaster->rate_hz() : 0; }
 void HostSide::SetSoundSink(std::function<void(std::span<const uint8_t>)> sink) {
-  if (m_.sound_blaster) m_.sound_blaster->SetOutputSink(std::move(sink));
+  if (!m_.sound_blaster) return;
+  Machine* machine = &m_;
+  m_.sound_blaster->SetOutputSink([machine, sink = std::move(sink)](std::span<const uint8_t> bytes) {
+    if (machine->host_watch) machine->host_watch->SoundTaken(bytes);
+    if (sink) sink(bytes);
+  });
 }
 void HostSide::KeepSound(bool keep) {
   if (m_.sound_blaster) m_.sound_blaster->KeepOutput(keep);

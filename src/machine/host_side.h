@@ -71,7 +71,8 @@ class HostSide {
   uint32_t sound_rate_hz() const;
   void KeepSound(bool keep);
   // A host writing the stream as it plays: the kept bytes go to `sink` in
-  // pieces as they are played (SoundBlaster::SetOutputSink).
+  // pieces as they are played (SoundBlaster::SetOutputSink). A null sink
+  // drops them. The host side's watch sees them either way.
   void SetSoundSink(std::function<void(std::span<const uint8_t>)> sink);
 
   // What the monitor shows now; whether that is text mode 3, and a cell's

@@ -232,6 +232,11 @@ TEST_F(RecordedRun, AReplayIsTheSameRunAndSaysSo) {
   EXPECT_EQ(out.Read("replay.wav"), out.Read("first.wav"));
   EXPECT_EQ(out.Read("replay.png"), out.Read("first.png"));
   EXPECT_EQ(Text(out.Read("again.txt")), recording);
+  // The sound's digest is over the whole stream, whether a WAV file takes
+  // it as it plays or nothing does.
+  auto bare = Run({"--replay", (out / "rec.txt").string()});
+  EXPECT_EQ(bare.exit_code, 6) << bare.err;
+  EXPECT_NE(bare.err.find("the replay matched its recording"), std::string::npos) << bare.err;
 }
 
 TEST_F(RecordedRun, AnotherDataSetOrADifferentEndWarnsAndTheRunStands) {
