@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "machine/host_side.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -36,9 +37,9 @@ void KeyHold::Deliver(machine::Machine& m) {
     const Event e = queue_.front();
     if (e.kind == Kind::Repeat) {
       if (e.extended)
-        m.keyboard.Send({kExtendedPrefix, e.make});
+        m.host().SendKeyBytes({kExtendedPrefix, e.make});
       else
-        m.keyboard.Send({e.make});
+        m.host().SendKeyBytes({e.make});
     } else {
       auto same = [&](const Unseen& c) { return c.make == e.make && c.extended == e.extended; };
       auto last = std::find_if(unseen_.begin(), unseen_.end(), same);
@@ -47,9 +48,9 @@ void KeyHold::Deliver(machine::Machine& m) {
         unseen_.erase(last);
       }
       if (e.kind == Kind::Press)
-        m.keyboard.Press(e.make, e.extended);
+        m.host().PressKey(e.make, e.extended);
       else
-        m.keyboard.Release(e.make, e.extended);
+        m.host().ReleaseKey(e.make, e.extended);
       unseen_.push_back(Unseen{e.make, e.extended, m.now_ns(), m.keyboard.bytes_sent() + m.keyboard.bytes_waiting()});
     }
     queue_.pop_front();
