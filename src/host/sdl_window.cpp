@@ -467,7 +467,7 @@ int WindowHost::Run() {
     if (options_.stats) {
       std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
                 << " audio underruns";
-      if (!m.sound_blaster)
+      if (!m.host().has_sound())
         std::cerr << " (no sound card)\n";
       else if (audio_.open())
         std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";

@@ -65,7 +65,7 @@ int RunSession(const HostOptions& options, const machine::Options& machine_optio
       std::cerr << line << "\n";
   }
   std::vector<std::string> screen;
-  if (m.video.mode() == 3) screen = TextScreenLines(m);
+  if (m.host().text_mode()) screen = TextScreenLines(m);
   const int program_code = code;
   if (hooks.after_run) hooks.after_run(m, code, screen);
   // After the host's end, whose WAV file takes the sound the digest has

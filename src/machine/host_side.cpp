@@ -75,6 +75,10 @@ void HostSide::KeepSound(bool keep) {
 
 DisplayedFrame HostSide::Frame() const { return DisplayFrame(m_); }
 bool HostSide::text_mode() const { return m_.video.mode() == 3; }
+uint64_t HostSide::keyboard_bytes_sent() const { return m_.keyboard.bytes_sent(); }
+uint64_t HostSide::keyboard_bytes_waiting() const { return m_.keyboard.bytes_waiting(); }
+bool HostSide::keyboard_output_full() const { return m_.keyboard.output_full(); }
+uint64_t HostSide::timer_interrupts_taken() const { return m_.pic.taken(0); }
 uint8_t HostSide::TextChar(int row, int column) const { return m_.video.TextChar(row, column); }
 
 }  // namespace machine

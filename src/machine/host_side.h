@@ -79,6 +79,14 @@ class HostSide {
   // character there.
   DisplayedFrame Frame() const;
   bool text_mode() const;
+  // What a host that holds keys back watches: the bytes the keyboard
+  // controller has put in its output buffer so far, those still waiting to
+  // go there, whether the buffer holds one unread, and how many timer
+  // interrupts (IRQ 0) the CPU has taken.
+  uint64_t keyboard_bytes_sent() const;
+  uint64_t keyboard_bytes_waiting() const;
+  bool keyboard_output_full() const;
+  uint64_t timer_interrupts_taken() const;
   uint8_t TextChar(int row, int column) const;
 
  private:
