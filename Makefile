@@ -60,7 +60,7 @@ bench:
 # scripts/serve-page (127.0.0.1:8000) and open http://127.0.0.1:8000/
 web:
 	@scripts/install-deps web
-	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_TESTS=OFF -DVORNE_WEB=ON >/dev/null
 	@cmake --build $(WEB_DIR) -j $(JOBS) --target web
 	@[ ! -f $(WEB_DIR)/page/vorne-menu.wasm ] || echo "make web: the page is in $(WEB_DIR)/page/"
 
