@@ -29,13 +29,14 @@ add_link_options(-fexceptions -O2)
 # Functions Asyncify would instrument because they make an indirect call or
 # may throw, but which never reach a wait: the library's allocation,
 # strings, containers, file system, formatting and exception machinery, the
-# machine's memory accessors, and its scheduler and devices, which only
-# schedule events and raise interrupt lines (events run, and interrupts are
-# taken, in Machine::AdvanceTo and Machine::DeliverInterrupts, which stay
-# instrumented). Leaving them plain makes the hot paths (the mixer, the
-# drawing, every port access) quicker and the .wasm smaller. A function put
-# here that can reach a wait would break the page's yield: keep to what
-# cannot.
+# machine's memory accessors, the scheduler's bookkeeping (not RunNext,
+# which runs an event, the host's frame among them) and the devices, which
+# only schedule events and raise interrupt lines (events run, and interrupts
+# are taken, in Machine::AdvanceTo and Machine::DeliverInterrupts, which stay
+# instrumented; the web host gives the devices no callback of its own).
+# Leaving them plain makes the hot paths (the mixer, the drawing, every
+# port access) quicker and the .wasm smaller. A function put here that can
+# reach a wait would break the page's yield: keep to what cannot.
 set(asyncify_plain
   "operator new*" "__cxa_*" "__cxxabiv1::*" "__dynamic_cast" "std::terminate*" "std::exception*"
   "std::logic_error*" "std::runtime_error*" "std::__2::basic_string*" "std::__2::__throw_*"
@@ -43,8 +44,9 @@ set(asyncify_plain
   "std::__2::__shared_weak_count*" "std::__2::__tree*" "std::__2::vector*" "std::__2::deque*"
   printf_core __vfprintf_internal out pop_arg vsnprintf fclose fflush
   "machine::Machine::Current*" "hw::Physical*" "hw::Peek*" "hw::Poke*" "hw::Heap*"
-  "machine::Scheduler::*" "machine::Device::*" "machine::Vga::*" "machine::Pit::*" "machine::Pic::*"
-  "machine::Dma::*" "machine::SoundBlaster::*" "machine::KeyboardController::*")
+  "machine::Scheduler::Schedule*" "machine::Scheduler::Cancel*" "machine::Scheduler::NextDue*"
+  "machine::Scheduler::~Scheduler*" "machine::Device::*" "machine::Vga::*" "machine::Pit::*"
+  "machine::Pic::*" "machine::Dma::*" "machine::SoundBlaster::*" "machine::KeyboardController::*")
 list(JOIN asyncify_plain "\n" asyncify_plain_lines)
 set(asyncify_plain_file ${CMAKE_BINARY_DIR}/asyncify-plain.txt)
 file(CONFIGURE OUTPUT ${asyncify_plain_file} CONTENT "${asyncify_plain_lines}\n")
