@@ -50,11 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const machine::Options options = fuzz::ScreenOptions(dir);
   fuzz::MachineFor(options);
-  frame::ResetState();
-  settings::ResetState();
-  bank::ResetState();
-  graphics::ResetState();
-  menu::ResetScoreState();
+  frame::ResetProgramVariables();  // every module's variables, as at the program's start
   settings::ReadSettingsFiles();
   graphics::InitGraphics();
   graphics::InitScreen();

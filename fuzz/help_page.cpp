@@ -77,11 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const machine::Options options = fuzz::ScreenOptions(dir);
   fuzz::MachineFor(options);
-  frame::ResetState();
-  settings::ResetState();
-  bank::ResetState();
-  graphics::ResetState();
-  menu::ResetHelpState();
+  frame::ResetProgramVariables();  // every module's variables, as at the program's start
   graphics::InitGraphics();
   graphics::InitScreen();
   frame::MenuMark = hw::HeapMark();
