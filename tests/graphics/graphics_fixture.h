@@ -97,19 +97,24 @@ inline std::vector<uint8_t> DiagonalFont(size_t glyphs = 256) {
 
 class GraphicsTest : public ::testing::Test {
  protected:
-  // A machine with -RUN, the settings given, the graphics started.
-  void Start(uint8_t video_card, bool trace = false) {
-    machine::Options options;
-    if (trace) options.trace_path = (dir / "run.trace").string();
+  // A machine with -RUN and `options`, the graphics' modules reset, the
+  // bank VORNE.-0; nothing started.
+  void Restart(const machine::Options& options) {
     m = test::FreshMachine(dir.path(), {"-RUN"}, options);
     frame::ResetState();
     settings::ResetState();
     bank::ResetState();
     graphics::ResetState();
+    bank::CurrentBank = "VORNE.-0";
+  }
+  // A machine with -RUN, the settings given, the graphics started.
+  void Start(uint8_t video_card, bool trace = false) {
+    machine::Options options;
+    if (trace) options.trace_path = (dir / "run.trace").string();
+    Restart(options);
     settings::ConfigRecord.VideoCard = video_card;
     settings::ConfigRecord.GreyScale = grey_scale;
     settings::ConfigRecord.SlowPalette = slow_palette;
-    bank::CurrentBank = "VORNE.-0";
     graphics::InitGraphics();
   }
   void StartInMode13(uint8_t video_card, bool trace = false) {
