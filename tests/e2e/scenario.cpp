@@ -180,10 +180,7 @@ Scenario::Scenario(const DataSet& data) { data.Install(dir_.path()); }
 void Scenario::RemoveFile(const std::string& name) const { std::filesystem::remove(dir_ / name); }
 
 void Scenario::WriteSlot(int n, const formats::SlotRecord& record) const {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  formats::ScrambleSlot(bytes);
-  WriteFile("slot." + std::to_string(n), bytes);
+  WriteFile("slot." + std::to_string(n), SlotBytes(record));
 }
 
 std::vector<uint8_t> Scenario::Entry(const std::string& bank, const std::string& name) const {

@@ -570,16 +570,9 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
 TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
   auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74,
                   void (*change)(formats::SettingsRecord&) = nullptr) {
-    formats::SlotRecord record{};
-    record.NameLength = uint8_t(name.size());
-    std::memcpy(record.Name, name.data(), name.size());
-    record.Settings = test::MinimalConfig();
-    record.Settings.ProgressMajor = major;
-    record.Settings.ProgressMinor = minor;
+    formats::SlotRecord record = test::SavedGame(name, major, minor);
     if (change) change(record.Settings);
-    std::vector<uint8_t> bytes(74);
-    std::memcpy(bytes.data(), &record, 74);
-    formats::ScrambleSlot(bytes);
+    std::vector<uint8_t> bytes = test::SlotBytes(record);
     bytes.resize(keep);
     dir_.Write("slot." + std::to_string(n), bytes);
   };
