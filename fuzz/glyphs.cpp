@@ -49,15 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(dir / "VORNE.TOP", scores);
 
   static const machine::Options options = fuzz::ScreenOptions(dir);
-  fuzz::MachineFor(options);
-  frame::ResetProgramVariables();  // every module's variables, as at the program's start
+  fuzz::StartProgram(options);  // the glyph table empty among the rest
   settings::ReadSettingsFiles();
-  graphics::InitGraphics();
-  graphics::InitScreen();
-  menu::ClearGlyphTable();
-  frame::MenuMark = hw::HeapMark();
-  const uint32_t free_at_mark = hw::HeapTotalFree();
-  fuzz::GuardPastScreen();
+  const uint32_t free_at_mark = fuzz::StartScreen();
 
   bank::CurrentBank = "VORNE.-0";
   try {

@@ -76,15 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(dir / "ORDER.-0", bank);
 
   static const machine::Options options = fuzz::ScreenOptions(dir);
-  fuzz::MachineFor(options);
-  frame::ResetProgramVariables();  // every module's variables, as at the program's start
-  graphics::InitGraphics();
-  graphics::InitScreen();
-  frame::MenuMark = hw::HeapMark();
-  const uint32_t free_at_mark = hw::HeapTotalFree();
-
-  // The rest of the screen window past the screen's 64000 bytes.
-  fuzz::GuardPastScreen();
+  fuzz::StartProgram(options);
+  const uint32_t free_at_mark = fuzz::StartScreen();
 
   bank::CurrentBank = "order.-0";
   try {

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "formats/bank.h"
+#include "frame/frame.h"
 #include "graphics/graphics.h"
 #include "hardware/memory.h"
 #include "hardware/video_bios.h"
 #include "literal_stream.h"
 #include "machine/machine.h"
+#include "machine_target.h"
 
 namespace fuzz {
 
@@ -61,6 +63,25 @@ inline bool PastScreenUntouched() {
   for (uint32_t i = graphics::kScreenBytes; i < 0x10000; ++i)
     if (window[i] != kGuard) return false;
   return true;
+}
+
+// The program on the machine for this input, every module's variables as at
+// the program's start; nothing started yet.
+inline void StartProgram(const machine::Options& options) {
+  MachineFor(options);
+  frame::ResetProgramVariables();
+}
+
+// The graphics started and the screen set up as the menu has them, the heap
+// marked there and the window past the screen guarded. Returns the free
+// memory at the mark, which every load must give back.
+inline uint32_t StartScreen() {
+  graphics::InitGraphics();
+  graphics::InitScreen();
+  frame::MenuMark = hw::HeapMark();
+  const uint32_t free_at_mark = hw::HeapTotalFree();
+  GuardPastScreen();
+  return free_at_mark;
 }
 
 }  // namespace fuzz
