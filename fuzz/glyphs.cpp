@@ -51,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const machine::Options options = fuzz::ScreenOptions(dir);
   fuzz::StartProgram(options);  // the glyph table empty among the rest
   settings::ReadSettingsFiles();
-  const uint32_t free_at_mark = fuzz::StartScreen();
-
-  bank::CurrentBank = "VORNE.-0";
-  try {
+  return fuzz::DrawOnScreen([] {
+    bank::CurrentBank = "VORNE.-0";
     menu::LoadGlyphs("top5.bbk");
     for (int n = 1; n <= 5; ++n) {
       const settings::ScoreEntry& entry = settings::ScoreTable.Entries[n - 1];
@@ -71,12 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     menu::DrawGlyphText(0, 0, all);
     menu::DrawGlyphText(310, 190, all);
     menu::DrawGlyphText(0xFFF0, 0xFFF0, all);
-    frame::ReleaseToMark();
-    if (hw::HeapTotalFree() != free_at_mark) std::abort();  // every load given back
-  } catch (const frame::ProgramEnd&) {
-    return 0;  // a stop leaves the graphics mode, and the window with it
-  }
-  graphics::SelectDrawPage(0);
-  if (!fuzz::PastScreenUntouched()) std::abort();
-  return 0;
+  });
 }

@@ -77,10 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const machine::Options options = fuzz::ScreenOptions(dir);
   fuzz::StartProgram(options);
-  const uint32_t free_at_mark = fuzz::StartScreen();
-
-  bank::CurrentBank = "order.-0";
-  try {
+  return fuzz::DrawOnScreen([] {
+    bank::CurrentBank = "order.-0";
     graphics::LoadFrames("char12.jft");
     menu::TextY = 30;
     menu::ColourOffset = 0;
@@ -95,12 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     menu::DrawLeftArrow();
     menu::DrawRightArrow();
-    frame::ReleaseToMark();
-    if (hw::HeapTotalFree() != free_at_mark) std::abort();  // every load given back
-  } catch (const frame::ProgramEnd&) {
-    return 0;  // a stop leaves the graphics mode, and the window with it
-  }
-  graphics::SelectDrawPage(0);
-  if (!fuzz::PastScreenUntouched()) std::abort();
-  return 0;
+  });
 }

@@ -4,6 +4,7 @@
 // screen's 64000 in its 64 KiB window, which no drawing may touch.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -73,15 +74,27 @@ inline void StartProgram(const machine::Options& options) {
 }
 
 // The graphics started and the screen set up as the menu has them, the heap
-// marked there and the window past the screen guarded. Returns the free
-// memory at the mark, which every load must give back.
-inline uint32_t StartScreen() {
+// marked there and the window past the screen guarded; then draw(). A stop
+// of the program ends the input; otherwise the release at the mark gives
+// back every load, and nothing past the screen was written. Aborts where
+// either fails.
+template <typename Draw>
+int DrawOnScreen(Draw&& draw) {
   graphics::InitGraphics();
   graphics::InitScreen();
   frame::MenuMark = hw::HeapMark();
   const uint32_t free_at_mark = hw::HeapTotalFree();
   GuardPastScreen();
-  return free_at_mark;
+  try {
+    draw();
+    frame::ReleaseToMark();
+    if (hw::HeapTotalFree() != free_at_mark) std::abort();  // every load given back
+  } catch (const frame::ProgramEnd&) {
+    return 0;  // a stop leaves the graphics mode, and the window with it
+  }
+  graphics::SelectDrawPage(0);
+  if (!PastScreenUntouched()) std::abort();
+  return 0;
 }
 
 }  // namespace fuzz
