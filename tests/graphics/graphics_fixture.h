@@ -20,24 +20,14 @@
 #include "machine/vga.h"
 #include "music/music_volume.h"
 #include "settings/settings.h"
+#include "support/dataset.h"
 #include "support/support.h"
 
 namespace gfx_test {
 
-struct Entry {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
-inline std::vector<uint8_t> PackBank(const std::vector<Entry>& entries) {
-  std::vector<uint8_t> bank;
-  for (const auto& e : entries) {
-    auto packed = dcl::Implode(e.data, dcl::LiteralMode::Binary, 4096);
-    auto whole = test::WriteEntry(e.name, packed, int64_t(e.data.size()));
-    bank.insert(bank.end(), whole.begin(), whole.end());
-  }
-  return bank;
-}
+// An entry: its name and bytes, packed in binary mode with a 4096-byte
+// dictionary.
+using Entry = test::BankFile;
 
 // A picture entry: a 128-byte header with the four words the program reads
 // (Xmax, Ymax at 8/10, width, height at 12/14), the coded pixel data as
@@ -121,7 +111,7 @@ class GraphicsTest : public ::testing::Test {
     Start(video_card, trace);
     graphics::InitScreen();
   }
-  void WriteBank(const std::vector<Entry>& entries) { dir.Write("VORNE.-0", PackBank(entries)); }
+  void WriteBank(const std::vector<Entry>& entries) { dir.Write("VORNE.-0", test::MakeBank(entries)); }
 
   // Byte `i` of video memory (page p is 64 KB at p x 65536).
   uint8_t Video(uint32_t i) const { return m->vga->VideoByte(i); }
