@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "dcl/explode.h"
 #include "formats/bank.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

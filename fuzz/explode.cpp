@@ -8,17 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "check.h"
 #include "dcl/explode.h"
 #include "dcl/implode.h"
 #include "literal_stream.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;

@@ -6,15 +6,10 @@
 #include <cstdlib>
 #include <span>
 
+#include "check.h"
 #include "formats/font.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace font = formats::font;

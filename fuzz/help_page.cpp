@@ -19,10 +19,9 @@
 #include "frame/frame.h"
 #include "graphics/graphics.h"
 #include "hardware/memory.h"
-#include "hardware/video_bios.h"
-#include "literal_stream.h"
 #include "machine_target.h"
 #include "scratch_directory.h"
+#include "screen_target.h"
 #include "menu/help.h"
 #include "menu/menu.h"
 #include "settings/settings.h"
@@ -32,25 +31,6 @@ namespace {
 const std::filesystem::path& Directory() {
   static const fuzz::ScratchDirectory dir("help");
   return dir.path();
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-std::vector<uint8_t> Pack(std::span<const uint8_t> data) {
-  return fuzz::PackLiterals(data);
-}
-
-// One bank entry: its 26-byte header and its packed bytes.
-void AddEntry(std::vector<uint8_t>& bank, const std::string& name, std::span<const uint8_t> data,
-              const std::vector<uint8_t>& packed) {
-  bank.insert(bank.end(), 5, 0);
-  bank.push_back(uint8_t(name.size()));
-  for (size_t i = 0; i < 12; ++i) bank.push_back(i < name.size() ? uint8_t(name[i]) : 0);
-  Put32(bank, uint32_t(packed.size()));
-  Put32(bank, uint32_t(data.size()));
-  bank.insert(bank.end(), packed.begin(), packed.end());
 }
 
 // A PCX header whose image window is (xmax, ymax), then `pixels` bytes of
@@ -69,8 +49,6 @@ std::vector<uint8_t> Picture(uint16_t xmax, uint16_t ymax, size_t pixels) {
   return p;
 }
 
-constexpr uint8_t kGuard = 0xA5;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,45 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // that claims 65536 x 65536 pixels.
   static const std::vector<uint8_t> small = Picture(3, 2, 12);
   static const std::vector<uint8_t> big = Picture(0xFFFF, 0xFFFF, 3000);
-  static const std::vector<uint8_t> small_packed = Pack(small);
-  static const std::vector<uint8_t> big_packed = Pack(big);
-  std::vector<uint8_t> frames_packed = Pack(frames);
+  static const std::vector<uint8_t> small_packed = fuzz::PackLiterals(small);
+  static const std::vector<uint8_t> big_packed = fuzz::PackLiterals(big);
+  std::vector<uint8_t> frames_packed = fuzz::PackLiterals(frames);
   std::vector<uint8_t> bank;
-  AddEntry(bank, "HELP1.INS", page, Pack(page));
-  AddEntry(bank, "CHAR12.JFT", frames, frames_packed);
-  AddEntry(bank, "F.JFT", frames, frames_packed);
-  AddEntry(bank, "P.PCX", small, small_packed);
-  AddEntry(bank, "BIG.PCX", big, big_packed);
+  fuzz::AddEntry(bank, "HELP1.INS", page);
+  fuzz::AddEntry(bank, "CHAR12.JFT", frames, frames_packed);
+  fuzz::AddEntry(bank, "F.JFT", frames, frames_packed);
+  fuzz::AddEntry(bank, "P.PCX", small, small_packed);
+  fuzz::AddEntry(bank, "BIG.PCX", big, big_packed);
   const auto& dir = Directory();
-  {
-    std::ofstream out(dir / "ORDER.-0", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
-  }
+  fuzz::WriteFile(dir / "ORDER.-0", bank);
 
-  static const machine::Options options = [&] {
-    machine::Options o;
-    o.dir = dir;
-    o.heap_kb = 160;
-    o.time_limit_ns = 60'000'000'000ull;
-    return o;
-  }();
-  fuzz::MachineFor(options);
-  frame::ResetState();
-  settings::ResetState();
-  bank::ResetState();
-  graphics::ResetState();
-  menu::ResetHelpState();
-  graphics::InitGraphics();
-  graphics::InitScreen();
-  frame::MenuMark = hw::HeapMark();
-  const uint32_t free_at_mark = hw::HeapTotalFree();
-
-  // The rest of the screen window past the screen's 64000 bytes.
-  uint8_t* window = hw::RealPointer(hw::kGraphicsSegment, 0);
-  std::memset(window + graphics::kScreenBytes, kGuard, 0x10000 - graphics::kScreenBytes);
-
-  bank::CurrentBank = "order.-0";
-  try {
+  static const machine::Options options = fuzz::ScreenOptions(dir);
+  fuzz::StartProgram(options);
+  return fuzz::DrawOnScreen([] {
+    bank::CurrentBank = "order.-0";
     graphics::LoadFrames("char12.jft");
     menu::TextY = 30;
     menu::ColourOffset = 0;
@@ -138,13 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     menu::DrawLeftArrow();
     menu::DrawRightArrow();
-    frame::ReleaseToMark();
-    if (hw::HeapTotalFree() != free_at_mark) std::abort();  // every load given back
-  } catch (const frame::ProgramEnd&) {
-    return 0;  // a stop leaves the graphics mode, and the window with it
-  }
-  graphics::SelectDrawPage(0);
-  for (uint32_t i = graphics::kScreenBytes; i < 0x10000; ++i)
-    if (window[i] != kGuard) std::abort();
-  return 0;
+  });
 }

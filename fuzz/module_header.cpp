@@ -10,15 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "check.h"
 #include "formats/module.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using formats::ModuleStatus;

@@ -121,6 +121,22 @@ std::optional<BankEntry> FindEntry(std::span<const uint8_t> bank, std::string_vi
   return found;
 }
 
+ParsedBank ParseBank(std::span<const uint8_t> bank) {
+  ParsedBank parsed;
+  const ScanEnd end = ScanBank(bank, [&](const BankEntry& entry) { parsed.entries.push_back(entry); });
+  parsed.stop = end.stop;
+  parsed.stop_offset = end.offset;
+  parsed.damaged_header = end.damaged_header;
+  return parsed;
+}
+
+const BankEntry* FindEntry(const ParsedBank& bank, std::string_view name) {
+  const std::string wanted = UpperCaseName(name);
+  for (const BankEntry& entry : bank.entries)
+    if (NameMatches(entry.header, wanted)) return &entry;
+  return nullptr;
+}
+
 bool IsEntryName(std::string_view name) {
   constexpr std::string_view kForbidden = "\"*+,/:;<=>?[\\]|";
   if (name.empty() || name.size() > kMaxEntryNameLength) return false;

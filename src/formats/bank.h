@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace formats {
 
@@ -122,6 +123,18 @@ ScanEnd ScanBank(std::span<const uint8_t> bank, Visit&& visit) {
   }
 }
 
+// A bank's scan kept whole: its complete entries in order, then why the
+// scan stopped. The bank tool reports and unpacks from it; the tests take
+// banks apart with it.
+struct ParsedBank {
+  std::vector<BankEntry> entries;  // the complete entries before the stop
+  BankStop stop = BankStop::End;
+  size_t stop_offset = 0;
+  std::optional<EntryHeader> damaged_header;
+  bool Intact() const { return stop == BankStop::End; }
+};
+ParsedBank ParseBank(std::span<const uint8_t> bank);
+
 // A..Z for a..z, every other byte unchanged (the reader's own conversion).
 char UpperCase(char c);
 std::string UpperCaseName(std::string_view name);
@@ -132,6 +145,10 @@ bool NameMatches(const EntryHeader& header, std::string_view upper_name);
 
 // The first complete entry whose stored name equals `name` upper-cased.
 std::optional<BankEntry> FindEntry(std::span<const uint8_t> bank, std::string_view name);
+
+// The first entry of a parsed bank stored under `name` upper-cased, as the
+// program finds it; nullptr when there is none.
+const BankEntry* FindEntry(const ParsedBank& bank, std::string_view name);
 
 // True for a DOS 8.3 name: 1..8 name characters, optionally a dot and 0..3
 // extension characters, at most 12 in all, no path separator, no second

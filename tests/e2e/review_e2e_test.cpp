@@ -109,12 +109,7 @@ TEST(NormalEndE2e, TheScreenStaysInMode13hWithABlackPalette) {
     SCOPED_TRACE(c.story);
     test::Scenario s;
     if (c.slot) {
-      formats::SlotRecord slot;
-      std::memset(&slot, 0, sizeof slot);
-      slot.NameLength = 4;
-      std::memcpy(slot.Name, "GAME", 4);
-      slot.Settings = test::MinimalConfig();
-      s.WriteSlot(1, slot);
+      s.WriteSlot(1, test::SavedGame("GAME", 0, 0));
     }
     s.WaitForMenu();
     for (const char* key : c.keys) s.Tap(key);

@@ -111,13 +111,8 @@ TEST(RobustnessE2e, InADirectoryWithoutWritePermissionWritableSettingsFilesAreWr
   // entry reader's temporary file, which cannot be made anew there.
   const bool root = ::geteuid() == 0;
   test::Scenario s;
-  formats::SlotRecord slot{};
-  slot.NameLength = 4;
-  std::memcpy(slot.Name, "SAVE", 4);
-  slot.Settings = test::MinimalConfig();
+  formats::SlotRecord slot = test::SavedGame("SAVE", 2, 7);
   slot.Settings.SoundDevice = 3;
-  slot.Settings.ProgressMajor = 2;
-  slot.Settings.ProgressMinor = 7;
   s.WriteSlot(1, slot);
   auto scores = s.ReadFile("VORNE.TOP");
   s.WriteFile("VORNE.$$$", {});
@@ -209,12 +204,7 @@ TEST(RobustnessE2e, LinksOfTheNamesTheProgramWritesAreReplacedAndTheSavedGameRes
   };
   for (const auto& c : cases) {
     test::Scenario s;
-    formats::SlotRecord slot{};
-    slot.NameLength = 4;
-    std::memcpy(slot.Name, "SAVE", 4);
-    slot.Settings = test::MinimalConfig();
-    slot.Settings.ProgressMajor = 3;
-    slot.Settings.ProgressMinor = 9;
+    const formats::SlotRecord slot = test::SavedGame("SAVE", 3, 9);
     s.WriteSlot(1, slot);
     test::ScratchDir outside;
     outside.Write("TARGET", s.ReadFile("VORNE.CFG"));

@@ -16,14 +16,8 @@ int RowY(int slot) { return 10 * slot + 55; }
 // A saved game whose settings differ from the data set's in every byte the
 // program reads and in bytes it does not.
 formats::SlotRecord Slot(std::string_view name, uint8_t major, uint8_t minor, uint8_t salt) {
-  formats::SlotRecord slot;
-  std::memset(&slot, 0, sizeof slot);
-  slot.NameLength = uint8_t(name.size());
-  std::memcpy(slot.Name, name.data(), std::min(name.size(), sizeof slot.Name));
-  slot.Settings = test::MinimalConfig();
+  formats::SlotRecord slot = test::SavedGame(name, major, minor);
   slot.Settings.SoundDevice = 3;
-  slot.Settings.ProgressMajor = major;
-  slot.Settings.ProgressMinor = minor;
   for (size_t i = 0; i < sizeof slot.Settings.Unused21; ++i) slot.Settings.Unused21[i] = uint8_t(salt + i);
   slot.Settings.Unused50[2] = salt;
   return slot;

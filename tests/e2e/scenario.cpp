@@ -47,6 +47,17 @@ struct Pixel {
   int x, y;
 };
 
+// Whether the outline of the box from (left, top) to (right, bottom) is all
+// `colour`: its top and bottom rows at every `step`-th column from the left,
+// its two sides at every row.
+bool OutlineIs(const Shot& shot, int left, int top, int right, int bottom, uint8_t colour, int step = 1) {
+  for (int x = left; x <= right; x += step)
+    if (shot.At(x, top) != colour || shot.At(x, bottom) != colour) return false;
+  for (int y = top; y <= bottom; ++y)
+    if (shot.At(left, y) != colour || shot.At(right, y) != colour) return false;
+  return true;
+}
+
 bool All255(const Shot& shot, std::initializer_list<Pixel> pixels) {
   for (auto p : pixels)
     if (shot.At(p.x, p.y) != 255) return false;
@@ -75,20 +86,11 @@ bool BarShown(const Shot& shot, int item) {
   uint8_t c = shot.At(115, top);
   if (!InBarColours(c)) return false;
   // One colour for the whole outline: the bar is drawn in one step.
-  for (int x = 115; x <= 235; x += 8)
-    if (shot.At(x, top) != c || shot.At(x, bottom) != c) return false;
-  for (int y = top; y <= bottom; ++y)
-    if (shot.At(115, y) != c || shot.At(235, y) != c) return false;
-  return true;
+  return OutlineIs(shot, 115, top, 235, bottom, c, 8);
 }
 
 bool BarErased(const Shot& shot, int item) {
-  int top = 15 * item + 41, bottom = 15 * item + 54;
-  for (int x = 115; x <= 235; ++x)
-    if (shot.At(x, top) != 0 || shot.At(x, bottom) != 0) return false;
-  for (int y = top; y <= bottom; ++y)
-    if (shot.At(115, y) != 0 || shot.At(235, y) != 0) return false;
-  return true;
+  return OutlineIs(shot, 115, 15 * item + 41, 235, 15 * item + 54, 0);
 }
 
 int HighlightedItem(const Shot& shot) {
@@ -102,12 +104,7 @@ int HighlightedItem(const Shot& shot) {
 }
 
 bool CursorOn(const Shot& shot, int slot) {
-  int top = 10 * slot + 53, bottom = 10 * slot + 63;
-  for (int x = 47; x <= 275; ++x)
-    if (shot.At(x, top) != 255 || shot.At(x, bottom) != 255) return false;
-  for (int y = top; y <= bottom; ++y)
-    if (shot.At(47, y) != 255 || shot.At(275, y) != 255) return false;
-  return true;
+  return OutlineIs(shot, 47, 10 * slot + 53, 275, 10 * slot + 63, 255);
 }
 
 std::vector<Sprite> ParseSprites(const std::vector<uint8_t>& bytes) {
@@ -180,10 +177,7 @@ Scenario::Scenario(const DataSet& data) { data.Install(dir_.path()); }
 void Scenario::RemoveFile(const std::string& name) const { std::filesystem::remove(dir_ / name); }
 
 void Scenario::WriteSlot(int n, const formats::SlotRecord& record) const {
-  std::vector<uint8_t> bytes(sizeof record);
-  std::memcpy(bytes.data(), &record, sizeof record);
-  formats::ScrambleSlot(bytes);
-  WriteFile("slot." + std::to_string(n), bytes);
+  WriteFile("slot." + std::to_string(n), SlotBytes(record));
 }
 
 std::vector<uint8_t> Scenario::Entry(const std::string& bank, const std::string& name) const {

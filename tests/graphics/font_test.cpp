@@ -32,12 +32,7 @@ TEST_F(GraphicsTest, LoadedFontDrawsOnTheDrawPage) {
 TEST_F(GraphicsTest, AFontLargerThanTheLargestFreeAreaIsAFatalError) {
   machine::Options options;
   options.heap_kb = 48;  // room for the unpacker's work area, not for the font
-  m = test::FreshMachine(dir.path(), {"-RUN"}, options);
-  frame::ResetState();
-  settings::ResetState();
-  bank::ResetState();
-  graphics::ResetState();
-  bank::CurrentBank = "VORNE.-0";
+  Restart(options);
   WriteBank({{"FONT-D.FNT", std::vector<uint8_t>(60000, 1)}});
   EXPECT_EQ(Ends([] { graphics::LoadFont("font-d.fnt"); }), 255);
   std::string top;
@@ -117,12 +112,7 @@ TEST_F(GraphicsTest, AFrameNoHeapBlockCanHoldEndsTheTable) {
 TEST_F(GraphicsTest, AFrameThatCannotBeAllocatedStopsInTextMode) {
   machine::Options options;
   options.heap_kb = 48;
-  m = test::FreshMachine(dir.path(), {"-RUN"}, options);
-  frame::ResetState();
-  settings::ResetState();
-  bank::ResetState();
-  graphics::ResetState();
-  bank::CurrentBank = "VORNE.-0";
+  Restart(options);
   std::vector<uint8_t> entry = {0x60, 0xEA, 1, 0};  // 60000 x 1
   entry.resize(4 + 60000, 5);
   WriteBank({{"BIG.JFT", entry}});

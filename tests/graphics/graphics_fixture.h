@@ -20,24 +20,14 @@
 #include "machine/vga.h"
 #include "music/music_volume.h"
 #include "settings/settings.h"
+#include "support/dataset.h"
 #include "support/support.h"
 
 namespace gfx_test {
 
-struct Entry {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
-inline std::vector<uint8_t> PackBank(const std::vector<Entry>& entries) {
-  std::vector<uint8_t> bank;
-  for (const auto& e : entries) {
-    auto packed = dcl::Implode(e.data, dcl::LiteralMode::Binary, 4096);
-    auto whole = test::WriteEntry(e.name, packed, int64_t(e.data.size()));
-    bank.insert(bank.end(), whole.begin(), whole.end());
-  }
-  return bank;
-}
+// An entry: its name and bytes, packed in binary mode with a 4096-byte
+// dictionary.
+using Entry = test::BankFile;
 
 // A picture entry: a 128-byte header with the four words the program reads
 // (Xmax, Ymax at 8/10, width, height at 12/14), the coded pixel data as
@@ -97,26 +87,31 @@ inline std::vector<uint8_t> DiagonalFont(size_t glyphs = 256) {
 
 class GraphicsTest : public ::testing::Test {
  protected:
-  // A machine with -RUN, the settings given, the graphics started.
-  void Start(uint8_t video_card, bool trace = false) {
-    machine::Options options;
-    if (trace) options.trace_path = (dir / "run.trace").string();
+  // A machine with -RUN and `options`, the graphics' modules reset, the
+  // bank VORNE.-0; nothing started.
+  void Restart(const machine::Options& options) {
     m = test::FreshMachine(dir.path(), {"-RUN"}, options);
     frame::ResetState();
     settings::ResetState();
     bank::ResetState();
     graphics::ResetState();
+    bank::CurrentBank = "VORNE.-0";
+  }
+  // A machine with -RUN, the settings given, the graphics started.
+  void Start(uint8_t video_card, bool trace = false) {
+    machine::Options options;
+    if (trace) options.trace_path = (dir / "run.trace").string();
+    Restart(options);
     settings::ConfigRecord.VideoCard = video_card;
     settings::ConfigRecord.GreyScale = grey_scale;
     settings::ConfigRecord.SlowPalette = slow_palette;
-    bank::CurrentBank = "VORNE.-0";
     graphics::InitGraphics();
   }
   void StartInMode13(uint8_t video_card, bool trace = false) {
     Start(video_card, trace);
     graphics::InitScreen();
   }
-  void WriteBank(const std::vector<Entry>& entries) { dir.Write("VORNE.-0", PackBank(entries)); }
+  void WriteBank(const std::vector<Entry>& entries) { dir.Write("VORNE.-0", test::MakeBank(entries)); }
 
   // Byte `i` of video memory (page p is 64 KB at p x 65536).
   uint8_t Video(uint32_t i) const { return m->vga->VideoByte(i); }

@@ -350,15 +350,9 @@ TEST(Install, AnInstallUnderThePlayersOwnPrefixUsesTheOneDirectoryAsThePlayers) 
     for (const auto& entry : fs::directory_iterator(dir)) ::chmod(entry.path().c_str(), 0444);
   }
   // The player's saved game in slot 1, in place of any installed one.
-  formats::SlotRecord slot{};
-  slot.NameLength = 4;
-  std::memcpy(slot.Name, "MINE", 4);
-  slot.Settings = test::MinimalConfig();
-  slot.Settings.ProgressMajor = 7;
+  formats::SlotRecord slot = test::SavedGame("MINE", 7, 0);
   slot.Settings.Unused21[0] = 0xA5;
-  std::vector<uint8_t> slot_bytes(sizeof slot);
-  std::memcpy(slot_bytes.data(), &slot, sizeof slot);
-  formats::ScrambleSlot(slot_bytes);
+  const std::vector<uint8_t> slot_bytes = test::SlotBytes(slot);
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -412,16 +406,9 @@ TEST(Install, TheExampleLauncherResumesFromThePlayersSettings) {
   ASSERT_FALSE(data.empty());
   test::ScratchDir home;
   // The player's own saved game in slot 1, hiding any installed one.
-  formats::SlotRecord slot{};
-  slot.NameLength = 4;
-  std::memcpy(slot.Name, "MINE", 4);
-  slot.Settings = test::MinimalConfig();
-  slot.Settings.ProgressMajor = 9;
-  slot.Settings.ProgressMinor = 4;
+  formats::SlotRecord slot = test::SavedGame("MINE", 9, 4);
   slot.Settings.Unused21[0] = 0x5A;
-  std::vector<uint8_t> slot_bytes(sizeof slot);
-  std::memcpy(slot_bytes.data(), &slot, sizeof slot);
-  formats::ScrambleSlot(slot_bytes);
+  const std::vector<uint8_t> slot_bytes = test::SlotBytes(slot);
   fs::create_directories(home / ".local/share/vorne-menu");
   home.Write(".local/share/vorne-menu/slot.1", slot_bytes);
   // Item 1, then slot 1; once resumed, Esc and Enter: item 6.

@@ -16,16 +16,9 @@ namespace test {
 // hold (a name over 12 bytes, a size outside its signed 32-bit fields).
 std::vector<uint8_t> WriteEntry(std::string_view name, std::span<const uint8_t> packed, int64_t unpacked_size);
 
-struct ParsedBank {
-  std::vector<formats::BankEntry> entries;  // the complete entries before the stop
-  formats::BankStop stop = formats::BankStop::End;
-  size_t stop_offset = 0;
-  std::optional<formats::EntryHeader> damaged_header;
-  bool Intact() const { return stop == formats::BankStop::End; }
-};
-ParsedBank ParseBank(std::span<const uint8_t> bank);
-
-// The first entry stored under `name` upper-cased, or nullptr.
-const formats::BankEntry* FindEntry(const ParsedBank& bank, std::string_view name);
+// A scan's entries in a list, and the first entry stored under a name.
+using formats::FindEntry;
+using formats::ParseBank;
+using formats::ParsedBank;
 
 }  // namespace test

@@ -12,6 +12,7 @@
 #include "dcl/implode.h"
 #include "formats/frames_encode.h"
 #include "formats/pcx_encode.h"
+#include "formats/scores_encode.h"
 #include "support/bank_bytes.h"
 #include "support/module_fixture.h"
 
@@ -159,6 +160,21 @@ settings::ScoreRecord MinimalScores() {
 std::vector<uint8_t> ScoreBytes(const settings::ScoreRecord& record) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
   return {bytes, bytes + sizeof record};
+}
+
+formats::SlotRecord SavedGame(std::string_view name, uint8_t major, uint8_t minor) {
+  formats::SlotRecord slot{};
+  slot.NameLength = static_cast<uint8_t>(name.size());
+  std::memcpy(slot.Name, name.data(), std::min(name.size(), sizeof slot.Name));
+  slot.Settings = MinimalConfig();
+  slot.Settings.ProgressMajor = major;
+  slot.Settings.ProgressMinor = minor;
+  return slot;
+}
+
+std::vector<uint8_t> SlotBytes(const formats::SlotRecord& record) {
+  const auto bytes = formats::SlotFileBytes(record);
+  return {bytes.begin(), bytes.end()};
 }
 
 void DataSet::SetEntry(const std::string& bank, const std::string& name, std::vector<uint8_t> data,

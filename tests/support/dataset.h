@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dcl/format.h"
+#include "formats/records.h"
 #include "settings/settings.h"
 
 namespace test {
@@ -63,6 +65,12 @@ std::vector<uint8_t> ConfigBytes(const settings::SettingsRecord& record);
 // Three named score entries with valid checks, then two all-zero entries.
 settings::ScoreRecord MinimalScores();
 std::vector<uint8_t> ScoreBytes(const settings::ScoreRecord& record);
+
+// A saved game named `name` (cut to the record's name field) at position
+// major.minor over MinimalConfig; every other byte 0. SlotBytes: its slot
+// file, scrambled as the program stores it.
+formats::SlotRecord SavedGame(std::string_view name, uint8_t major, uint8_t minor);
+std::vector<uint8_t> SlotBytes(const formats::SlotRecord& record);
 
 class DataSet {
  public:

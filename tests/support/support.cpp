@@ -153,6 +153,13 @@ RunResult RunExecutableWithoutFileRoom(const std::string& path, const std::vecto
   return Run(path, args, timeout_s, cwd, std::nullopt, true);
 }
 
+RunResult RunExecutableInto(const std::string& path, const std::string& device, const std::vector<std::string>& args,
+                            int timeout_s) {
+  std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" > " + device, path};
+  sh.insert(sh.end(), args.begin(), args.end());
+  return RunExecutable("/bin/sh", sh, timeout_s);
+}
+
 RunResult RunExecutableAs(uid_t uid, const std::string& path, const std::vector<std::string>& args, int timeout_s,
                           const std::filesystem::path& cwd) {
   return Run(path, args, timeout_s, cwd, uid);

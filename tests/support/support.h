@@ -53,6 +53,10 @@ RunResult RunExecutable(const std::string& path, const std::vector<std::string>&
 // SIGXFSZ at its default: every write to a file fails.
 RunResult RunExecutableWithoutFileRoom(const std::string& path, const std::vector<std::string>& args,
                                         int timeout_s = 60, const std::filesystem::path& cwd = {});
+// The same run with its standard output on `device` (/dev/full: every
+// write to it fails), through /bin/sh.
+RunResult RunExecutableInto(const std::string& path, const std::string& device, const std::vector<std::string>& args,
+                            int timeout_s = 60);
 // The same run as user and group `uid` (this process must be root). The
 // program is opened and `cwd` entered before the user changes, so neither
 // needs a path that user can reach: a checkout in a private directory still

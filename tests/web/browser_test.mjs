@@ -35,6 +35,17 @@ async function tap(page, key, holdMs = 80) {
   await page.waitForTimeout(150);
 }
 
+// The headless program on the keys the saved_game and touch cases give the
+// page (the saved games, then the cursor down to slot 4 and Enter): exit 1,
+// and the settings file it writes.
+function nativeSavedGame() {
+  const down = 'tap Down\nwait 0.3\n';
+  const keys = `wait 3\n${down}tap Enter\nwait 2\n${down.repeat(3)}tap Enter\nwait 3\n`;
+  const native = runNative(keys, ['--max-seconds', '15', '--', '-RUN']);
+  assert.equal(native.code, 1, 'the headless run of the same keys');
+  return Array.from(fs.readFileSync(path.join(native.dir, 'VORNE.CFG')));
+}
+
 function endCheckLines(report) {
   return report.split('\n').filter((line) => line.startsWith('end-check:'));
 }
@@ -496,11 +507,7 @@ const cases = {
   // open the saved games and take the cursor from slot 1 down to slot 4,
   // one of the demo data's saved games.
   async saved_game(page, url) {
-    const down = 'tap Down\nwait 0.3\n';
-    const keys = `wait 3\n${down}tap Enter\nwait 2\n${down.repeat(3)}tap Enter\nwait 3\n`;
-    const native = runNative(keys, ['--max-seconds', '15', '--', '-RUN']);
-    assert.equal(native.code, 1, 'the headless run of the same keys');
-    const written = Array.from(fs.readFileSync(path.join(native.dir, 'VORNE.CFG')));
+    const written = nativeSavedGame();
     assert.notDeepEqual(written, Array.from(fs.readFileSync(path.join(env.data, 'VORNE.CFG'))));
 
     await page.goto(`${url}?max-seconds=60`);
@@ -762,11 +769,7 @@ const cases = {
   // them drive the menu to a saved game as the keys do (the same keys as
   // the saved_game case), and the first touch starts the sound.
   async touch(page, url) {
-    const down = 'tap Down\nwait 0.3\n';
-    const keys = `wait 3\n${down}tap Enter\nwait 2\n${down.repeat(3)}tap Enter\nwait 3\n`;
-    const native = runNative(keys, ['--max-seconds', '15', '--', '-RUN']);
-    assert.equal(native.code, 1, 'the headless run of the same keys');
-    const written = Array.from(fs.readFileSync(path.join(native.dir, 'VORNE.CFG')));
+    const written = nativeSavedGame();
 
     const phone = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
     try {

@@ -129,32 +129,9 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   return bytes;
 }
 
-// A bank's scan: its complete entries in order, then why the scan stopped.
-struct ParsedBank {
-  std::vector<formats::BankEntry> entries;
-  formats::BankStop stop = formats::BankStop::End;
-  size_t stop_offset = 0;
-  std::optional<formats::EntryHeader> damaged_header;
-  bool Intact() const { return stop == formats::BankStop::End; }
-};
-
-ParsedBank ParseBank(std::span<const uint8_t> bytes) {
-  ParsedBank parsed;
-  const formats::ScanEnd end =
-      formats::ScanBank(bytes, [&](const formats::BankEntry& entry) { parsed.entries.push_back(entry); });
-  parsed.stop = end.stop;
-  parsed.stop_offset = end.offset;
-  parsed.damaged_header = end.damaged_header;
-  return parsed;
-}
-
-// The first entry stored under `name` upper-cased, as the program finds it.
-const formats::BankEntry* FindEntry(const ParsedBank& parsed, std::string_view name) {
-  const std::string wanted = formats::UpperCaseName(name);
-  for (const formats::BankEntry& entry : parsed.entries)
-    if (formats::NameMatches(entry.header, wanted)) return &entry;
-  return nullptr;
-}
+using formats::FindEntry;
+using formats::ParseBank;
+using formats::ParsedBank;
 
 // An entry name made printable for messages: bytes outside 21h..7Eh as \xNN.
 std::string Printable(std::string_view name) {

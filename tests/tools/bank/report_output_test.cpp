@@ -12,9 +12,7 @@ namespace {
 
 // vorne-bank with its standard output on `device`.
 test::RunResult RunInto(const std::string& device, const std::vector<std::string>& args) {
-  std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" > " + device, VORNE_BANK_PATH};
-  sh.insert(sh.end(), args.begin(), args.end());
-  return test::RunExecutable("/bin/sh", sh, 60);
+  return test::RunExecutableInto(VORNE_BANK_PATH, device, args);
 }
 
 TEST(BankToolOutput, AReportThatCannotBeWrittenEndsWithExit1) {

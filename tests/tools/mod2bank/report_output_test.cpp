@@ -10,12 +10,6 @@
 
 namespace {
 
-test::RunResult RunInto(const char* tool, const std::string& device, const std::vector<std::string>& args) {
-  std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" > " + device, tool};
-  sh.insert(sh.end(), args.begin(), args.end());
-  return test::RunExecutable("/bin/sh", sh, 60);
-}
-
 TEST(ToolReports, AReportThatCannotBeWrittenEndsWithExit1) {
   test::ScratchDir dir;
   dir.Write("tune.mod", mod2bank::DemoTune());
@@ -32,9 +26,9 @@ TEST(ToolReports, AReportThatCannotBeWrittenEndsWithExit1) {
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.name) + " " + c.args[0];
-    const auto fine = RunInto(c.tool, "/dev/null", c.args);
+    const auto fine = test::RunExecutableInto(c.tool, "/dev/null", c.args);
     EXPECT_EQ(fine.exit_code, 0) << what << "\n" << fine.err;
-    const auto full = RunInto(c.tool, "/dev/full", c.args);
+    const auto full = test::RunExecutableInto(c.tool, "/dev/full", c.args);
     EXPECT_EQ(full.exit_code, 1) << what;
     EXPECT_NE(full.err.find(std::string(c.name) + ": standard output: No space left on device\n"), std::string::npos)
         << what << "\n" << full.err;

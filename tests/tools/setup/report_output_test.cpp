@@ -11,9 +11,7 @@
 namespace {
 
 test::RunResult RunInto(const std::string& device, const std::vector<std::string>& args) {
-  std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" > " + device, VORNE_SETUP_PATH};
-  sh.insert(sh.end(), args.begin(), args.end());
-  return test::RunExecutable("/bin/sh", sh, 60);
+  return test::RunExecutableInto(VORNE_SETUP_PATH, device, args);
 }
 
 TEST(SetupOutput, AReportThatCannotBeWrittenEndsWithExit1) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -569,16 +570,9 @@ TEST_F(SetupTool, ScoresShowWhichRowsTheMenuDraws) {
 TEST_F(SetupTool, SlotsShowWhatTheSavedGamesScreenListsAndRestores) {
   auto slot = [&](int n, const std::string& name, uint8_t major, uint8_t minor, size_t keep = 74,
                   void (*change)(formats::SettingsRecord&) = nullptr) {
-    formats::SlotRecord record{};
-    record.NameLength = uint8_t(name.size());
-    std::memcpy(record.Name, name.data(), name.size());
-    record.Settings = test::MinimalConfig();
-    record.Settings.ProgressMajor = major;
-    record.Settings.ProgressMinor = minor;
+    formats::SlotRecord record = test::SavedGame(name, major, minor);
     if (change) change(record.Settings);
-    std::vector<uint8_t> bytes(74);
-    std::memcpy(bytes.data(), &record, 74);
-    formats::ScrambleSlot(bytes);
+    std::vector<uint8_t> bytes = test::SlotBytes(record);
     bytes.resize(keep);
     dir_.Write("slot." + std::to_string(n), bytes);
   };
@@ -645,12 +639,19 @@ TEST_F(SetupTool, UsageAndHelp) {
   EXPECT_THAT(twice.err, HasSubstr("--dir is given twice"));
 }
 
-// vorne-setup keys on a pseudo-terminal: each key is typed once its prompt
-// is there; returns the exit code and what the terminal showed.
-std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std::string>& keys) {
+// vorne-setup ARGS on a pseudo-terminal for at most 30 seconds: after each
+// read, respond(what the terminal has shown so far) gives the bytes to type
+// next, if any. Returns the exit code and what the terminal showed.
+std::pair<int, std::string> OnTerminal(const std::vector<std::string>& args,
+                                       const std::function<std::optional<std::string>(const std::string&)>& respond) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
   const std::string slave_name = ::ptsname(master);
+  std::vector<std::string> argv = {VORNE_SETUP_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();
@@ -661,20 +662,11 @@ std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std:
     ::dup2(slave, 1);
     ::dup2(slave, 2);
     ::close(master);
-    const std::string d = dir.string();
-    ::execl(VORNE_SETUP_PATH, VORNE_SETUP_PATH, "--dir", d.c_str(), "keys", static_cast<char*>(nullptr));
+    ::execv(VORNE_SETUP_PATH, pointers.data());
     ::_exit(127);
   }
   std::string shown;
-  size_t typed = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  auto prompts = [&] {
-    size_t n = 0;
-    // A prompt, or the request for another key after one that cannot be read.
-    for (const char* marker : {"(now ", "another)"})
-      for (size_t at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at + 1)) ++n;
-    return n;
-  };
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{master, POLLIN, 0};
     if (::poll(&p, 1, 100) > 0) {
@@ -683,10 +675,7 @@ std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std:
       if (n <= 0) break;  // the child closed the terminal
       shown.append(buffer, size_t(n));
     }
-    if (typed < keys.size() && prompts() > typed) {
-      ::write(master, keys[typed].data(), keys[typed].size());
-      ++typed;
-    }
+    if (const auto typed = respond(shown)) ::write(master, typed->data(), typed->size());
   }
   ::close(master);
   // The terminal closes a little before the process has ended.
@@ -700,6 +689,20 @@ std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std:
     return {-1, shown + "\n(killed)"};
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
+}
+
+// vorne-setup keys on a pseudo-terminal: each key is typed once its prompt
+// is there; returns the exit code and what the terminal showed.
+std::pair<int, std::string> TypeKeys(const fs::path& dir, const std::vector<std::string>& keys) {
+  size_t typed = 0;
+  return OnTerminal({"--dir", dir.string(), "keys"}, [&](const std::string& shown) -> std::optional<std::string> {
+    size_t prompts = 0;
+    // A prompt, or the request for another key after one that cannot be read.
+    for (const char* marker : {"(now ", "another)"})
+      for (size_t at = shown.find(marker); at != std::string::npos; at = shown.find(marker, at + 1)) ++prompts;
+    if (typed < keys.size() && prompts > typed) return keys[typed++];
+    return std::nullopt;
+  });
 }
 
 TEST_F(SetupTool, KeysArePressedInATerminalAndEscCancels) {
@@ -738,54 +741,12 @@ TEST_F(SetupTool, KeysArePressedInATerminalAndEscCancels) {
 // vorne-setup ARGS on a pseudo-terminal, answering `answer` once the
 // question's "[y/N]" is shown; the exit code and what the terminal showed.
 std::pair<int, std::string> Answer(const std::vector<std::string>& args, const std::string& answer) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {-1, "no pseudo-terminal"};
-  const std::string slave_name = ::ptsname(master);
-  std::vector<std::string> argv = {VORNE_SETUP_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (auto& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    const int slave = ::open(slave_name.c_str(), O_RDWR);
-    if (slave < 0) ::_exit(126);
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    ::close(master);
-    ::execv(VORNE_SETUP_PATH, pointers.data());
-    ::_exit(127);
-  }
-  std::string shown;
   bool answered = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) > 0) {
-      char buffer[1024];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      shown.append(buffer, size_t(n));
-    }
-    if (!answered && shown.find("[y/N]") != std::string::npos) {
-      ::write(master, answer.data(), answer.size());
-      answered = true;
-    }
-  }
-  ::close(master);
-  int status = 0;
-  pid_t done = 0;
-  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-    ::usleep(10000);
-  if (done == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return {-1, shown + "\n(killed)"};
-  }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown};
+  return OnTerminal(args, [&](const std::string& shown) -> std::optional<std::string> {
+    if (answered || shown.find("[y/N]") == std::string::npos) return std::nullopt;
+    answered = true;
+    return answer;
+  });
 }
 
 TEST_F(SetupTool, ClearScoresAndDeleteSlotAskFirstAndSayWhatTheyDid) {
