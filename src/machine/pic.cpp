@@ -56,15 +56,6 @@ void Pic::RaiseLine(int irq) {
 
 void Pic::LowerLine(int irq) { lines_ &= uint8_t(~(1u << irq)); }
 
-std::optional<int> Pic::Pending() const {
-  for (int n = 0; n < 8; ++n) {
-    uint8_t bit = uint8_t(1u << n);
-    if (isr_ & bit) return std::nullopt;  // blocks itself and every lower line
-    if ((irr_ & bit) && !(imr_ & bit)) return n;
-  }
-  return std::nullopt;
-}
-
 void Pic::Acknowledge(int irq) {
   uint8_t bit = uint8_t(1u << irq);
   irr_ &= uint8_t(~bit);

@@ -3,6 +3,7 @@
 //
 // Fixed priority, IRQ 0 highest; IRQ n goes to vector 08h + n.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -31,7 +32,16 @@ class Pic : public Device {
 
   // The line the CPU would be given now: unmasked, requested and not blocked
   // by an in-service line of equal or higher priority.
-  std::optional<int> Pending() const;
+  // The lowest line either in service or requested and unmasked decides:
+  // in service, it blocks itself and every lower line.
+  std::optional<int> Pending() const { return PendingLine(irr_, imr_, isr_); }
+  static constexpr std::optional<int> PendingLine(uint8_t irr, uint8_t imr, uint8_t isr) {
+    const uint8_t candidates = uint8_t((irr & ~imr) | isr);
+    if (!candidates) return std::nullopt;
+    const int n = std::countr_zero(candidates);
+    if (isr & (1u << n)) return std::nullopt;
+    return n;
+  }
   // The CPU acknowledges the request: IRR bit cleared, ISR bit set.
   void Acknowledge(int irq);
 

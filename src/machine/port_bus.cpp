@@ -5,6 +5,13 @@
 
 namespace machine {
 
+namespace {
+// Kept out of the accesses themselves, which run millions of times untraced.
+[[gnu::cold, gnu::noinline]] void TracePort(Machine& machine, std::string_view kind, uint16_t port, uint8_t value) {
+  machine.TraceLine(kind, Hex(port, 3) + " " + Hex(value, 2));
+}
+}  // namespace
+
 void Machine::MapPorts(uint16_t first, uint16_t last, Device& device) {
   for (uint32_t p = first; p <= last; ++p) port_map_[p] = &device;
 }
@@ -12,13 +19,13 @@ void Machine::MapPorts(uint16_t first, uint16_t last, Device& device) {
 uint8_t Machine::In(uint16_t port) {
   Device* device = port_map_[port];
   uint8_t value = device ? device->In(port) : 0xFF;
-  if (tracing()) TraceLine("in", Hex(port, 3) + " " + Hex(value, 2));
+  if (tracing()) TracePort(*this, "in", port, value);
   AdvanceTo(now_ns() + 1000);
   return value;
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
-  if (tracing()) TraceLine("out", Hex(port, 3) + " " + Hex(value, 2));
+  if (tracing()) TracePort(*this, "out", port, value);
   if (Device* device = port_map_[port]) device->Out(port, value);
   AdvanceTo(now_ns() + 1000);
 }

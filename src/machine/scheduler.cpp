@@ -2,46 +2,38 @@
 
 namespace machine {
 
-EventId Scheduler::Schedule(uint64_t due_ns, std::string name, std::function<void()> action) {
+EventId Scheduler::Schedule(uint64_t due_ns, const char* name, std::function<void()> action) {
   if (due_ns < now_ns_) due_ns = now_ns_;
   EventId id = next_id_++;
-  queue_.emplace(Key{due_ns, id}, Event{std::move(name), std::move(action)});
-  by_id_.emplace(id, due_ns);
+  // The new event has the highest id: it goes after (nearer the front than)
+  // every event due at its time or earlier.
+  auto at = std::partition_point(queue_.begin(), queue_.end(), [due_ns](const Event& e) { return e.due_ns > due_ns; });
+  queue_.insert(at, Event{due_ns, id, name, std::move(action)});
+  NoteNextDue();
   return id;
 }
 
 bool Scheduler::Cancel(EventId id) {
-  auto it = by_id_.find(id);
-  if (it == by_id_.end()) return false;
-  queue_.erase(Key{it->second, id});
-  by_id_.erase(it);
+  auto it = std::find_if(queue_.begin(), queue_.end(), [id](const Event& e) { return e.id == id; });
+  if (it == queue_.end()) return false;
+  queue_.erase(it);
+  NoteNextDue();
   return true;
 }
 
 void Scheduler::CancelAll(std::string_view name) {
-  for (auto it = queue_.begin(); it != queue_.end();) {
-    if (it->second.name == name) {
-      by_id_.erase(it->first.second);
-      it = queue_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-std::optional<uint64_t> Scheduler::NextDue() const {
-  if (queue_.empty()) return std::nullopt;
-  return queue_.begin()->first.first;
+  std::erase_if(queue_, [name](const Event& e) { return e.name == name; });
+  NoteNextDue();
 }
 
 bool Scheduler::RunNext(uint64_t until_ns) {
   if (queue_.empty()) return false;
-  auto it = queue_.begin();
-  if (it->first.first > until_ns) return false;
-  AdvanceTo(it->first.first);
-  auto action = std::move(it->second.action);
-  by_id_.erase(it->first.second);
-  queue_.erase(it);
+  Event& next = queue_.back();
+  if (next.due_ns > until_ns) return false;
+  AdvanceTo(next.due_ns);
+  auto action = std::move(next.action);
+  queue_.pop_back();
+  NoteNextDue();
   action();
   return true;
 }

@@ -25,11 +25,18 @@ using hw::kSequencerIndex;
 using hw::kTsengSegment;
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine), memory_(kVideoMemorySize, 0) {}
+Vga::Vga(Machine& machine) : machine_(machine), memory_(MakeZeroedArray<uint8_t>(kVideoMemorySize)) {}
 
 void Vga::PowerOn() {
-  for (uint32_t i = 0; i < kVideoMemorySize; ++i) memory_[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
-  std::memcpy(machine_.memory() + kWindowBase, memory_.data(), kBankSize);
+  // Byte i is A5h ^ (13i / 8) mod 256, which repeats every 2048 bytes
+  // (13 x 2048 is a multiple of 8 x 256): the first period, then copies.
+  constexpr uint32_t kPeriod = 2048;
+  static_assert(13 * kPeriod % (8 * 256) == 0 && kVideoMemorySize % kPeriod == 0);
+  for (uint32_t i = 0; i < kPeriod; ++i) memory_[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
+  for (uint32_t at = kPeriod; at < kVideoMemorySize; at += kPeriod)
+    std::memcpy(memory_.get() + at, memory_.get(), kPeriod);
+  // The window holds bank 0, the same bytes.
+  for (uint32_t at = 0; at < kBankSize; at += kPeriod) std::memcpy(machine_.memory() + kWindowBase + at, memory_.get(), kPeriod);
   SetMode(3, false);
 }
 
@@ -45,7 +52,7 @@ void Vga::ReadVideo(uint32_t linear, uint8_t* out, uint32_t count) const {
     // Up to the end of this bank, from the window or from the banks' store.
     uint32_t run = std::min(count, kBankSize - linear % kBankSize);
     const uint8_t* from = linear / kBankSize == bank_ ? machine_.memory() + kWindowBase + linear % kBankSize
-                                                      : memory_.data() + linear;
+                                                      : memory_.get() + linear;
     std::copy(from, from + run, out);
     out += run;
     count -= run;
@@ -65,8 +72,8 @@ void Vga::SelectBank(uint8_t bank) {
   bank &= uint8_t(kVideoMemorySize / kBankSize - 1);  // 256 KB: banks 0..3
   if (bank == bank_) return;
   uint8_t* window = machine_.memory() + kWindowBase;
-  std::memcpy(memory_.data() + bank_ * kBankSize, window, kBankSize);
-  std::memcpy(window, memory_.data() + bank * kBankSize, kBankSize);
+  std::memcpy(memory_.get() + bank_ * kBankSize, window, kBankSize);
+  std::memcpy(window, memory_.get() + bank * kBankSize, kBankSize);
   bank_ = bank;
 }
 
@@ -126,7 +133,19 @@ void Vga::OutSpan(uint16_t port, const uint8_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i) Out(port, data[i]);
     return;
   }
-  for (size_t i = 0; i < count; ++i) WriteDacData(data[i]);
+  // As WriteDacData byte by byte: from the entry and component the index
+  // points at, round the 768 bytes of the table (past entry FFh the index
+  // wraps to 00h), in runs up to the table's end.
+  size_t at = size_t(dac_write_index_) * 3 + dac_write_component_;
+  while (count > 0) {
+    size_t run = std::min(count, dac_.size() - at);
+    for (size_t i = 0; i < run; ++i) dac_[at + i] = data[i] & 0x3F;
+    data += run;
+    count -= run;
+    at = (at + run) % dac_.size();
+  }
+  dac_write_index_ = uint8_t(at / 3);
+  dac_write_component_ = uint8_t(at % 3);
 }
 
 void Vga::WriteDacData(uint8_t value) {
@@ -219,7 +238,7 @@ void Vga::SetMode(uint8_t mode, bool keep_memory) {
     // 38400 bytes in each of the four planes: bytes 0..153599 of the linear
     // view, both 64 KB pages and part of the third.
     std::memset(window, 0, kBankSize);
-    std::fill(memory_.begin() + kBankSize, memory_.begin() + 153600, 0);
+    std::fill(memory_.get() + kBankSize, memory_.get() + 153600, 0);
   }
 }
 

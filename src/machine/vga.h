@@ -17,6 +17,7 @@
 
 #include "hardware/vga.h"
 #include "machine/device.h"
+#include "machine/zeroed_array.h"
 
 namespace machine {
 
@@ -71,11 +72,13 @@ class Vga : public Device {
   void PokeVideo(uint32_t linear, uint8_t value);
 
  private:
-  void SelectBank(uint8_t bank);
-  void LatchStartAddress() const;
+  // Out of line, so that the frequent register writes (the DAC) save no
+  // registers for the rare ones that copy a bank or latch the start.
+  [[gnu::noinline]] void SelectBank(uint8_t bank);
+  [[gnu::noinline]] void LatchStartAddress() const;
 
   Machine& machine_;
-  std::vector<uint8_t> memory_;  // the banks not in the window
+  ZeroedArray<uint8_t> memory_;  // the banks not in the window
   uint8_t mode_ = 3;
   uint8_t bank_ = 0;
   uint8_t sequencer_index_ = 0;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hardware/cpu.h"
 #include "hardware/ports.h"
+#include "machine/pic.h"
 #include "machine/scheduler.h"
 #include "support/support.h"
 
@@ -30,6 +34,79 @@ TEST(Scheduler, RunsEventsInTimeOrderAndTiesInSchedulingOrder) {
   while (s.RunNext(1000)) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"a@100", "b@100", "late@100", "c@300", "d@300"}));
+}
+
+TEST(Scheduler, KeepsTimeOrderAndSchedulingOrderThroughCancelsAndEventsScheduledByEvents) {
+  // A long mixed run against the plain rule: pending events are kept as
+  // (due, sequence) pairs and the smallest runs next. Few distinct due
+  // times, so most events tie; events schedule more from inside their
+  // action, cancel others, and whole names are cancelled.
+  machine::Scheduler s;
+  struct Pending {
+    uint64_t due;
+    uint64_t sequence;
+    machine::EventId id;
+    const char* name;
+  };
+  std::vector<Pending> model;
+  std::vector<uint64_t> ran, expected;
+  uint64_t sequence = 0;
+  uint32_t random = 12345;
+  auto next_random = [&] { return random = random * 1103515245u + 12345u, random >> 16; };
+  static const char* const kNames[] = {"tick", "block", "key"};
+  std::function<void(int)> add = [&](int depth) {
+    uint64_t due = s.now_ns() + next_random() % 4 * 100;
+    if (next_random() % 8 == 0) due = s.now_ns() > 150 ? s.now_ns() - 150 : 0;  // in the past: runs at now
+    const char* name = kNames[next_random() % 3];
+    uint64_t mine = sequence++;
+    machine::EventId id = s.Schedule(due, name, [&, mine, depth] {
+      ran.push_back(mine);
+      if (depth < 3 && next_random() % 2) add(depth + 1);
+      if (!model.empty() && next_random() % 5 == 0) {
+        size_t k = next_random() % model.size();
+        EXPECT_TRUE(s.Cancel(model[k].id));
+        EXPECT_FALSE(s.IsScheduled(model[k].id));
+        model.erase(model.begin() + long(k));
+      }
+    });
+    EXPECT_TRUE(s.IsScheduled(id));
+    model.push_back({std::max(due, s.now_ns()), mine, id, name});
+  };
+  auto run_model_next = [&] {
+    auto first = std::min_element(model.begin(), model.end(), [](const Pending& a, const Pending& b) {
+      return std::pair(a.due, a.sequence) < std::pair(b.due, b.sequence);
+    });
+    expected.push_back(first->sequence);
+    model.erase(first);
+  };
+  for (int round = 0; round < 400; ++round) {
+    for (int k = 0; k < 3; ++k) add(0);
+    if (round % 50 == 49) {
+      const char* name = kNames[round % 3];
+      s.CancelAll(name);
+      std::erase_if(model, [&](const Pending& p) { return std::string_view(p.name) == name; });
+    }
+    for (int k = 0; k < 2 && !model.empty(); ++k) {
+      ASSERT_EQ(s.NextDue(), std::min_element(model.begin(), model.end(), [](const Pending& a, const Pending& b) {
+                               return a.due < b.due;
+                             })->due);
+      // The model runs its next before the action changes it.
+      size_t ran_before = ran.size();
+      run_model_next();
+      ASSERT_TRUE(s.RunNext(UINT64_MAX));
+      ASSERT_EQ(ran.size(), ran_before + 1);
+      ASSERT_EQ(ran.back(), expected.back());
+      ASSERT_EQ(s.pending(), model.size());
+    }
+  }
+  while (!model.empty()) {
+    run_model_next();
+    ASSERT_TRUE(s.RunNext(UINT64_MAX));
+    ASSERT_EQ(ran.back(), expected.back());
+  }
+  EXPECT_FALSE(s.RunNext(UINT64_MAX));
+  EXPECT_EQ(ran, expected);
+  EXPECT_GT(ran.size(), 800u);  // the mix above ran long enough to mean something
 }
 
 // Interrupts are taken only at contact points, and a handler runs with the
@@ -97,6 +174,26 @@ TEST_F(InterruptDelivery, AnInServiceLineBlocksItselfAndLowerLinesUntilItsEoi) {
   m->pic.Acknowledge(3);
   m->pic.Pulse(0);
   EXPECT_EQ(m->pic.Pending(), 0);  // a higher line gets past an in-service lower one
+}
+
+TEST(PicPriority, TheLineGivenIsTheFixedPriorityRuleForEveryState) {
+  // Every request, mask and in-service byte against the rule read line by
+  // line from IRQ 0: an in-service line blocks itself and every lower one;
+  // the first requested unmasked line before that is given.
+  for (unsigned irr = 0; irr < 256; ++irr)
+    for (unsigned imr = 0; imr < 256; ++imr)
+      for (unsigned isr = 0; isr < 256; ++isr) {
+        std::optional<int> rule;
+        for (int n = 0; n < 8; ++n) {
+          if (isr >> n & 1) break;
+          if ((irr >> n & 1) && !(imr >> n & 1)) {
+            rule = n;
+            break;
+          }
+        }
+        ASSERT_EQ(machine::Pic::PendingLine(uint8_t(irr), uint8_t(imr), uint8_t(isr)), rule)
+            << irr << " " << imr << " " << isr;
+      }
 }
 
 TEST_F(InterruptDelivery, IdleJumpsToTheNextEventAndDelayToItsEnd) {
