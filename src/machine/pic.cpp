@@ -8,6 +8,11 @@ uint8_t Pic::In(uint16_t port) {
 }
 
 void Pic::Out(uint16_t port, uint8_t value) {
+  Write(port, value);
+  Reprioritise();
+}
+
+void Pic::Write(uint16_t port, uint8_t value) {
   if (port == hw::kPicCommand) {
     if (value & hw::kPicInitialise) {  // ICW1: start of initialisation
       init_step_ = 1;
@@ -52,6 +57,7 @@ void Pic::RaiseLine(int irq) {
   uint8_t bit = uint8_t(1u << irq);
   if (!(lines_ & bit)) irr_ |= bit;
   lines_ |= bit;
+  Reprioritise();
 }
 
 void Pic::LowerLine(int irq) { lines_ &= uint8_t(~(1u << irq)); }
@@ -61,6 +67,7 @@ void Pic::Acknowledge(int irq) {
   irr_ &= uint8_t(~bit);
   isr_ |= bit;
   ++taken_[irq];
+  Reprioritise();
 }
 
 }  // namespace machine

@@ -196,6 +196,47 @@ TEST(PicPriority, TheLineGivenIsTheFixedPriorityRuleForEveryState) {
       }
 }
 
+TEST_F(InterruptDelivery, TheLineGivenFollowsEveryChangeOfTheRegisters) {
+  // The controller works the line out when a register changes rather than
+  // when asked: through a long mix of edges, acknowledgements, both EOIs,
+  // mask writes and a re-initialisation, it must always be the rule's line
+  // for the registers as they are.
+  uint32_t random = 99;
+  auto next_random = [&] { return random = random * 1103515245u + 12345u, random >> 16; };
+  for (int step = 0; step < 5000; ++step) {
+    switch (next_random() % 7) {
+      case 0:
+      case 1:
+        m->pic.Pulse(int(next_random() % 8));
+        break;
+      case 2:
+        if (auto line = m->pic.Pending()) m->pic.Acknowledge(*line);
+        break;
+      case 3:
+        m->pic.Out(0x20, 0x20);  // non-specific EOI
+        break;
+      case 4:
+        m->pic.Out(0x20, uint8_t(0x60 | next_random() % 8));  // specific EOI
+        break;
+      case 5:
+        m->pic.Out(0x21, uint8_t(next_random()));  // mask
+        break;
+      default:
+        if (next_random() % 20 == 0) {  // ICW1-ICW4 as the BIOS sends them
+          m->pic.Out(0x20, 0x11);
+          m->pic.Out(0x21, 0x08);
+          m->pic.Out(0x21, 0x04);
+          m->pic.Out(0x21, 0x01);
+        } else {
+          m->pic.RaiseLine(int(next_random() % 8));
+          m->pic.LowerLine(int(next_random() % 8));
+        }
+        break;
+    }
+    ASSERT_EQ(m->pic.Pending(), machine::Pic::PendingLine(m->pic.irr(), m->pic.imr(), m->pic.isr())) << "step " << step;
+  }
+}
+
 TEST_F(InterruptDelivery, IdleJumpsToTheNextEventAndDelayToItsEnd) {
   uint64_t t = m->now_ns();
   uint64_t seen = 0;
