@@ -5,29 +5,12 @@
 
 namespace machine {
 
-namespace {
-// Kept out of the accesses themselves, which run millions of times untraced.
-[[gnu::cold, gnu::noinline]] void TracePort(Machine& machine, std::string_view kind, uint16_t port, uint8_t value) {
-  machine.TraceLine(kind, Hex(port, 3) + " " + Hex(value, 2));
-}
-}  // namespace
-
 void Machine::MapPorts(uint16_t first, uint16_t last, Device& device) {
   for (uint32_t p = first; p <= last; ++p) port_map_[p] = &device;
 }
 
-uint8_t Machine::In(uint16_t port) {
-  Device* device = port_map_[port];
-  uint8_t value = device ? device->In(port) : 0xFF;
-  if (tracing()) TracePort(*this, "in", port, value);
-  AdvanceTo(now_ns() + 1000);
-  return value;
-}
-
-void Machine::Out(uint16_t port, uint8_t value) {
-  if (tracing()) TracePort(*this, "out", port, value);
-  if (Device* device = port_map_[port]) device->Out(port, value);
-  AdvanceTo(now_ns() + 1000);
+void Machine::TracePort(std::string_view kind, uint16_t port, uint8_t value) {
+  TraceLine(kind, Hex(port, 3) + " " + Hex(value, 2));
 }
 
 void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
@@ -50,7 +33,7 @@ void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
     } else if (device) {
       device->Out(port, data[i]);
     }
-    AdvanceTo(now_ns() + run * 1000);
+    AdvanceTo(now_ns() + run * kPortAccessNs);
     i += run;
   }
 }

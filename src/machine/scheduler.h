@@ -5,15 +5,19 @@
 // time run in the order they were scheduled, so every run is the same.
 //
 // A handful of events is pending at any time (a timer tick, a sound block's
-// end, a key), so they sit in one small vector sorted latest first: the
-// next event is the last element, and scheduling one moves no more than a
-// few others and allocates nothing once the vector has grown.
+// end, a key), and one is scheduled for nearly every one that runs, so they
+// sit in one small vector sorted latest first (the next event is the last
+// element) and are plain bytes: a device's action (a lambda holding `this`
+// or a few references) is kept inside the event, anything bigger or with a
+// destructor of its own on the heap. Scheduling one moves a few events and
+// allocates nothing once the vector has grown.
 #pragma once
-#include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,17 +27,23 @@ using EventId = uint64_t;
 
 class Scheduler {
  public:
+  Scheduler() = default;
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+  ~Scheduler();
+
   uint64_t now_ns() const { return now_ns_; }
 
   // due_ns before now is run as soon as possible, at now. The name is a
   // string literal (it is kept, not copied): it names the event for
-  // CancelAll.
-  EventId Schedule(uint64_t due_ns, const char* name, std::function<void()> action);
+  // CancelAll. The action is any callable taking nothing.
+  template <typename F>
+  EventId Schedule(uint64_t due_ns, const char* name, F&& action) {
+    return Insert(due_ns, name, MakeAction(std::forward<F>(action)));
+  }
   bool Cancel(EventId id);
   void CancelAll(std::string_view name);
-  bool IsScheduled(EventId id) const {
-    return std::any_of(queue_.begin(), queue_.end(), [id](const Event& e) { return e.id == id; });
-  }
+  bool IsScheduled(EventId id) const;
 
   std::optional<uint64_t> NextDue() const {
     if (queue_.empty()) return std::nullopt;
@@ -51,12 +61,49 @@ class Scheduler {
   size_t pending() const { return queue_.size(); }
 
  private:
+  // A callable, type-erased: inside `bytes` where it fits and can be copied
+  // as bytes, else a pointer to it on the heap, which `drop` deletes.
+  struct Action {
+    void (*invoke)(Action&);  // on a copy of the event's action, as the event is gone by then
+    void (*drop)(const Action&);  // null for an action inside
+    alignas(void*) unsigned char bytes[16];
+  };
   struct Event {
     uint64_t due_ns;
     EventId id;  // the scheduling order: among equal due times, the lower runs first
     const char* name;
-    std::function<void()> action;
+    Action action;
   };
+  static_assert(std::is_trivially_copyable_v<Event>);
+
+  template <typename F>
+  [[gnu::always_inline]] static Action MakeAction(F&& action) {
+    using Fn = std::decay_t<F>;
+    static_assert(std::is_invocable_v<Fn&>, "an event's action takes nothing");
+    Action a{};
+    if constexpr (sizeof(Fn) <= sizeof(a.bytes) && alignof(Fn) <= alignof(void*) &&
+                  std::is_trivially_copyable_v<Fn>) {
+      new (a.bytes) Fn(std::forward<F>(action));
+      a.invoke = [](Action& self) { (*std::launder(reinterpret_cast<Fn*>(self.bytes)))(); };
+    } else {
+      Fn* held = new Fn(std::forward<F>(action));
+      std::memcpy(a.bytes, &held, sizeof held);
+      a.invoke = [](Action& self) { (*Held<Fn>(self))(); };
+      a.drop = [](const Action& self) { delete Held<Fn>(self); };
+    }
+    return a;
+  }
+  template <typename Fn>
+  static Fn* Held(const Action& a) {
+    Fn* held;
+    std::memcpy(&held, a.bytes, sizeof held);
+    return held;
+  }
+  static void Drop(const Action& a) {
+    if (a.drop) a.drop(a);
+  }
+
+  EventId Insert(uint64_t due_ns, const char* name, const Action& action);
   void NoteNextDue() { next_due_ns_ = queue_.empty() ? UINT64_MAX : queue_.back().due_ns; }
 
   uint64_t now_ns_ = 0;

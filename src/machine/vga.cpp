@@ -148,15 +148,12 @@ void Vga::OutSpan(uint16_t port, const uint8_t* data, size_t count) {
   dac_write_component_ = uint8_t(at % 3);
 }
 
-void Vga::WriteDacData(uint8_t value) {
-  dac_[dac_write_index_ * 3 + dac_write_component_] = value & 0x3F;
-  if (++dac_write_component_ == 3) {
-    dac_write_component_ = 0;
-    ++dac_write_index_;
-  }
-}
-
 void Vga::Out(uint16_t port, uint8_t value) {
+  // The palette loads and fades write the data port most of all.
+  if (port == kDacData) {
+    WriteDacData(value);
+    return;
+  }
   switch (port) {
     case kSequencerIndex:
       sequencer_index_ = value;
@@ -183,9 +180,6 @@ void Vga::Out(uint16_t port, uint8_t value) {
       dac_write_index_ = value;
       dac_write_component_ = 0;
       dac_reading_ = false;
-      break;
-    case kDacData:
-      WriteDacData(value);
       break;
     case kTsengSegment:
       tseng_segment_ = value;

@@ -96,7 +96,13 @@ class Vga : public Device {
 
   std::array<uint8_t, 768> dac_{};
   uint8_t dac_mask_ = 0xFF;
-  void WriteDacData(uint8_t value);
+  void WriteDacData(uint8_t value) {
+    dac_[dac_write_index_ * 3 + dac_write_component_] = value & 0x3F;
+    if (++dac_write_component_ == 3) {
+      dac_write_component_ = 0;
+      ++dac_write_index_;  // wraps from FFh to 00h
+    }
+  }
   uint8_t dac_write_index_ = 0;
   uint8_t dac_read_index_ = 0;
   uint8_t dac_write_component_ = 0;
