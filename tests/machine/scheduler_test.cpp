@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +109,43 @@ TEST(Scheduler, KeepsTimeOrderAndSchedulingOrderThroughCancelsAndEventsScheduled
   EXPECT_FALSE(s.RunNext(UINT64_MAX));
   EXPECT_EQ(ran, expected);
   EXPECT_GT(ran.size(), 800u);  // the mix above ran long enough to mean something
+}
+
+TEST(Scheduler, ActionsOfEveryKindRunOnceAndAreFreedHoweverTheyLeave) {
+  // A device's action (a lambda holding a pointer) is kept inside the event;
+  // one owning something, or too big for that, is held on the heap. Either
+  // kind runs once with what it captured, and a held one is freed when it
+  // has run, thrown, been cancelled (one by one or by name), or is still
+  // pending when the scheduler goes.
+  auto token = std::make_shared<int>(0);
+  std::vector<std::string> log;
+  {
+    machine::Scheduler s;
+    std::string word = "owned";
+    uint64_t big[6] = {1, 2, 3, 4, 5, 6};
+    s.Schedule(10, "small", [&log] { log.push_back("small"); });
+    s.Schedule(20, "owning", [&log, word, token] { log.push_back(word); });
+    s.Schedule(30, "big", [&log, big] { log.push_back("big " + std::to_string(big[5])); });
+    std::function<void()> general = [&log, token] { log.push_back("function"); };
+    s.Schedule(40, "function", std::move(general));
+    s.Schedule(50, "throws", [token] { throw std::runtime_error("bound"); });
+    auto cancelled = s.Schedule(60, "cancelled", [token] { ADD_FAILURE() << "cancelled, yet run"; });
+    s.Schedule(70, "by name", [token] { ADD_FAILURE() << "cancelled, yet run"; });
+    s.Schedule(80, "by name", [token] { ADD_FAILURE() << "cancelled, yet run"; });
+    s.Schedule(90, "left", [token] { ADD_FAILURE() << "never due"; });
+    EXPECT_EQ(token.use_count(), 8);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(s.RunNext(45));
+    EXPECT_EQ(log, (std::vector<std::string>{"small", "owned", "big 6", "function"}));
+    EXPECT_EQ(token.use_count(), 6);
+    EXPECT_THROW(s.RunNext(55), std::runtime_error);
+    EXPECT_EQ(token.use_count(), 5);
+    EXPECT_TRUE(s.Cancel(cancelled));
+    s.CancelAll("by name");
+    EXPECT_EQ(token.use_count(), 2);
+    EXPECT_FALSE(s.RunNext(85));
+    EXPECT_EQ(s.pending(), 1u);
+  }
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 // Interrupts are taken only at contact points, and a handler runs with the
