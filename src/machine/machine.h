@@ -109,14 +109,14 @@ class Machine {
   // In and Out are inline: the hardware layer's accesses run them millions
   // of times.
   uint8_t In(uint16_t port) {
+    if (tracing()) return TracedIn(port);
     Device* device = port_map_[port];
     uint8_t value = device ? device->In(port) : 0xFF;
-    if (tracing()) TracePort("in", port, value);
     AdvanceTo(now_ns() + kPortAccessNs);
     return value;
   }
   void Out(uint16_t port, uint8_t value) {
-    if (tracing()) TracePort("out", port, value);
+    if (tracing()) return TracedOut(port, value);
     if (Device* device = port_map_[port]) device->Out(port, value);
     AdvanceTo(now_ns() + kPortAccessNs);
   }
@@ -191,8 +191,10 @@ class Machine {
   static inline Machine* current_ = nullptr;  // the last of the machines alive
   void DeliverPendingInterrupts();
   static constexpr uint64_t kPortAccessNs = 1000;  // what a port access costs
-  // Kept out of line, as the accesses run untraced nearly always.
-  [[gnu::cold, gnu::noinline]] void TracePort(std::string_view kind, uint16_t port, uint8_t value);
+  // In and Out with their trace lines, kept out of line, as the accesses
+  // run untraced nearly always.
+  [[gnu::cold, gnu::noinline]] uint8_t TracedIn(uint16_t port);
+  [[gnu::cold, gnu::noinline]] void TracedOut(uint16_t port, uint8_t value);
   // AdvanceTo with events due on the way or the bound passed.
   void RunEventsTo(uint64_t target_ns);
   void StoreCommandLine();

@@ -9,8 +9,18 @@ void Machine::MapPorts(uint16_t first, uint16_t last, Device& device) {
   for (uint32_t p = first; p <= last; ++p) port_map_[p] = &device;
 }
 
-void Machine::TracePort(std::string_view kind, uint16_t port, uint8_t value) {
-  TraceLine(kind, Hex(port, 3) + " " + Hex(value, 2));
+uint8_t Machine::TracedIn(uint16_t port) {
+  Device* device = port_map_[port];
+  uint8_t value = device ? device->In(port) : 0xFF;
+  TraceLine("in", Hex(port, 3) + " " + Hex(value, 2));
+  AdvanceTo(now_ns() + kPortAccessNs);
+  return value;
+}
+
+void Machine::TracedOut(uint16_t port, uint8_t value) {
+  TraceLine("out", Hex(port, 3) + " " + Hex(value, 2));
+  if (Device* device = port_map_[port]) device->Out(port, value);
+  AdvanceTo(now_ns() + kPortAccessNs);
 }
 
 void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
