@@ -24,6 +24,7 @@ Machine::Machine(Options options)
       mouse(*this, options.mouse), options_(std::move(options)), memory_(MakeZeroedArray<uint8_t>(kMemorySizeWithGuard)),
       port_map_(MakeZeroedArray<Device*>(65536)) {
   g_machines.push_back(this);
+  scheduler.SetTimeBound(options_.time_limit_ns);
   current_ = this;
   if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
   // Where the sound card sits (the host places it), before anything else.

@@ -137,7 +137,7 @@ class Machine {
   void AdvanceTo(uint64_t target_ns) {
     // What nearly every port access finds: nothing due by then, and the
     // bound not reached.
-    if (scheduler.next_due_ns() > target_ns && target_ns <= options_.time_limit_ns) {
+    if (target_ns < scheduler.quiet_before_ns()) {
       scheduler.AdvanceTo(target_ns);
       DeliverInterrupts();
       return;

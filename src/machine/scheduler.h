@@ -51,6 +51,14 @@ class Scheduler {
   }
   // The next event's due time, or UINT64_MAX when none is pending.
   uint64_t next_due_ns() const { return next_due_ns_; }
+  // The time bound of the run (the machine's), for quiet_before_ns.
+  void SetTimeBound(uint64_t bound_ns) {
+    bound_end_ns_ = bound_ns == UINT64_MAX ? UINT64_MAX : bound_ns + 1;
+    NoteNextDue();
+  }
+  // Time may move to any t before this with no event due by t and the
+  // bound not passed: the earlier of the next due time and the bound + 1.
+  uint64_t quiet_before_ns() const { return quiet_before_ns_; }
   // Runs the earliest event if it is due at or before until_ns, moving time
   // to its due time first. Returns false if none was due.
   bool RunNext(uint64_t until_ns);
@@ -104,11 +112,16 @@ class Scheduler {
   }
 
   EventId Insert(uint64_t due_ns, const char* name, const Action& action);
-  void NoteNextDue() { next_due_ns_ = queue_.empty() ? UINT64_MAX : queue_.back().due_ns; }
+  void NoteNextDue() {
+    next_due_ns_ = queue_.empty() ? UINT64_MAX : queue_.back().due_ns;
+    quiet_before_ns_ = next_due_ns_ < bound_end_ns_ ? next_due_ns_ : bound_end_ns_;
+  }
 
   uint64_t now_ns_ = 0;
   EventId next_id_ = 1;
   uint64_t next_due_ns_ = UINT64_MAX;
+  uint64_t bound_end_ns_ = UINT64_MAX;
+  uint64_t quiet_before_ns_ = UINT64_MAX;
   std::vector<Event> queue_;  // by (due, id), latest first
 };
 

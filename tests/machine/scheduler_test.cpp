@@ -297,6 +297,31 @@ TEST_F(InterruptDelivery, PassingTheTimeLimitStopsTheRun) {
   EXPECT_EQ(bounded->now_ns(), 2'000'000'000u);
 }
 
+TEST_F(InterruptDelivery, PortAccessesRunUpToTheTimeLimitExactlyAndNoFurther) {
+  // Accesses that end at the bound or before it pass, the first that would
+  // end past it stops the run at the bound: whether or not an event falls
+  // on the way (the bound with none near, and just before, on and just
+  // after the first timer tick, whose handler makes accesses of its own).
+  const uint64_t tick_ns = m->scheduler.NextDue().value();  // the timer's first tick, alone pending at power-on
+  for (uint64_t limit_ns : {uint64_t(5'000'000), uint64_t(5'000'500), tick_ns - 1, tick_ns, tick_ns + 1, tick_ns + 3000}) {
+    SCOPED_TRACE(limit_ns);
+    machine::Options options;
+    options.time_limit_ns = limit_ns;
+    auto bounded = test::FreshMachine(dir.path(), {}, options);
+    uint64_t last_end = bounded->now_ns();
+    EXPECT_THROW(
+        for (;;) {
+          hw::Out(0x80, 0);
+          ASSERT_LE(bounded->now_ns(), limit_ns);
+          ASSERT_GE(bounded->now_ns(), last_end + 1000);
+          last_end = bounded->now_ns();
+        },
+        machine::TimeLimitReached);
+    EXPECT_GT(last_end + 1000, limit_ns);  // the access that stopped would have ended past it
+    EXPECT_EQ(bounded->now_ns(), limit_ns);
+  }
+}
+
 TEST_F(InterruptDelivery, WaitVerticalRetraceReturnsOncePerFrameEvenInsideARetrace) {
   hw::WaitVerticalRetrace();
   uint64_t first = m->now_ns();
