@@ -9,7 +9,7 @@ BENCH_DIR := build/bench
 WEB_DIR   := build/web
 FUZZ_DIR  := build/fuzzers
 
-.PHONY: deps run test bench fuzz clean build web install release
+.PHONY: deps run test bench fuzz fuzz-rates clean build web install release
 
 deps:
 	@scripts/install-deps run
@@ -56,8 +56,8 @@ bench:
 	@scripts/run-bench $(BENCH_DIR)
 
 # The browser page, in $(WEB_DIR)/page/ (index.html, page.js, vorne-menu.js,
-# vorne-menu.wasm); serve that folder and open it, e.g.
-# `python3 -m http.server -d build/web/page 8000`, then http://localhost:8000/
+# vorne-menu.wasm, sw.js, the manifest and icons); serve that folder with
+# scripts/serve-page (127.0.0.1:8000) and open http://127.0.0.1:8000/
 web:
 	@scripts/install-deps web
 	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -71,6 +71,11 @@ fuzz:
 	@scripts/install-deps fuzz
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+
+# Each fuzz target for a minute on one core: executions per second and the
+# ten-minute count (scripts/fuzz-rates -h for the options).
+fuzz-rates: fuzz
+	@scripts/fuzz-rates -d $(FUZZ_DIR)/fuzz
 
 clean:
 	rm -rf build

@@ -51,14 +51,28 @@ let virtualSeconds = 0;
   }
   await browser.close();
 }
-const firstFrames = [];
-for (let i = 0; i < 3; ++i) {
-  // Paced, as a player opens it.
+// The first presented frame of a first visit (no service worker yet), paced
+// as a player opens it: on the loopback, and over an emulated network of
+// 40 ms round trip and 20 Mbit/s, where fetching the .wasm with the page
+// rather than after vorne-menu.js has run shows.
+async function firstFrameMs(network) {
   const { browser, page } = await openBrowser();
+  if (network) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 2.5e6, uploadThroughput: 2.5e6 });
+  }
   await page.goto(url);
-  await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined);
-  firstFrames.push(Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs)));
+  await page.waitForFunction(() => document.documentElement.dataset.firstFrameMs !== undefined, null, { timeout: 60000 });
+  const ms = Number(await page.evaluate(() => document.documentElement.dataset.firstFrameMs));
   await browser.close();
+  return ms;
+}
+const firstFrames = [];
+const firstFramesNetwork = [];
+for (let i = 0; i < 3; ++i) {
+  firstFrames.push(await firstFrameMs(false));
+  firstFramesNetwork.push(await firstFrameMs(true));
 }
 server.close();
 
@@ -80,6 +94,8 @@ console.log(`idle menu, ${virtualSeconds} virtual s a run, pacing off (median of
 console.log(`  native headless  ${median(native).toFixed(1)} virtual s per wall s  (${env.menu})`);
 console.log(`  browser          ${median(browserRates).toFixed(1)} virtual s per wall s`);
 console.log(`  browser / native ${(median(browserRates) / median(native)).toFixed(2)}`);
-console.log(`first presented frame: ${median(firstFrames).toFixed(0)} ms from navigation (median of 3)`);
+console.log(`first presented frame, from navigation (median of 3 first visits):`);
+console.log(`  loopback         ${median(firstFrames).toFixed(0)} ms`);
+console.log(`  40 ms, 20 Mbit/s ${median(firstFramesNetwork).toFixed(0)} ms`);
 for (const name of ['vorne-menu.wasm', 'vorne-menu.js', 'page.js', 'index.html'])
   console.log(`  ${name.padEnd(16)} ${kib(size(name)).padStart(9)}  gzip ${kib(gzipped(name)).padStart(8)}`);

@@ -25,7 +25,8 @@ set(vorne_docdir ${CMAKE_INSTALL_DATADIR}/doc/vorne-menu)
 install(FILES README.md DESTINATION ${vorne_docdir})
 install(FILES LICENSE DESTINATION ${vorne_docdir} RENAME copyright)
 install(FILES demo/LICENSES DESTINATION ${vorne_docdir}/demo)
-install(FILES docs/compatibility.md docs/input-script.md docs/launcher.md docs/third-party.md docs/vorne-setup.md
+install(FILES docs/browser.md docs/compatibility.md docs/input-script.md docs/launcher.md docs/third-party.md
+              docs/vorne-setup.md
         DESTINATION ${vorne_docdir}/docs)
 install(DIRECTORY docs/screens DESTINATION ${vorne_docdir}/docs FILES_MATCHING PATTERN "*.png")
 install(FILES examples/launcher.sh DESTINATION ${vorne_docdir}/examples)

@@ -33,12 +33,16 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/web/web_host.cpp
   ${CMAKE_SOURCE_DIR}/src/web/keys.cpp
   ${CMAKE_SOURCE_DIR}/src/host/key_hold.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/input_script.cpp
   ${CMAKE_SOURCE_DIR}/src/host/options.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/pacing.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/session.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/stick.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
   ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
-vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats)
-target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine)
+vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats files)
+target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine vorne_files)
 set_target_properties(vorne-menu PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}
@@ -61,10 +65,26 @@ target_link_options(vorne-menu PRIVATE
 
 # The page's own files beside the program.
 set(page_files)
-foreach(file index.html page.js)
-  add_custom_command(OUTPUT ${web_dir}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/web/${file} ${web_dir}/${file}
-    DEPENDS ${CMAKE_SOURCE_DIR}/src/web/${file})
-  list(APPEND page_files ${web_dir}/${file})
+set(kept_files vorne-menu.js vorne-menu.wasm)
+foreach(file index.html page.js vorne-menu.webmanifest dist/icons/vorne-menu-48.png dist/icons/vorne-menu-128.png
+        dist/icons/vorne-menu-256.png)
+  get_filename_component(name ${file} NAME)
+  set(source ${CMAKE_SOURCE_DIR}/src/web/${file})
+  if(file MATCHES "^dist/")
+    set(source ${CMAKE_SOURCE_DIR}/${file})
+  endif()
+  add_custom_command(OUTPUT ${web_dir}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${web_dir}/${name}
+    DEPENDS ${source})
+  list(APPEND page_files ${web_dir}/${name})
+  list(APPEND kept_files ${name})
 endforeach()
-add_custom_target(page ALL DEPENDS ${page_files})
+# The service worker that keeps them all for offline play, its cache named
+# by their digest.
+list(JOIN kept_files "|" kept_list)
+add_custom_command(OUTPUT ${web_dir}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${web_dir} -DFILES=${kept_list} -DSOURCE=${CMAKE_SOURCE_DIR}/src/web/sw.js
+          -DOUTPUT=${web_dir}/sw.js -P ${CMAKE_SOURCE_DIR}/cmake/web-worker.cmake
+  DEPENDS ${page_files} vorne-menu ${CMAKE_SOURCE_DIR}/src/web/sw.js ${CMAKE_SOURCE_DIR}/cmake/web-worker.cmake
+  VERBATIM)
+add_custom_target(page ALL DEPENDS ${page_files} ${web_dir}/sw.js)

@@ -12,7 +12,7 @@
 #include "bank/bank.h"
 #include "formats/bank.h"
 #include "frame/frame.h"
-#include "machine/machine.h"
+#include "machine_target.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -30,10 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(dir / "VORNE.-0", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
-  machine::Options options;
-  options.dir = dir;
-  options.time_limit_ns = 60'000'000'000ull;
-  machine::Machine m(options);
+  static const machine::Options options = [&] {
+    machine::Options o;
+    o.dir = dir;
+    o.time_limit_ns = 60'000'000'000ull;
+    return o;
+  }();
+  fuzz::MachineFor(options);
   frame::ResetState();
   bank::ResetState();
   bank::CurrentBank = "vorne.-0";

@@ -1,6 +1,6 @@
-// Fonts and frames files on arbitrary bytes: DrawText's glyph drawing never
-// reads outside the font or writes outside the screen, and the frames table
-// never describes bytes outside the entry or a block larger than one heap block holds.
+// The 8 x 8 font on arbitrary bytes: DrawText's glyph drawing never reads
+// outside the font or writes outside the screen, and changes nothing above
+// or left of the text. (The frames table has the frames target.)
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formats/font.h"
+#include "screen_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Byte 0: mode; bytes 1-4: x, y (0..511); byte 5: text length; then the
@@ -26,20 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen->fill(0xEE);
   formats::font::DrawGlyphs(*screen, font, x, y, text, transparent);
   // Nothing above or left of the text's first row and column changes.
-  for (uint32_t i = 0; i < formats::kScreenBytes; ++i)
-    if ((i % 320 < x || i / 320 < y) && (*screen)[i] != 0xEE) std::abort();
-
-  size_t end = 0;
-  std::array<formats::font::FrameSpan, formats::font::kMaxFrames + 1> table;
-  size_t count = formats::font::SplitFrames(font, table);
-  if (count > formats::font::kMaxFrames) std::abort();
-  for (size_t i = 0; i < count; ++i) {
-    const auto& f = table[i];
-    if (f.offset != end || f.stored > f.block_size || f.block_size > formats::font::kMaxBlockBytes ||
-        f.block_size < 4)
-      std::abort();
-    if (f.offset + f.stored > font.size()) std::abort();
-    end = f.offset + f.stored;
-  }
+  if (!fuzz::UnchangedAboveAndLeft(*screen, x, y, 0xEE)) std::abort();
   return 0;
 }

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "dcl/implode.h"
 #include "frame/frame.h"
 #include "graphics/graphics.h"
 #include "hardware/memory.h"
 #include "hardware/video_bios.h"
-#include "machine/machine.h"
+#include "literal_stream.h"
+#include "machine_target.h"
 #include "scratch_directory.h"
 #include "menu/high_scores.h"
 #include "menu/menu.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> glyphs(data + 1 + top, size - 1 - top);
 
   const std::string name = "TOP5.BBK";
-  std::vector<uint8_t> packed = dcl::Implode(glyphs, dcl::LiteralMode::Binary, 4096);
+  std::vector<uint8_t> packed = fuzz::PackLiterals(glyphs);
   std::vector<uint8_t> bank(5, 0);
   bank.push_back(uint8_t(name.size()));
   for (size_t i = 0; i < 12; ++i) bank.push_back(i < name.size() ? uint8_t(name[i]) : 0);
@@ -66,11 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(dir / "VORNE.-0", bank);
   Write(dir / "VORNE.TOP", scores);
 
-  machine::Options options;
-  options.dir = dir;
-  options.heap_kb = 160;
-  options.time_limit_ns = 60'000'000'000ull;
-  machine::Machine m(options);
+  static const machine::Options options = [&] {
+    machine::Options o;
+    o.dir = dir;
+    o.heap_kb = 160;
+    o.time_limit_ns = 60'000'000'000ull;
+    return o;
+  }();
+  fuzz::MachineFor(options);
   frame::ResetState();
   settings::ResetState();
   bank::ResetState();

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "dcl/implode.h"
 #include "frame/frame.h"
 #include "graphics/graphics.h"
 #include "hardware/memory.h"
 #include "hardware/video_bios.h"
-#include "machine/machine.h"
+#include "literal_stream.h"
+#include "machine_target.h"
 #include "scratch_directory.h"
 #include "menu/help.h"
 #include "menu/menu.h"
@@ -39,7 +39,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 std::vector<uint8_t> Pack(std::span<const uint8_t> data) {
-  return dcl::Implode(data, dcl::LiteralMode::Binary, 4096);
+  return fuzz::PackLiterals(data);
 }
 
 // One bank entry: its 26-byte header and its packed bytes.
@@ -100,11 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
   }
 
-  machine::Options options;
-  options.dir = dir;
-  options.heap_kb = 160;
-  options.time_limit_ns = 60'000'000'000ull;
-  machine::Machine m(options);
+  static const machine::Options options = [&] {
+    machine::Options o;
+    o.dir = dir;
+    o.heap_kb = 160;
+    o.time_limit_ns = 60'000'000'000ull;
+    return o;
+  }();
+  fuzz::MachineFor(options);
   frame::ResetState();
   settings::ResetState();
   bank::ResetState();

@@ -8,7 +8,7 @@
 
 #include "formats/module.h"
 #include "hardware/memory.h"
-#include "machine/machine.h"
+#include "machine_target.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/sequencer.h"
@@ -16,7 +16,8 @@
 #include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static auto* machine = new machine::Machine(machine::Options{});
+  static const machine::Options options;
+  fuzz::MachineFor(options);
   const bool halve = size > 0 && (data[size - 1] & 1);
   const std::span<const uint8_t> entry(data, size);
 
@@ -42,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     music::MixChannels(block, sizeof block);
   }
   hw::HeapRelease(mark);
-  (void)machine;
   return 0;
 }

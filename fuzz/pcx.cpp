@@ -8,6 +8,7 @@
 #include <span>
 
 #include "formats/pcx.h"
+#include "screen_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first four bytes place the ShowPictureAt picture; the rest is the
@@ -24,9 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   screen->fill(0xEE);
   formats::pcx::DecodePictureAt(entry, *screen, x, y);
-  for (uint32_t i = 0; i < formats::kScreenBytes; ++i) {
-    uint32_t px = i % 320, py = i / 320;
-    if ((px < x || py < y) && (*screen)[i] != 0xEE) std::abort();
-  }
+  if (!fuzz::UnchangedAboveAndLeft(*screen, x, y, 0xEE)) std::abort();
   return 0;
 }

@@ -54,9 +54,12 @@ class Descriptor {
 constexpr size_t kMaxInputBytes = size_t(16) << 20;
 
 // The file at `path`, or nullopt with the reason in `error` (a directory,
-// more than `limit` bytes, or what the system says).
+// more than `limit` bytes, or what the system says). A FIFO no writer has
+// opened reads at once as empty, unless `wait_for_writer` (an input that
+// may come down a pipe, such as the menu's input script): then it is read
+// once a writer comes, to the writer's end.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error,
-                                              size_t limit = kMaxInputBytes);
+                                              size_t limit = kMaxInputBytes, bool wait_for_writer = false);
 
 struct WriteRules {
   // A target without any write permission is refused, as the program's file
@@ -75,6 +78,11 @@ struct WriteRules {
   // /dev/stdout), takes the bytes as they are: it is no file to replace,
   // and its link must not be replaced either.
   bool stream_to_devices = true;
+  // The new file takes the name only where nothing has it: a file, a link
+  // or a device of that name is left as it is and the write refused (a
+  // picture saved under a fresh name never overwrites an earlier one). The
+  // error is then "exists already".
+  bool never_replace = false;
 };
 
 // Writes `bytes` as `path`; false with the reason in `error`, the target then
@@ -106,6 +114,9 @@ class FileInProgress {
   bool Open(const std::string& path, const WriteRules& rules, std::string& error);
   // The open file's stream; null when none is open.
   std::FILE* stream() const { return stream_; }
+  // True when the target itself is written (a FIFO or a device), which
+  // cannot be gone back over; false for the new file beside it.
+  bool writes_in_place() const { return stream_ && temporary_.empty(); }
   // Flushes the bytes to the disk and renames the new file over the target;
   // false with the reason in `error`, the target then as it was.
   bool Commit(std::string& error);

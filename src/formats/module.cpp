@@ -116,8 +116,16 @@ ModuleStatus CheckModule(std::span<const uint8_t> entry) {
   if (status != ModuleStatus::Ok && status != ModuleStatus::Truncated) return status;
   // What the entry does not hold is zeros, which name no instrument.
   if (entry.size() <= layout.pattern_offset) return ModuleStatus::Ok;
-  return CheckPatterns(entry.subspan(layout.pattern_offset,
-                                     std::min<size_t>(layout.PatternBytes(), entry.size() - layout.pattern_offset)));
+  const size_t held = std::min<size_t>(layout.PatternBytes(), entry.size() - layout.pattern_offset);
+  status = CheckPatterns(entry.subspan(layout.pattern_offset, held));
+  // A cell the entry ends in is checked as the loader reads it, with zeros
+  // for its missing bytes: its first byte alone can name an instrument.
+  if (status == ModuleStatus::Ok && held % 4 != 0) {
+    std::array<uint8_t, 4> cell{};
+    std::copy_n(entry.data() + layout.pattern_offset + held - held % 4, held % 4, cell.begin());
+    status = CheckPatterns(cell);
+  }
+  return status;
 }
 
 void ConvertCell(std::span<uint8_t, 4> cell) {

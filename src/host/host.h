@@ -7,6 +7,10 @@
 
 #include "machine/machine.h"
 
+namespace files {
+class WavWriter;
+}
+
 namespace host {
 
 // Exit code of a host error (usage, a refused input script): never one the
@@ -41,6 +45,11 @@ struct HostOptions {
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, HostOptions& options);
 std::string Usage();
 
+// DOS hands the program at most 126 bytes of command line; what runs past
+// them is lost, -RUN too if it stood there. The warning every host gives
+// then (without "vorne-menu: warning: "), or nullopt.
+std::optional<std::string> CommandLineWarning(const machine::Options& options);
+
 // Places the virtual Sound Blaster where the settings file the program will
 // read says, before the machine starts: VORNE.CFG's SbPort and SbIrq as the
 // DOS current directory (the player's over the installed data) holds them,
@@ -54,12 +63,13 @@ std::string SoundCardText(const machine::Options& options);
 
 int RunHeadless(const HostOptions& options);
 // What the headless host connects to the machine it has made: the runtime's
-// standard error to ours, and the sound card's output stream, kept only when
-// a WAV file is asked for and otherwise dropped as it is played, so a long
-// run holds no sound in memory.
-void ConnectHeadless(machine::Machine& m, const HostOptions& options);
-// The sound card's output stream so far as an 8-bit unsigned mono WAV file.
-bool WriteWav(machine::Machine& m, const std::string& path, std::string& error);
+// standard error to ours, and the sound card's output stream, written to
+// `wav` as it plays when that is open and otherwise dropped as it is
+// played, so a long run holds no sound in memory.
+void ConnectHeadless(machine::Machine& m, const HostOptions& options, files::WavWriter* wav = nullptr);
+// The rest of the sound card's output stream into `wav`, then the file put
+// in place; false with the reason in `error`.
+bool FinishWav(machine::Machine& m, files::WavWriter& wav, std::string& error);
 // The window host; returns -1 if it is not in this build.
 int RunWindow(const HostOptions& options);
 

@@ -2,15 +2,9 @@
 // frame event the pacing books on the machine, so the program and its
 // interrupt handlers never run beside the host.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,57 +19,18 @@
 #include "host/printable.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_setup.h"
 #include "host/sdl_x11.h"
+#include "host/session.h"
+#include "host/stick.h"
 #include "host/window.h"
+#include "host/sdl_window_host.h"
 #include "host/screenshot.h"
 #include "host/window_settings.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
-#include "files/files.h"
-#include "files/png.h"
 
 namespace host {
-
-PictureRect FitPicture(int width, int out_width, int out_height, bool whole) {
-  const int base_w = width;
-  const int base_h = width * 3 / 4;
-  PictureRect r;
-  int n = whole ? std::min(out_width / base_w, out_height / base_h) : 0;
-  if (n >= 1) {
-    r.w = base_w * n;
-    r.h = base_h * n;
-  } else if (int64_t(out_width) * 3 <= int64_t(out_height) * 4) {
-    r.w = out_width;
-    r.h = out_width * 3 / 4;
-  } else {
-    r.h = out_height;
-    r.w = out_height * 4 / 3;
-  }
-  r.x = (out_width - r.w) / 2;
-  r.y = (out_height - r.h) / 2;
-  return r;
-}
-
-Scaling ChooseScaling(int frame_w, int frame_h, int pic_w, int pic_h, bool smooth) {
-  Scaling s;
-  if (smooth) {
-    s.linear = true;
-    return s;
-  }
-  if (frame_w <= 0 || frame_h <= 0 || (pic_w % frame_w == 0 && pic_h % frame_h == 0)) return s;
-  s.sharp = true;
-  s.prescale_x = std::max(1, (pic_w + frame_w - 1) / frame_w);
-  s.prescale_y = std::max(1, (pic_h + frame_h - 1) / frame_h);
-  return s;
-}
-
-std::span<const IconRect> IconRects() {
-  static constexpr IconRect kRects[] = {
-      {2, 6, 60, 46, 0x202040},  {6, 10, 52, 38, 0x000010}, {12, 15, 40, 5, 0x5050c0}, {12, 23, 40, 5, 0xf0d040},
-      {12, 31, 40, 5, 0x5050c0}, {12, 39, 40, 5, 0x5050c0}, {24, 52, 16, 4, 0x404060}, {16, 56, 32, 3, 0x404060},
-  };
-  return kRects;
-}
 
 namespace {
 
@@ -92,37 +47,12 @@ void SetWindowIcon(SDL_Window* window) {
 }
 
 constexpr uint64_t kFrameNs = machine::vga_timing::DotsToNs(machine::vga_timing::kDotsPerFrame);
-// The stick stays centred this long after power-on, through the program's
-// detection and calibration, whatever the pad's stick does meanwhile.
-constexpr uint64_t kStickAtRestNs = 500'000'000;
-constexpr int kStickDeadZone = 8000;  // of 32767
 constexpr uint32_t kFatalScreenMs = 10000;
 // A full-screen request not honoured within this many frames (0.3 s, after
 // SDL's own wait for the window manager) is taken as never to be.
 constexpr int kFullScreenWaitFrames = 20;
 // The pointer is hidden after resting 2 s over the window.
 constexpr uint64_t kPointerRestFrames = 140;
-
-int AxisThousandths(Sint16 value) {
-  if (value > -kStickDeadZone && value < kStickDeadZone) return 0;
-  return std::clamp(int(value) * 1000 / 32767, -1000, 1000);
-}
-
-// SDL falls back on drivers that show nothing (offscreen, dummy) when there
-// is no display; unless the user names a driver, only a desktop's will do.
-bool InitVideo() {
-  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
-    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-  const std::pair<const char*, const char*> desktops[] = {{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}};
-  for (const auto& [variable, driver] : desktops) {
-    const char* value = std::getenv(variable);
-    if (!value || !*value) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
-    SDL_Quit();
-  }
-  return false;
-}
 
 // The X connection lost (the server stopped, the session ended): Xlib calls
 // its fatal I/O error handler, whose default ends the process with 1, the
@@ -151,75 +81,7 @@ void WatchDisplay() {
   OnDisplayLost(&DisplayLost);
 }
 
-class WindowHost {
- public:
-  WindowHost(const HostOptions& options, const WindowHooks& hooks) : options_(options), hooks_(hooks) {}
-  ~WindowHost();
-  int Run();
-
- private:
-  bool OpenWindow(std::string& error);
-  void OnFrame(uint64_t frame);
-  void PollEvents();
-  void HandleEvent(const SDL_Event& e);
-  void HandleKey(const SDL_KeyboardEvent& key);
-  void ReleaseHeldKeys();
-  void MovePointer(int window_x, int window_y);
-  void OpenGamepad(int device_index);
-  void UpdateStick();
-  void Render();
-  void Present();
-  bool FullScreen() const;
-  void SetFullScreen(bool on);
-  void ToggleFullscreen();
-  void CheckFullScreen();
-  void ScreenSizedWindow();
-  void RestPointer();
-  void SaveScreenshot();
-  void WindowShot(const std::string& file);
-  std::vector<uint8_t> ShownPicture();
-  void ShowFatalScreen();
-
-  const HostOptions& options_;
-  const WindowHooks& hooks_;
-  machine::Machine* m_ = nullptr;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0;
-  int texture_h_ = 0;
-  SDL_Texture* prescaled_ = nullptr;   // the frame at whole multiples, for sharp scaling
-  int prescaled_w_ = 0;
-  int prescaled_h_ = 0;
-  // Full screen where desktop full screen is not honoured (no window
-  // manager): a borderless window the size of the screen, and the window
-  // it was before.
-  bool screen_sized_ = false;
-  SDL_Rect windowed_{};
-  int check_full_screen_frames_ = 0;   // frames left to watch a full-screen request
-  std::optional<WindowSize> real_size_;
-  uint64_t pointer_moved_frame_ = 0;
-  bool pointer_shown_ = true;
-  AudioOut audio_;
-  WallClock clock_;
-  std::set<SDL_Scancode> held_;        // keys the program has seen go down
-  KeyHold keys_;                       // their way to the keyboard
-  std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
-  std::vector<SDL_GameController*> pads_;
-  struct StickState {
-    int x = 0, y = 0;
-    bool button1 = false, button2 = false;
-    bool operator==(const StickState&) const = default;
-  };
-  StickState stick_;                   // what the port was last given
-
-  bool close_requested_ = false;
-  bool ending_ = false;
-  bool presented_ = false;
-  uint64_t frames_ = 0;
-  uint64_t late_frames_ = 0;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-};
+}  // namespace
 
 WindowHost::~WindowHost() {
   for (auto* pad : pads_) SDL_GameControllerClose(pad);
@@ -233,22 +95,11 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::OpenWindow(std::string& error) {
-  int scale = options_.scale;
-  if (scale == 0) {
-    // The largest whole multiple of 320 x 240 that fits the desktop, with
-    // room left for the window's frame.
-    SDL_Rect usable{0, 0, 640, 480};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min((usable.w - 32) / 320, (usable.h - 64) / 240));
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_ = SDL_CreateWindow("vorne-menu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                             flags);
+  window_ = OpenHostWindow(options_.scale, 0);
   if (!window_) {
     error = SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
   SetWindowIcon(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
@@ -346,16 +197,7 @@ void WindowHost::Render() {
     SDL_RenderClear(renderer_);
   }
   if (!texture_) return;
-  // The renderers' own pixel format, so that scaling is a plain copy.
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  const uint8_t* rgb = frame.rgb.data();
-  for (int y = 0; y < frame.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-  }
-  SDL_UnlockTexture(texture_);
+  if (!CopyFrame(texture_, frame)) return;
   SDL_Rect dst{r.x, r.y, r.w, r.h};
   Scaling scaling = ChooseScaling(frame.width, frame.height, r.w, r.h, options_.smooth);
   if (scaling.sharp && SDL_RenderTargetSupported(renderer_)) {
@@ -405,77 +247,6 @@ void WindowHost::ToggleFullscreen() {
   std::string error;
   if (!path.empty() && !StoreWindowSetting(path, "fullscreen", FullScreen() ? "yes" : "no", error))
     std::cerr << "vorne-menu: warning: the full-screen choice is not kept: " << error << "\n";
-}
-
-void WindowHost::SaveScreenshot() {
-  std::filesystem::path dir = install::PicturesDirectory();
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  // Written whole under a temporary name, then moved to a name no file has.
-  std::string temporary = (dir / ".vorne-menu-shot-XXXXXX").string();
-  int fd = ::mkstemp(temporary.data());
-  // mkstemp makes the file for its owner alone; the picture gets the
-  // permissions any new file of the user's gets.
-  if (fd >= 0) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  std::string error;
-  auto write = [&] {
-    if (!options_.shot_as_shown) return WriteScreenshot(*m_, temporary, error);
-    std::vector<uint8_t> png = ShownPicture();
-    return !png.empty() && files::WriteWhole(temporary, png, files::WriteRules{}, error);
-  };
-  if (fd < 0 || (::close(fd), !write())) {
-    std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
-    if (fd >= 0) ::unlink(temporary.c_str());
-    return;
-  }
-  for (int n = 1; n < 1000; ++n) {
-    std::string name = std::string("vorne-menu-") + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
-    std::filesystem::path target = dir / name;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-      std::cerr << "vorne-menu: screenshot saved to " << target.string() << "\n";
-      return;
-    }
-    if (errno != EEXIST) break;
-  }
-  ::unlink(temporary.c_str());
-  std::cerr << "vorne-menu: cannot save a screenshot in " << dir.string() << "\n";
-}
-
-std::vector<uint8_t> WindowHost::ShownPicture() {
-  // The picture as the window shows it now: its 4:3 rectangle, at the
-  // window's size, without the black around it.
-  Render();
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
-  std::vector<uint8_t> rgb(size_t(r.w) * r.h * 3);
-  std::vector<uint8_t> png;
-  SDL_Rect area{r.x, r.y, r.w, r.h};
-  if (r.w <= 0 || r.h <= 0 || SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), r.w * 3) != 0 ||
-      !files::EncodePng(r.w, r.h, rgb, png))
-    png.clear();
-  return png;
-}
-
-void WindowHost::WindowShot(const std::string& file) {
-  // What the window shows at this moment, at the window's size.
-  Render();
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  std::vector<uint8_t> rgb(size_t(w) * h * 3);
-  std::vector<uint8_t> png;
-  std::string error = "cannot read the window's pixels";
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0 ||
-      !files::EncodePng(w, h, rgb, png) || !files::WriteWhole(file, png, files::WriteRules{}, error))
-    std::cerr << "vorne-menu: " << PrintableScreenLine("cannot write " + file + ": " + error) << "\n";
-  Present();
 }
 
 void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
@@ -528,49 +299,9 @@ void WindowHost::MovePointer(int window_x, int window_y) {
   int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
   SDL_GetWindowSize(window_, &win_w, &win_h);
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  int x = int(int64_t(window_x) * out_w / std::max(win_w, 1));
-  int y = int(int64_t(window_y) * out_h / std::max(win_h, 1));
-  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
-  if (r.w <= 0 || r.h <= 0) return;
-  int px = std::clamp(int(int64_t(x - r.x) * 320 / r.w), 0, 319);
-  int py = std::clamp(int(int64_t(y - r.y) * 200 / r.h), 0, 199);
-  m_->mouse.MoveToPixel(px, py);
-}
-
-void WindowHost::OpenGamepad(int device_index) {
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
-  for (auto* pad : pads_)
-    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;
-  if (SDL_GameController* pad = SDL_GameControllerOpen(device_index)) {
-    pads_.push_back(pad);
-    // A stick plugged in while the program runs: the port reads it from
-    // now on, centred until it moves.
-    if (m_ && !m_->game_port.attached()) m_->game_port.SetAttached(true);
-  }
-}
-
-void WindowHost::UpdateStick() {
-  if (!m_->game_port.attached()) return;
-  StickState state;  // at rest: centred, no button down
-  // The first pad plugged in is the stick; the others are ignored.
-  if (!pads_.empty() && m_->now_ns() >= kStickAtRestNs) {
-    SDL_GameController* pad = pads_.front();
-    state.x = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
-    state.y = AxisThousandths(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) state.x = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) state.x = 1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) state.y = -1000;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) state.y = 1000;
-    state.button1 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
-    state.button2 = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B);
-  }
-  // The port follows the pad (or the rest of a stick without one) when that
-  // changes, so an input script's joystick events stand until the pad moves.
-  if (state == stick_) return;
-  stick_ = state;
-  m_->game_port.SetPosition(state.x, state.y);
-  m_->game_port.SetButton(1, state.button1);
-  m_->game_port.SetButton(2, state.button2);
+  if (auto pixel = PointerOnPicture(window_x, window_y, win_w, win_h, out_w, out_h, texture_w_ ? texture_w_ : 320,
+                                    !options_.smooth))
+    m_->mouse.MoveToPixel(pixel->x, pixel->y);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& e) {
@@ -591,15 +322,7 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
       MovePointer(e.motion.x, e.motion.y);
       break;
     case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      for (size_t i = 0; i < pads_.size(); ++i) {
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i])) == e.cdevice.which) {
-          SDL_GameControllerClose(pads_[i]);
-          pads_.erase(pads_.begin() + long(i));
-          break;
-        }
-      }
-      break;
+    case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(e.cdevice.which); break;
     default: break;
   }
 }
@@ -671,7 +394,7 @@ void WindowHost::ShowFatalScreen() {
 }
 
 int WindowHost::Run() {
-  if (!InitVideo()) {
+  if (!InitWindowVideo()) {
     std::cerr << "vorne-menu: no X11 or Wayland display to open a window on; run it with --headless\n";
     return kHostError;
   }
@@ -699,62 +422,40 @@ int WindowHost::Run() {
   // A pad present now is at rest in the port when the program looks for
   // a stick, so the program finds it.
   if (!pads_.empty()) machine_options.joystick = true;
-  // A script with a bad line is refused before the machine starts; its
-  // joystick events need a stick, from --joystick or a pad.
-  std::vector<ScriptEvent> script;
-  if (!options_.input_path.empty()) {
-    if (auto error = LoadInputScript(options_.input_path, machine_options.joystick, script)) {
-      std::cerr << "vorne-menu: " << *error << "\n";
-      return kHostError;
-    }
-  }
+  // The script's joystick events need a stick, from --joystick or a pad.
   if (!options_.max_seconds_given) machine_options.time_limit_ns = kMaxScriptNs;
-  machine::Machine m(machine_options);
-  m_ = &m;
-  if (!machine_options.trace_path.empty() && !m.tracing()) {
-    std::cerr << "vorne-menu: cannot write the trace file " << machine_options.trace_path << ": " << m.trace.error()
-              << "\n";
-    return kHostError;
-  }
-  m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-  m.keyboard.SetTypematic(false);
-  ScheduleInputScript(m, script, [this](const std::string& file) { WindowShot(file); });
-  PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
-
-  std::vector<std::string> report;
-  int code = RunProgramToEnd(m, report);
-  g_display.code = code;
-  for (const auto& line : report) std::cerr << line << "\n";
-  if (m.video.mode() == 3) {
-    auto lines = TextScreenLines(m);
-    if (!lines.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
-    for (const auto& line : lines) std::cout << PrintableScreenLine(line) << "\n";
-  }
-  std::cout << std::flush;
-  if (!options_.screenshot_path.empty()) {
-    std::string error;
-    if (!WriteScreenshot(m, options_.screenshot_path, error)) {
-      std::cerr << "vorne-menu: " << error << "\n";
-      code = kHostError;
+  SessionHooks hooks;
+  hooks.connect = [this](machine::Machine& m) {
+    m_ = &m;
+    m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
+    m.keyboard.SetTypematic(false);
+    PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
+  };
+  hooks.script_shot = [this](machine::Machine&, const std::string& file) { WindowShot(file); };
+  hooks.end_shot = [](const machine::Machine& m, const std::string& path, std::string& error) {
+    return WriteScreenshot(m, path, error);
+  };
+  hooks.after_run = [this](machine::Machine&, int& code, const std::vector<std::string>& screen) {
+    g_display.code = code;
+    if (!screen.empty() && !close_requested_ && !g_display.lost) ShowFatalScreen();
+  };
+  hooks.finish = [this](machine::Machine& m, int) {
+    if (options_.stats) {
+      std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
+                << " audio underruns";
+      if (!m.sound_blaster)
+        std::cerr << " (no sound card)\n";
+      else if (audio_.open())
+        std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
+      else
+        std::cerr << " (no sound device)\n";
     }
-  }
-  if (options_.stats) {
-    std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
-              << " audio underruns";
-    if (!m.sound_blaster)
-      std::cerr << " (no sound card)\n";
-    else if (audio_.open())
-      std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
-    else
-      std::cerr << " (no sound device)\n";
-  }
+    m_ = nullptr;
+  };
+  const int code = RunSession(options_, machine_options, hooks);
   m_ = nullptr;
   return code;
 }
-
-}  // namespace
-
-bool InitWindowVideo() { return InitVideo(); }
 
 int RunWindow(const HostOptions& options, const WindowHooks& hooks) {
   WindowHost host(options, hooks);

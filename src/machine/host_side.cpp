@@ -26,6 +26,9 @@ std::vector<uint8_t> HostSide::TakeSound() {
 }
 uint64_t HostSide::sound_period_ns() const { return m_.sound_blaster ? m_.sound_blaster->sample_period_ns() : 0; }
 uint32_t HostSide::sound_rate_hz() const { return m_.sound_blaster ? m_.sound_blaster->rate_hz() : 0; }
+void HostSide::SetSoundSink(std::function<void(std::span<const uint8_t>)> sink) {
+  if (m_.sound_blaster) m_.sound_blaster->SetOutputSink(std::move(sink));
+}
 void HostSide::KeepSound(bool keep) {
   if (m_.sound_blaster) m_.sound_blaster->KeepOutput(keep);
 }

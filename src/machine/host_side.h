@@ -4,7 +4,9 @@
 // through this, not through its devices.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "machine/vga.h"
@@ -46,6 +48,9 @@ class HostSide {
   uint64_t sound_period_ns() const;
   uint32_t sound_rate_hz() const;
   void KeepSound(bool keep);
+  // A host writing the stream as it plays: the kept bytes go to `sink` in
+  // pieces as they are played (SoundBlaster::SetOutputSink).
+  void SetSoundSink(std::function<void(std::span<const uint8_t>)> sink);
 
   // What the monitor shows now; whether that is text mode 3, and a cell's
   // character there.

@@ -187,6 +187,7 @@ class Machine {
   std::unique_ptr<SoundBlaster> sound_blaster;  // null with --no-sb
 
  private:
+  friend class ReusableMachine;  // machine/reset.h
   [[noreturn]] static void NoMachine();
   static inline Machine* current_ = nullptr;  // the last of the machines alive
   void DeliverPendingInterrupts();

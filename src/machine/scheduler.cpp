@@ -4,6 +4,21 @@
 
 namespace machine {
 
+Scheduler::Scheduler(const Scheduler& other)
+    : now_ns_(other.now_ns_), next_id_(other.next_id_), next_due_ns_(other.next_due_ns_),
+      bound_end_ns_(other.bound_end_ns_), quiet_before_ns_(other.quiet_before_ns_) {
+  queue_.reserve(other.queue_.size());
+  try {
+    for (const Event& e : other.queue_) {
+      queue_.push_back(e);
+      if (e.action.clone) e.action.clone(queue_.back().action);
+    }
+  } catch (...) {
+    for (const Event& e : queue_) Drop(e.action);
+    throw;
+  }
+}
+
 Scheduler::~Scheduler() {
   for (const Event& e : queue_) Drop(e.action);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -28,7 +29,10 @@ using EventId = uint64_t;
 class Scheduler {
  public:
   Scheduler() = default;
-  Scheduler(const Scheduler&) = delete;
+  // A copy has copies of the pending events (a machine kept for many runs
+  // keeps its power-on events so); an action that cannot be copied throws
+  // std::logic_error.
+  Scheduler(const Scheduler& other);
   Scheduler& operator=(const Scheduler&) = delete;
   ~Scheduler();
 
@@ -74,6 +78,7 @@ class Scheduler {
   struct Action {
     void (*invoke)(Action&);  // on a copy of the event's action, as the event is gone by then
     void (*drop)(const Action&);  // null for an action inside
+    void (*clone)(Action&);       // a held action: its own copy on the heap
     alignas(void*) unsigned char bytes[16];
   };
   struct Event {
@@ -98,6 +103,15 @@ class Scheduler {
       std::memcpy(a.bytes, &held, sizeof held);
       a.invoke = [](Action& self) { (*Held<Fn>(self))(); };
       a.drop = [](const Action& self) { delete Held<Fn>(self); };
+      a.clone = [](Action& self) {
+        if constexpr (std::is_copy_constructible_v<Fn>) {
+          Fn* copy = new Fn(*Held<Fn>(self));
+          std::memcpy(self.bytes, &copy, sizeof copy);
+        } else {
+          self = Action{};
+          throw std::logic_error("an event's action cannot be copied");
+        }
+      };
     }
     return a;
   }

@@ -248,11 +248,19 @@ void SoundBlaster::PullDueBytes(uint64_t until_ns) {
     block_event_ = 0;
   }
   bytes_played_ += moved;
+  PassOutputOn();
+}
+
+void SoundBlaster::PassOutputOn() {
+  if (!output_sink_ || output_.size() < kOutputChunk) return;
+  output_sink_(output_);
+  output_.clear();
 }
 
 void SoundBlaster::Play(uint8_t byte) {
   ++bytes_played_;
   if (keep_output_) output_.push_back(byte);
+  PassOutputOn();
 }
 
 void SoundBlaster::KeepOutput(bool keep) {

@@ -18,6 +18,8 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "hardware/sound_blaster.h"
@@ -77,6 +79,11 @@ class SoundBlaster : public Device {
   // still played (and counted) but dropped at once, so a long run holds no
   // sound in memory.
   void KeepOutput(bool keep);
+  // A host that writes the stream as it plays: whenever the kept bytes reach
+  // kOutputChunk they go to the sink, so the buffer stays under a chunk and
+  // a span; TakeOutput gives what has not gone yet.
+  static constexpr size_t kOutputChunk = 16384;
+  void SetOutputSink(std::function<void(std::span<const uint8_t>)> sink) { output_sink_ = std::move(sink); }
   uint64_t bytes_played() const { return bytes_played_; }
 
  private:
@@ -90,6 +97,7 @@ class SoundBlaster : public Device {
   void RaiseIrq();
   void PullDueBytes(uint64_t until_ns);
   void Play(uint8_t byte);
+  void PassOutputOn();
 
   Scheduler& scheduler_;
   Pic& pic_;
@@ -120,6 +128,7 @@ class SoundBlaster : public Device {
 
   std::vector<uint8_t> output_;
   bool keep_output_ = true;
+  std::function<void(std::span<const uint8_t>)> output_sink_;
   // Where the bytes go when the stream is not kept: grown to the largest
   // span, never cleared, as nothing reads it.
   std::vector<uint8_t> dropped_;

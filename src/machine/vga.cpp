@@ -25,18 +25,21 @@ using hw::kSequencerIndex;
 using hw::kTsengSegment;
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine), memory_(MakeZeroedArray<uint8_t>(kVideoMemorySize)) {}
+Vga::Vga(Machine& machine) : machine_(machine) {}
 
 void Vga::PowerOn() {
   // Byte i is A5h ^ (13i / 8) mod 256, which repeats every 2048 bytes
   // (13 x 2048 is a multiple of 8 x 256): the first period, then copies.
   constexpr uint32_t kPeriod = 2048;
   static_assert(13 * kPeriod % (8 * 256) == 0 && kVideoMemorySize % kPeriod == 0);
-  for (uint32_t i = 0; i < kPeriod; ++i) memory_[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
-  for (uint32_t at = kPeriod; at < kVideoMemorySize; at += kPeriod)
-    std::memcpy(memory_.get() + at, memory_.get(), kPeriod);
+  // Built by appending, so that no pass clears it first.
+  uint8_t period[kPeriod];
+  for (uint32_t i = 0; i < kPeriod; ++i) period[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
+  memory_.clear();
+  memory_.reserve(kVideoMemorySize);
+  for (uint32_t at = 0; at < kVideoMemorySize; at += kPeriod) memory_.insert(memory_.end(), period, period + kPeriod);
   // The window holds bank 0, the same bytes.
-  for (uint32_t at = 0; at < kBankSize; at += kPeriod) std::memcpy(machine_.memory() + kWindowBase + at, memory_.get(), kPeriod);
+  for (uint32_t at = 0; at < kBankSize; at += kPeriod) std::memcpy(machine_.memory() + kWindowBase + at, period, kPeriod);
   SetMode(3, false);
 }
 
@@ -52,7 +55,7 @@ void Vga::ReadVideo(uint32_t linear, uint8_t* out, uint32_t count) const {
     // Up to the end of this bank, from the window or from the banks' store.
     uint32_t run = std::min(count, kBankSize - linear % kBankSize);
     const uint8_t* from = linear / kBankSize == bank_ ? machine_.memory() + kWindowBase + linear % kBankSize
-                                                      : memory_.get() + linear;
+                                                      : memory_.data() + linear;
     std::copy(from, from + run, out);
     out += run;
     count -= run;
@@ -72,8 +75,8 @@ void Vga::SelectBank(uint8_t bank) {
   bank &= uint8_t(kVideoMemorySize / kBankSize - 1);  // 256 KB: banks 0..3
   if (bank == bank_) return;
   uint8_t* window = machine_.memory() + kWindowBase;
-  std::memcpy(memory_.get() + bank_ * kBankSize, window, kBankSize);
-  std::memcpy(window, memory_.get() + bank * kBankSize, kBankSize);
+  std::memcpy(memory_.data() + bank_ * kBankSize, window, kBankSize);
+  std::memcpy(window, memory_.data() + bank * kBankSize, kBankSize);
   bank_ = bank;
 }
 
@@ -232,7 +235,7 @@ void Vga::SetMode(uint8_t mode, bool keep_memory) {
     // 38400 bytes in each of the four planes: bytes 0..153599 of the linear
     // view, both 64 KB pages and part of the third.
     std::memset(window, 0, kBankSize);
-    std::fill(memory_.get() + kBankSize, memory_.get() + 153600, 0);
+    std::fill(memory_.begin() + kBankSize, memory_.begin() + 153600, 0);
   }
 }
 

@@ -17,7 +17,6 @@
 
 #include "hardware/vga.h"
 #include "machine/device.h"
-#include "machine/zeroed_array.h"
 
 namespace machine {
 
@@ -72,13 +71,14 @@ class Vga : public Device {
   void PokeVideo(uint32_t linear, uint8_t value);
 
  private:
+  friend class ReusableMachine;  // machine/reset.h
   // Out of line, so that the frequent register writes (the DAC) save no
   // registers for the rare ones that copy a bank or latch the start.
   [[gnu::noinline]] void SelectBank(uint8_t bank);
   [[gnu::noinline]] void LatchStartAddress() const;
 
   Machine& machine_;
-  ZeroedArray<uint8_t> memory_;  // the banks not in the window
+  std::vector<uint8_t> memory_;  // the banks not in the window; made by PowerOn
   uint8_t mode_ = 3;
   uint8_t bank_ = 0;
   uint8_t sequencer_index_ = 0;

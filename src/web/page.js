@@ -30,6 +30,7 @@ function vorneDecimalSecondsNs(text) {
 (function () {
   var params = new URLSearchParams(window.location.search);
   var canvas = document.getElementById('screen');
+  var screenBox = document.getElementById('screen-box');
   var context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   var hint = document.getElementById('hint');
   var panel = document.getElementById('result');
@@ -85,8 +86,12 @@ function vorneDecimalSecondsNs(text) {
     // that fits; a window too small for one gets a fraction.
     var width = frameWidth;
     var height = (frameWidth * 3) / 4;
-    var scale = Math.min(window.innerWidth / width, window.innerHeight / height);
-    if (scale >= 1) scale = Math.floor(scale);
+    // The box is the whole window, less the touch controls' room when
+    // they show.
+    var scale = Math.min(screenBox.clientWidth / width, screenBox.clientHeight / height);
+    // A phone's screen is too small to give away the rest of a step: beside
+    // the touch controls the picture fills its box.
+    if (scale >= 1 && !root.classList.contains('touch')) scale = Math.floor(scale);
     canvas.style.width = width * scale + 'px';
     canvas.style.height = height * scale + 'px';
   }
@@ -102,7 +107,12 @@ function vorneDecimalSecondsNs(text) {
   var kAudioLeadS = 0.05;  // how far ahead of the output a block is queued
   var kAudioMaxAheadS = 0.4;
   function startAudio() {
-    if (audio) return;
+    if (audio) {
+      // A touch gives the page its user activation only when it ends: a
+      // context made at its start is resumed then.
+      if (audio.state === 'suspended') audio.resume();
+      return;
+    }
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) {
       hint.textContent = 'This browser has no Web Audio: the menu runs silent.';
@@ -114,6 +124,8 @@ function vorneDecimalSecondsNs(text) {
     root.dataset.audio = 'started';
   }
   window.addEventListener('pointerdown', startAudio);
+  window.addEventListener('pointerup', startAudio);
+  window.addEventListener('touchend', startAudio);
 
   // ---- the keys ----
   var keyQueue = [];
@@ -153,6 +165,66 @@ function vorneDecimalSecondsNs(text) {
       keyQueue.push({ code: code, down: false });
     });
     held.clear();
+    touchHeld.forEach(function (button) {
+      button.classList.remove('held');
+    });
+    touchHeld.clear();
+  });
+
+  // ---- touch: on-screen arrows, Fire and Esc ----
+  // They show on a touch screen (or from the first touch on), beside the
+  // picture, and press and release the keys they name through the same
+  // queue as the keyboard: the host holds a tapped key long enough to be
+  // seen. Fire is Enter, which chooses on every screen of the menu
+  // whatever keys the settings give the fire actions.
+  function showTouchControls() {
+    if (root.classList.contains('touch')) return;
+    root.classList.add('touch');
+    fitCanvas();
+  }
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) showTouchControls();
+  window.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch') showTouchControls();
+  }, true);
+  var touchHeld = new Map();  // pointer id -> the button it holds
+  function touchRelease(pointerId) {
+    var button = touchHeld.get(pointerId);
+    if (!button) return;
+    touchHeld.delete(pointerId);
+    button.classList.remove('held');
+    var code = button.dataset.code;
+    // Released when the last finger on it leaves.
+    var stillHeld = false;
+    touchHeld.forEach(function (other) {
+      if (other.dataset.code === code) stillHeld = true;
+    });
+    if (!stillHeld && held.delete(code)) keyQueue.push({ code: code, down: false });
+  }
+  document.querySelectorAll('.touch-controls button').forEach(function (button) {
+    button.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      startAudio();
+      if (!panel.hidden) {
+        if (button.dataset.code === 'Enter') runAgain();
+        return;
+      }
+      touchRelease(event.pointerId);
+      touchHeld.set(event.pointerId, button);
+      button.classList.add('held');
+      var code = button.dataset.code;
+      if (held.has(code)) return;
+      held.add(code);
+      keyQueue.push({ code: code, down: true });
+    });
+    ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (kind) {
+      button.addEventListener(kind, function (event) {
+        touchRelease(event.pointerId);
+      });
+    });
+    // No long-press menu, text selection or double-tap zoom on the buttons.
+    button.addEventListener('contextmenu', function (event) {
+      event.preventDefault();
+    });
   });
 
   // ---- the DOS directory: the packed data set over what was kept ----
@@ -177,6 +249,29 @@ function vorneDecimalSecondsNs(text) {
 
   window.Module = {
     canvas: canvas,
+    // The .wasm the page's inline script began to fetch with the page.
+    instantiateWasm: function (imports, receiveInstance) {
+      var response = window.vorneWasm || fetch('vorne-menu.wasm', { credentials: 'same-origin' });
+      response
+        .then(function (answer) {
+          if (!answer.ok) throw new Error('HTTP status ' + answer.status);
+          var streaming = WebAssembly.instantiateStreaming &&
+                          /^application\/wasm\b/.test(answer.headers.get('Content-Type') || '');
+          if (streaming) return WebAssembly.instantiateStreaming(answer, imports);
+          return answer.arrayBuffer().then(function (bytes) {
+            return WebAssembly.instantiate(bytes, imports);
+          });
+        })
+        .then(
+          function (result) {
+            receiveInstance(result.instance, result.module);
+          },
+          function (error) {
+            pageStopped('vorne-menu.wasm could not be loaded: ' + error);
+          },
+        );
+      return {};
+    },
     print: function (text) {
       console.log(text);
     },
@@ -306,6 +401,295 @@ function vorneDecimalSecondsNs(text) {
     },
   };
 
+  // ---- the player's files: exported as one ZIP file, imported back ----
+  // The export is a ZIP archive of stored (uncompressed) entries, which any
+  // system opens: VORNE.CFG, VORNE.TOP and the slot files there are, under
+  // their DOS names. An import takes such an archive (stored or deflated
+  // entries, as a system's own archiver writes them; a folder inside it is
+  // looked through) or the files themselves, as a DOS installation has
+  // them. Everything is checked before anything is written: a name that is
+  // not one of the player's files, a size that is not its size, a damaged
+  // archive refuse the whole import with the reason, and the stored files
+  // stay as they were.
+  var kPlayerFileBytes = { 'VORNE.CFG': 53, 'VORNE.TOP': 100 };
+  for (var n = 1; n <= 5; ++n) kPlayerFileBytes['SLOT.' + n] = 74;
+  var kMaxImportBytes = 1 << 20;
+
+  var kCrcTable = (function () {
+    var table = new Uint32Array(256);
+    for (var i = 0; i < 256; ++i) {
+      var c = i;
+      for (var k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[i] = c >>> 0;
+    }
+    return table;
+  })();
+  function crc32(bytes) {
+    var c = 0xffffffff;
+    for (var i = 0; i < bytes.length; ++i) c = kCrcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  // The player's files in the DOS directory, by DOS name (upper case), in
+  // a fixed order.
+  function playerFiles(FS) {
+    var spellings = {};
+    FS.readdir('/dos').forEach(function (name) {
+      var dosName = name.toUpperCase();
+      if (kPlayerFileBytes.hasOwnProperty(dosName)) (spellings[dosName] = spellings[dosName] || []).push(name);
+    });
+    return Object.keys(kPlayerFileBytes)
+      .filter(function (dosName) {
+        return spellings[dosName] !== undefined;
+      })
+      .map(function (dosName) {
+        // Of several names that fold to one, the program reads the
+        // upper-case one, else the first in byte order.
+        var names = spellings[dosName].sort();
+        var path = '/dos/' + (names.indexOf(dosName) >= 0 ? dosName : names[0]);
+        return { name: dosName, bytes: FS.readFile(path), modified: FS.stat(path).mtime };
+      });
+  }
+
+  // A ZIP archive of stored entries (APPNOTE.TXT: local headers, the
+  // central directory, its end record; all numbers little-endian).
+  function zipArchive(files) {
+    var parts = [];
+    var central = [];
+    var offset = 0;
+    var encoder = new TextEncoder();
+    files.forEach(function (file) {
+      var name = encoder.encode(file.name);
+      var when = new Date(file.modified);
+      var dosTime = (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1);
+      var dosDate = ((Math.max(when.getFullYear(), 1980) - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate();
+      var crc = crc32(file.bytes);
+      var local = new DataView(new ArrayBuffer(30));
+      local.setUint32(0, 0x04034b50, true);
+      local.setUint16(4, 10, true);  // version needed: 1.0, stored
+      local.setUint16(10, dosTime, true);
+      local.setUint16(12, dosDate, true);
+      local.setUint32(14, crc, true);
+      local.setUint32(18, file.bytes.length, true);
+      local.setUint32(22, file.bytes.length, true);
+      local.setUint16(26, name.length, true);
+      var entry = new DataView(new ArrayBuffer(46));
+      entry.setUint32(0, 0x02014b50, true);
+      entry.setUint16(4, 10, true);
+      entry.setUint16(6, 10, true);
+      entry.setUint16(12, dosTime, true);
+      entry.setUint16(14, dosDate, true);
+      entry.setUint32(16, crc, true);
+      entry.setUint32(20, file.bytes.length, true);
+      entry.setUint32(24, file.bytes.length, true);
+      entry.setUint16(28, name.length, true);
+      entry.setUint32(42, offset, true);
+      parts.push(new Uint8Array(local.buffer), name, file.bytes);
+      central.push(new Uint8Array(entry.buffer), name);
+      offset += 30 + name.length + file.bytes.length;
+    });
+    var centralBytes = central.reduce(function (sum, part) {
+      return sum + part.length;
+    }, 0);
+    var end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, centralBytes, true);
+    end.setUint32(16, offset, true);
+    return new Blob(parts.concat(central, [new Uint8Array(end.buffer)]), { type: 'application/zip' });
+  }
+
+  function Refused(reason) {
+    this.reason = reason;
+  }
+
+  // The entries of a ZIP archive as { name, bytes }, checked against their
+  // sizes and CRCs; a damaged or unusual archive is refused.
+  async function zipEntries(bytes, what) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var refuse = function (why) {
+      throw new Refused(what + ' is not a ZIP archive the page can read: ' + why);
+    };
+    var end = -1;
+    for (var at = bytes.length - 22; at >= 0 && at >= bytes.length - 22 - 65535; --at) {
+      if (view.getUint32(at, true) === 0x06054b50) {
+        end = at;
+        break;
+      }
+    }
+    if (end < 0) refuse('its end record is missing (a cut-off or damaged file)');
+    var count = view.getUint16(end + 10, true);
+    var centralSize = view.getUint32(end + 12, true);
+    var centralAt = view.getUint32(end + 16, true);
+    if (view.getUint16(end + 4, true) !== 0 || view.getUint16(end + 6, true) !== 0 || view.getUint16(end + 8, true) !== count)
+      refuse('it spans several disks');
+    if (centralAt + centralSize > end) refuse('its directory lies outside the file');
+    var entries = [];
+    var at = centralAt;
+    for (var i = 0; i < count; ++i) {
+      if (at + 46 > end || view.getUint32(at, true) !== 0x02014b50) refuse('its directory is damaged');
+      var flags = view.getUint16(at + 8, true);
+      var method = view.getUint16(at + 10, true);
+      var crc = view.getUint32(at + 16, true);
+      var packed = view.getUint32(at + 20, true);
+      var size = view.getUint32(at + 24, true);
+      var nameLength = view.getUint16(at + 28, true);
+      var skip = nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      var localAt = view.getUint32(at + 42, true);
+      if (at + 46 + skip > end) refuse('its directory is damaged');
+      var name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+      at += 46 + skip;
+      if (/\/$/.test(name)) continue;  // a folder
+      if (flags & 1) refuse(name + ' is encrypted');
+      if (localAt + 30 > centralAt || view.getUint32(localAt, true) !== 0x04034b50) refuse('the entry ' + name + ' is damaged');
+      var dataAt = localAt + 30 + view.getUint16(localAt + 26, true) + view.getUint16(localAt + 28, true);
+      if (dataAt + packed > centralAt) refuse('the entry ' + name + ' runs past the end of its data');
+      if (size > kMaxImportBytes) refuse('the entry ' + name + ' is too large to be a player\'s file');
+      var data = bytes.subarray(dataAt, dataAt + packed);
+      if (method === 8) {
+        if (typeof DecompressionStream !== 'function') refuse('this browser cannot inflate the compressed entry ' + name);
+        // Inflated no further than the size it claims: a small archive may
+        // unfold to a huge one.
+        var inflated = new Uint8Array(size + 1);
+        var length = 0;
+        var broken = false;
+        try {
+          var reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+          for (;;) {
+            var chunk = await reader.read();
+            if (chunk.done) break;
+            if (length + chunk.value.length > size) {
+              length = size + 1;
+              reader.cancel().catch(function () {});
+              break;
+            }
+            inflated.set(chunk.value, length);
+            length += chunk.value.length;
+          }
+        } catch (error) {
+          broken = true;
+        }
+        if (broken) refuse('the compressed entry ' + name + ' is damaged');
+        data = inflated.subarray(0, length);
+      } else if (method !== 0) {
+        refuse('the entry ' + name + ' is compressed in a way the page does not read (method ' + method + ')');
+      }
+      if (data.length !== size || crc32(data) !== crc) refuse('the entry ' + name + ' is damaged (its check sum does not match)');
+      entries.push({ name: name.replace(/^.*[\/\\]/, ''), bytes: data });
+    }
+    return entries;
+  }
+
+  // Checks every file before anything is written; returns the files to
+  // write by DOS name, or throws Refused.
+  async function importedFiles(fileList) {
+    var chosen = {};
+    var add = function (name, bytes, from) {
+      var dosName = name.toUpperCase();
+      var where = from ? ' in ' + from : '';
+      if (!kPlayerFileBytes.hasOwnProperty(dosName))
+        throw new Refused(name + where + ' is not one of the player\'s files (VORNE.CFG, VORNE.TOP, SLOT.1 to SLOT.5)');
+      if (bytes.length !== kPlayerFileBytes[dosName])
+        throw new Refused(name + where + ' has ' + bytes.length + ' bytes, but a ' + dosName + ' has ' + kPlayerFileBytes[dosName]);
+      if (chosen[dosName]) throw new Refused('the import holds ' + dosName + ' twice');
+      chosen[dosName] = bytes;
+    };
+    if (fileList.length === 0) throw new Refused('no file was chosen');
+    for (var i = 0; i < fileList.length; ++i) {
+      var file = fileList[i];
+      if (file.size > kMaxImportBytes) throw new Refused(file.name + ' is too large to hold the player\'s files');
+      var bytes = new Uint8Array(await file.arrayBuffer());
+      var archive = /\.zip$/i.test(file.name) || (bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b);
+      if (archive) {
+        var entries = await zipEntries(bytes, file.name);
+        if (entries.length === 0) throw new Refused(file.name + ' holds none of the player\'s files');
+        entries.forEach(function (entry) {
+          add(entry.name, entry.bytes, file.name);
+        });
+      } else {
+        add(file.name, bytes, '');
+      }
+    }
+    return chosen;
+  }
+
+  var savesStatus = document.getElementById('saves-status');
+  function savesSay(text, outcome) {
+    savesStatus.textContent = text;
+    root.dataset.savesOutcome = outcome;
+  }
+
+  function exportSaves() {
+    var FS = Module.FS;
+    if (!FS || !Module.calledRun) {
+      savesSay('The page is still loading: try again in a moment.', 'refused');
+      return;
+    }
+    var files = playerFiles(FS);
+    if (files.length === 0) {
+      savesSay('There are no player\'s files to export yet.', 'refused');
+      return;
+    }
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(zipArchive(files));
+    link.download = 'vorne-saves.zip';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () {
+      URL.revokeObjectURL(link.href);
+    }, 10000);
+    savesSay('Exported ' + files.map(function (f) {
+      return f.name;
+    }).join(', ') + ' as vorne-saves.zip.', 'exported');
+  }
+
+  async function importSaves(fileList) {
+    var FS = Module.FS;
+    if (!FS || !Module.calledRun) {
+      savesSay('The page is still loading: try again in a moment.', 'refused');
+      return;
+    }
+    var chosen;
+    try {
+      chosen = await importedFiles(fileList);
+    } catch (error) {
+      if (!(error instanceof Refused)) throw error;
+      savesSay('Nothing was imported: ' + error.reason + '.', 'refused');
+      return;
+    }
+    var names = Object.keys(chosen);
+    names.forEach(function (dosName) {
+      // One file under the DOS name: other spellings of it would shadow or
+      // be shadowed by the imported one.
+      FS.readdir('/dos').forEach(function (name) {
+        if (name.toUpperCase() === dosName && name !== dosName) FS.unlink('/dos/' + name);
+      });
+      FS.writeFile('/dos/' + dosName, chosen[dosName]);
+    });
+    FS.syncfs(false, function (error) {
+      if (error) {
+        savesSay('Imported ' + names.join(', ') + ', but the browser could not keep them: ' + error + '.', 'unkept');
+        return;
+      }
+      savesSay('Imported ' + names.join(', ') + '. The saved games show the next time their screen opens; ' +
+               'settings and scores are read when the menu starts.', 'imported');
+    });
+  }
+
+  document.getElementById('saves').addEventListener('click', function () {
+    var box = document.getElementById('saves-box');
+    box.hidden = !box.hidden;
+  });
+  document.getElementById('export').addEventListener('click', exportSaves);
+  var importInput = document.getElementById('import');
+  importInput.addEventListener('change', function () {
+    var files = Array.from(importInput.files);
+    importInput.value = '';
+    importSaves(files);
+  });
+
   // The program could not be loaded (a page opened from file://, a missing
   // .wasm) or its runtime stopped: nothing runs any more, so the panel says
   // so in place of an exit code and offers no other run.
@@ -346,4 +730,13 @@ function vorneDecimalSecondsNs(text) {
     if (root.requestFullscreen) root.requestFullscreen().catch(function () {});
     canvas.focus();
   });
+  // ---- offline: the service worker keeps the page, the program and the
+  // data (packed into the .wasm) for play without the network ----
+  // Browsers run service workers only in a secure context (https, or
+  // localhost).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.warn('vorne-menu: the page cannot be kept for offline play: ' + error);
+    });
+  }
 })();

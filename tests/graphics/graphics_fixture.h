@@ -64,6 +64,37 @@ inline std::vector<uint8_t> PictureEntry(uint16_t width, uint16_t height, const 
   return e;
 }
 
+// n pixels of `colour` as runs of at most 63.
+inline std::vector<uint8_t> Runs(uint32_t n, uint8_t colour) {
+  std::vector<uint8_t> out;
+  for (; n > 0; n -= std::min<uint32_t>(n, 63)) {
+    out.push_back(uint8_t(0xC0 | std::min<uint32_t>(n, 63)));
+    out.push_back(colour);
+  }
+  return out;
+}
+
+// A picture of `height` rows of `width` pixels of `colour`, no run crossing
+// a row end.
+inline std::vector<uint8_t> RowRuns(uint32_t width, uint32_t height, uint8_t colour) {
+  std::vector<uint8_t> out;
+  for (uint32_t y = 0; y < height; ++y) {
+    auto row = Runs(width, colour);
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// 256 glyphs; glyph g has colour 0 on its diagonal and colour g elsewhere
+// (glyph 0 uses colour 0xF0 instead, to stand out from the background).
+inline std::vector<uint8_t> DiagonalFont(size_t glyphs = 256) {
+  std::vector<uint8_t> font(glyphs * 64);
+  for (size_t g = 0; g < glyphs; ++g)
+    for (int r = 0; r < 8; ++r)
+      for (int j = 0; j < 8; ++j) font[g * 64 + r * 8 + j] = r == j ? 0 : (g ? uint8_t(g) : 0xF0);
+  return font;
+}
+
 class GraphicsTest : public ::testing::Test {
  protected:
   // A machine with -RUN, the settings given, the graphics started.

@@ -175,6 +175,9 @@ TEST(ModuleRefusal, EntriesBreakingTheLimits) {
       {"cut in the patterns, instrument 32 before the cut",
        [](test::TestModule& s) { s.Cell(0, 2, 0).instrument = 32; },
        [](std::vector<uint8_t>& e) { e.resize(1084 + 100); }, ModuleStatus::BadInstrument},
+      {"cut inside a cell whose first byte names instrument 32",
+       [](test::TestModule& s) { s.Cell(0, 2, 0).instrument = 32; },
+       [](std::vector<uint8_t>& e) { e.resize(1084 + 8 * 4 + 1); }, ModuleStatus::BadInstrument},
       {"cut in the patterns, 64 patterns", [](test::TestModule& s) { s.orders = {63}; },
        [](std::vector<uint8_t>& e) { e.resize(1084 + 10); }, ModuleStatus::TooManyPatterns},
   };

@@ -52,10 +52,10 @@ std::vector<uint8_t> PlaceholderFont();
 // right column.
 std::vector<uint8_t> PlaceholderFrames(unsigned count, uint16_t width, uint16_t height);
 
-// The settings of a machine with a Sound Blaster at 220h, IRQ 7, page
-// method 0, the arrow keys for the directions, Ctrl and Alt as fire keys.
-// The control keys every data set and input test uses: the arrow keys,
-// Ctrl for the first fire key and Alt for the second.
+// The control keys every data set and input test uses: the arrow keys for
+// the directions, Ctrl for the first fire key and Alt for the second.
+// MinimalConfig: a Sound Blaster (SoundDevice 2) at 220h, IRQ 7, page
+// method 0 (VideoCard 0) and those keys; every other field 0.
 void SetControlKeys(settings::SettingsRecord& record);
 settings::SettingsRecord MinimalConfig();
 std::vector<uint8_t> ConfigBytes(const settings::SettingsRecord& record);

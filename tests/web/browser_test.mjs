@@ -6,6 +6,7 @@
 // here (with the reason on standard output). The paths come from the
 // environment that tests/web/CMakeLists.txt gives (see harness.mjs).
 import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -58,6 +59,50 @@ function row(frame, y, x0, x1) {
 // The top edge of the menu's highlight bar for item i.
 const barTop = (frame, item) => row(frame, 15 * item + 41, 115, 235);
 const uniform = (colours) => colours.every((c) => c === colours[0]);
+
+// The player's files in the page's DOS directory, by DOS name.
+async function playerFiles(page) {
+  return page.evaluate(() => {
+    const files = {};
+    for (const name of Module.FS.readdir('/dos'))
+      if (/^(VORNE\.CFG|VORNE\.TOP|SLOT\.[1-5])$/i.test(name)) files[name.toUpperCase()] = Array.from(Module.FS.readFile('/dos/' + name));
+    return files;
+  });
+}
+
+// Imports the files through the page's file field; returns what the page
+// said, once it said it with `outcome`.
+async function importFiles(page, files, outcome) {
+  await page.evaluate(() => delete document.documentElement.dataset.savesOutcome);
+  await page.setInputFiles('#import', files);
+  await page.waitForFunction(() => document.documentElement.dataset.savesOutcome !== undefined, null, { timeout: 10000 });
+  const said = await page.evaluate(() => [document.documentElement.dataset.savesOutcome, document.getElementById('saves-status').textContent]);
+  assert.equal(said[0], outcome, said[1]);
+  return said[1];
+}
+
+// Python 3 with the script and its arguments; returns its standard output.
+function python(script, ...args) {
+  const run = spawnSync('python3', ['-c', script, ...args], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`python3 failed: ${run.stderr}`);
+  return run.stdout;
+}
+
+// The page served by scripts/serve-page on a free port.
+async function serveWithScript() {
+  const script = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'scripts', 'serve-page');
+  const child = spawn(script, [env.page, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (found) resolve(found[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`serve-page ended with ${code}: ${text}`)));
+  });
+  return { url, stop: () => child.kill() };
+}
 
 const cases = {
   // The frame the page shows at a moment of the start-up is the headless
@@ -446,6 +491,339 @@ const cases = {
     await waitVirtualSeconds(page, 0.5);
     const kept = await page.evaluate(() => Array.from(Module.FS.readFile('/dos/VORNE.CFG')));
     assert.deepEqual(kept, written);
+  },
+
+  // The player's files leave the browser as one ZIP file, which an archiver
+  // reads (here Python's zipfile), and come back into another browser's
+  // empty storage whole, kept there across a reload. An archive an
+  // archiver wrote with compressed entries imports too, and so does a slot
+  // file brought from a DOS installation, under its DOS name in any case
+  // (over the packed slot.1).
+  async saves_round_trip(page, url) {
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 1);
+    await page.evaluate(() => {
+      const config = Module.FS.readFile('/dos/VORNE.CFG');
+      config[52] ^= 0x5a;
+      Module.FS.writeFile('/dos/VORNE.CFG', config);
+    });
+    const stored = await playerFiles(page);
+    assert.deepEqual(Object.keys(stored).sort(), ['SLOT.1', 'SLOT.3', 'SLOT.4', 'VORNE.CFG', 'VORNE.TOP']);
+    await page.click('#saves');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
+    assert.equal(download.suggestedFilename(), 'vorne-saves.zip');
+    const zipFile = path.join(scratchDir(), 'vorne-saves.zip');
+    await download.saveAs(zipFile);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.savesOutcome), 'exported');
+    const read = python(
+      'import json, sys, zipfile\n' +
+        'z = zipfile.ZipFile(sys.argv[1])\n' +
+        'assert z.testzip() is None\n' +
+        'print(json.dumps({i.filename: [i.compress_type, list(z.read(i))] for i in z.infolist()}))\n',
+      zipFile,
+    );
+    const entries = JSON.parse(read);
+    assert.deepEqual(Object.keys(entries).sort(), Object.keys(stored).sort());
+    for (const [name, [method, bytes]] of Object.entries(entries)) {
+      assert.equal(method, 0, `${name} is stored`);
+      assert.deepEqual(bytes, stored[name], name);
+    }
+
+    // Another browser, its storage empty: the packed files until the import.
+    const other = await openBrowser();
+    try {
+      await other.page.goto(`${url}?max-seconds=60`);
+      await waitVirtualSeconds(other.page, 1);
+      assert.notDeepEqual((await playerFiles(other.page))['VORNE.CFG'], stored['VORNE.CFG']);
+      await importFiles(other.page, [zipFile], 'imported');
+      assert.deepEqual(await playerFiles(other.page), stored);
+      await other.page.reload();
+      await waitVirtualSeconds(other.page, 0.5);
+      assert.deepEqual(await playerFiles(other.page), stored, 'the imported files are kept');
+
+      // A compressed archive with a folder in it, as an archiver writes it.
+      const deflated = path.join(scratchDir(), 'from-elsewhere.zip');
+      const top = Buffer.alloc(100, 7);
+      fs.writeFileSync(path.join(path.dirname(deflated), 'top'), top);
+      python(
+        'import sys, zipfile\n' +
+          'with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:\n' +
+          '    z.writestr("saves/", "")\n' +
+          '    z.write(sys.argv[2], "saves/vorne.top")\n',
+        deflated,
+        path.join(path.dirname(deflated), 'top'),
+      );
+      await importFiles(other.page, [deflated], 'imported');
+      assert.deepEqual((await playerFiles(other.page))['VORNE.TOP'], Array.from(top));
+
+      // A DOS installation's SLOT.1 (here the data's slot 3) over the page's
+      // slot.1: one file under the DOS name, which the program reads.
+      const dosSlot = path.join(scratchDir(), 'SLOT.1');
+      fs.copyFileSync(path.join(env.data, 'slot.3'), dosSlot);
+      await importFiles(other.page, [dosSlot], 'imported');
+      const names = await other.page.evaluate(() => Module.FS.readdir('/dos').filter((n) => /^slot\.1$/i.test(n)));
+      assert.deepEqual(names, ['SLOT.1']);
+      assert.deepEqual((await playerFiles(other.page))['SLOT.1'], Array.from(fs.readFileSync(dosSlot)));
+    } finally {
+      await other.browser.close();
+    }
+  },
+
+  // A damaged or unsuitable import is refused with its reason, and nothing
+  // is written: not the good files beside the bad one, not after a reload.
+  async saves_refused(page, url) {
+    const dir = scratchDir();
+    const file = (name, bytes) => {
+      const at = path.join(dir, `${fs.readdirSync(dir).length}`);
+      fs.mkdirSync(at);
+      fs.writeFileSync(path.join(at, name), bytes);
+      return path.join(at, name);
+    };
+    // Stored entries, so that a test can damage a known byte.
+    const zip = (name, members) => {
+      const out = path.join(dir, `${fs.readdirSync(dir).length}-${name}`);
+      python(
+        'import json, sys, zipfile\n' +
+          'with zipfile.ZipFile(sys.argv[1], "w") as z:\n' +
+          '    for name, data in json.loads(sys.argv[2]):\n' +
+          '        z.writestr(name, bytes(data))\n',
+        out,
+        JSON.stringify(members.map(([n, b]) => [n, Array.from(b)])),
+      );
+      return out;
+    };
+    // A compressed entry that claims 100 bytes and unfolds to 8 MiB.
+    const bomb = path.join(dir, 'bomb.zip');
+    python(
+      'import struct, sys, zipfile\n' +
+        'with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:\n' +
+        '    z.writestr("VORNE.TOP", bytes(8 << 20))\n' +
+        'data = bytearray(open(sys.argv[1], "rb").read())\n' +
+        'for signature, at in ((b"PK\\x03\\x04", 22), (b"PK\\x01\\x02", 24)):\n' +
+        '    i = data.index(signature)\n' +
+        '    data[i + at:i + at + 4] = struct.pack("<I", 100)\n' +
+        'open(sys.argv[1], "wb").write(data)\n',
+      bomb,
+    );
+    const slot = fs.readFileSync(path.join(env.data, 'slot.1'));
+    const good = zip('good.zip', [['SLOT.2', slot], ['VORNE.TOP', Buffer.alloc(100, 1)]]);
+    const goodBytes = fs.readFileSync(good);
+    const flipped = Buffer.from(goodBytes);
+    flipped[goodBytes.indexOf(slot) + 10] ^= 1;
+    const cases = [
+      [[file('flipped.zip', flipped)], /flipped\.zip .*SLOT\.2 is damaged \(its check sum does not match\)/],
+      [[file('cut.zip', goodBytes.subarray(0, goodBytes.length - 30))], /cut\.zip .*end record is missing/],
+      [[file('empty.zip', Buffer.alloc(0))], /end record is missing/],
+      [[zip('short.zip', [['VORNE.CFG', Buffer.alloc(52)]])], /VORNE\.CFG in .*short\.zip has 52 bytes, but a VORNE\.CFG has 53/],
+      [[zip('extra.zip', [['SLOT.2', slot], ['README.TXT', Buffer.from('hello')]])], /README\.TXT in .*extra\.zip is not one of the player's files/],
+      [[zip('twice.zip', [['SLOT.2', slot], ['slot.2', slot]])], /holds SLOT\.2 twice/],
+      [[zip('nothing.zip', [])], /holds none of the player's files/],
+      [[bomb], /bomb\.zip .*VORNE\.TOP is damaged/],
+      [[file('big.zip', Buffer.alloc(2 << 20))], /big\.zip is too large/],
+      [[file('SLOT.6', slot)], /SLOT\.6 is not one of the player's files/],
+      [[file('VORNE.TOP', Buffer.alloc(99))], /VORNE\.TOP has 99 bytes, but a VORNE\.TOP has 100/],
+      [[file('SLOT.2', slot), file('VORNE.CFG', Buffer.alloc(54))], /VORNE\.CFG has 54 bytes/],
+    ];
+
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 1);
+    const before = await playerFiles(page);
+    await page.click('#saves');
+    for (const [files, reason] of cases) {
+      const text = await importFiles(page, files, 'refused');
+      assert.match(text, /^Nothing was imported: /, text);
+      assert.match(text, reason, text);
+      assert.deepEqual(await playerFiles(page), before, `${text}: the files stay as they were`);
+    }
+    await importFiles(page, [good], 'imported');  // the undamaged archive goes in
+    const after = await playerFiles(page);
+    assert.deepEqual(after['SLOT.2'], Array.from(slot));
+    await importFiles(page, [file('flipped.zip', flipped)], 'refused');
+    await page.reload();
+    await waitVirtualSeconds(page, 0.5);
+    assert.deepEqual(await playerFiles(page), after, 'the kept files are the last good import\'s');
+  },
+
+  // Opened once from the project's own server, the page runs again with
+  // the network gone: the service worker kept the page, the program and its
+  // data. The server gives every file its type (the manifest and the
+  // .wasm included) and listens on the loopback address alone.
+  async offline(page) {
+    const server = await serveWithScript();
+    try {
+      for (const [name, type] of [
+        ['', /^text\/html/],
+        ['page.js', /^text\/javascript/],
+        ['sw.js', /^text\/javascript/],
+        ['vorne-menu.wasm', /^application\/wasm$/],
+        ['vorne-menu.webmanifest', /^application\/manifest\+json$/],
+        ['vorne-menu-256.png', /^image\/png$/],
+      ]) {
+        const answer = await fetch(server.url + name);
+        assert.equal(answer.status, 200, name);
+        assert.match(answer.headers.get('content-type'), type, name);
+      }
+      const manifest = await (await fetch(server.url + 'vorne-menu.webmanifest')).json();
+      for (const icon of manifest.icons) assert.equal((await fetch(server.url + icon.src)).status, 200, icon.src);
+
+      await page.goto(`${server.url}?max-seconds=1.5`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      assert.equal((await runResult(page)).code, 124);
+      const kept = await page.evaluate(async () => {
+        const names = await caches.keys();
+        const cache = await caches.open(names[0]);
+        return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname) };
+      });
+      assert.equal(kept.names.length, 1);
+      assert.match(kept.names[0], /^vorne-menu-[0-9a-f]{16}$/);
+      assert.ok(kept.files.includes('/vorne-menu.wasm') && kept.files.includes('/'), kept.files.join(' '));
+    } finally {
+      server.stop();
+    }
+    await page.context().setOffline(true);
+    await page.goto(`${server.url}?max-seconds=2`);
+    const result = await runResult(page);
+    assert.equal(result.code, 124);
+    assert.equal(result.virtualSeconds, 2);
+    assert.ok((await page.evaluate(() => document.documentElement.dataset.firstFrameMs)) !== undefined);
+  },
+
+  // A changed page comes with a new service worker: the next visit installs
+  // it, it takes over and removes the older page's cache, and the visit
+  // after that shows the new page.
+  async offline_update(page) {
+    const dir = scratchDir();
+    fs.cpSync(env.page, dir, { recursive: true });
+    const { url, stop } = await servePage(dir);
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    try {
+      await page.goto(`${url}?max-seconds=60`);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      const [first] = await cacheNames();
+      assert.match(first, /^vorne-menu-[0-9a-f]{16}$/);
+
+      const worker = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+      fs.writeFileSync(path.join(dir, 'sw.js'), worker.replace(first.slice('vorne-menu-'.length), '0123456789abcdef'));
+      const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+      fs.writeFileSync(path.join(dir, 'index.html'), index.replace('<title>', '<meta name="page-version" content="new">\n<title>'));
+
+      await page.reload();
+      assert.equal(await page.$('meta[name="page-version"]'), null, 'the open page runs on as it was kept');
+      const until = Date.now() + 20000;
+      let names = await cacheNames();
+      while (names.join() !== 'vorne-menu-0123456789abcdef' && Date.now() < until) {
+        await page.waitForTimeout(100);
+        names = await cacheNames();
+      }
+      assert.deepEqual(names, ['vorne-menu-0123456789abcdef'], 'the new cache replaced the old one');
+      await page.reload();
+      assert.equal(await page.getAttribute('meta[name="page-version"]', 'content'), 'new');
+      await waitVirtualSeconds(page, 0.5);
+    } finally {
+      stop();
+    }
+  },
+
+  // On a phone the arrows, Fire and Esc sit beside the 4:3 picture, in
+  // portrait and in landscape, none over it and all on the screen; taps on
+  // them drive the menu to a saved game as the keys do (the same keys as
+  // the saved_game case), and the first touch starts the sound.
+  async touch(page, url) {
+    const down = 'tap Down\nwait 0.3\n';
+    const keys = `wait 3\n${down}tap Enter\nwait 2\n${down.repeat(3)}tap Enter\nwait 3\n`;
+    const native = runNative(keys, ['--max-seconds', '15', '--', '-RUN']);
+    assert.equal(native.code, 1, 'the headless run of the same keys');
+    const written = Array.from(fs.readFileSync(path.join(native.dir, 'VORNE.CFG')));
+
+    const phone = await openBrowser({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+    try {
+      const touchPage = phone.page;
+      await touchPage.goto(`${url}?max-seconds=60`);
+      await waitVirtualSeconds(touchPage, 0.5);
+      const layout = async () =>
+        touchPage.evaluate(() => {
+          const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+          };
+          return {
+            screen: box(document.getElementById('screen')),
+            buttons: Array.from(document.querySelectorAll('.touch-controls button'), (b) => ({ code: b.dataset.code, ...box(b) })),
+            width: window.innerWidth,
+            height: window.innerHeight,
+          };
+        });
+      const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      for (const [width, height, beside] of [[390, 844, 'below'], [844, 390, 'beside']]) {
+        await touchPage.setViewportSize({ width, height });
+        await touchPage.waitForTimeout(100);
+        const shown = await layout();
+        const what = `${width}x${height}`;
+        assert.ok(Math.abs(shown.screen.width / shown.screen.height - 4 / 3) < 0.01, `${what}: the picture is 4:3`);
+        // The picture fills most of the room the controls leave it.
+        const pad = shown.buttons.filter((b) => b.code.startsWith('Arrow'));
+        const fire = shown.buttons.filter((b) => !b.code.startsWith('Arrow'));
+        const room = beside === 'below'
+          ? Math.min(width, (Math.min(...shown.buttons.map((b) => b.top)) * 4) / 3)
+          : Math.min(Math.min(...fire.map((b) => b.left)) - Math.max(...pad.map((b) => b.right)), (height * 4) / 3);
+        assert.ok(shown.screen.width >= 0.9 * room, `${what}: the picture is ${shown.screen.width} wide in ${room}`);
+        assert.deepEqual(shown.buttons.map((b) => b.code).sort(), ['ArrowDown', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'Enter', 'Escape']);
+        for (const button of shown.buttons) {
+          assert.ok(button.width >= 44 && button.height >= 44, `${what}: ${button.code} is big enough for a finger`);
+          assert.ok(!overlaps(button, shown.screen), `${what}: ${button.code} lies over the picture`);
+          assert.ok(button.left >= 0 && button.top >= 0 && button.right <= width && button.bottom <= height, `${what}: ${button.code} is off the screen`);
+          if (beside === 'below') assert.ok(button.top >= shown.screen.bottom, `${what}: ${button.code} is below the picture`);
+          else assert.ok(button.right <= shown.screen.left || button.left >= shown.screen.right, `${what}: ${button.code} is beside the picture`);
+        }
+      }
+
+      const tap = async (code) => {
+        const button = await touchPage.$(`.touch-controls [data-code="${code}"]`);
+        const b = await button.boundingBox();
+        await touchPage.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+        await waitVirtualFor(touchPage, 0.3);
+      };
+      await waitVirtualSeconds(touchPage, 3);
+      assert.equal(await touchPage.evaluate(() => document.documentElement.dataset.audio), undefined);
+      await tap('ArrowDown');
+      assert.equal(await touchPage.evaluate(() => document.documentElement.dataset.audio), 'started', 'the first touch starts the sound');
+
+      // A finger held on a button holds its key until it lifts (Left does
+      // nothing on the menu): one press, one release, as from the keyboard.
+      await touchPage.evaluate(() => {
+        window.takenKeys = [];
+        const next = Module.vorne.nextKey;
+        Module.vorne.nextKey = () => {
+          const event = next();
+          if (event) window.takenKeys.push({ ...event, at: performance.now() });
+          return event;
+        };
+      });
+      const left = await (await touchPage.$('.touch-controls [data-code="ArrowLeft"]')).boundingBox();
+      const cdp = await phone.context.newCDPSession(touchPage);
+      const point = [{ x: left.x + left.width / 2, y: left.y + left.height / 2 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+      await touchPage.waitForTimeout(600);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: point[0].x + 30, y: point[0].y }] });
+      await touchPage.waitForTimeout(100);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await waitVirtualFor(touchPage, 0.3);
+      const taken = await touchPage.evaluate(() => window.takenKeys);
+      assert.deepEqual(taken.map((e) => `${e.code} ${e.down ? 'down' : 'up'}`), ['ArrowLeft down', 'ArrowLeft up']);
+      assert.ok(taken[1].at - taken[0].at >= 650, `held ${taken[1].at - taken[0].at} ms`);
+      await tap('Enter');
+      await waitVirtualFor(touchPage, 2);  // the saved-games screen is open
+      for (let slot = 2; slot <= 4; ++slot) await tap('ArrowDown');
+      await tap('Enter');
+      const result = await runResult(touchPage);
+      assert.equal(result.code, 1);
+      assert.deepEqual(endCheckLines(result.report), []);
+      assert.deepEqual(await touchPage.evaluate(() => Array.from(Module.FS.readFile('/dos/VORNE.CFG'))), written);
+    } finally {
+      await phone.browser.close();
+    }
   },
 };
 

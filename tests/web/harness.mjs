@@ -61,9 +61,18 @@ export function scratchDir() {
 }
 
 // ---- the server: the page's folder on a loopback port of its own ----
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+// The types scripts/serve-page gives too.
+const kTypes = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+};
 
-export async function servePage() {
+// `dir` is the page's folder (default: the built page). stop() closes the
+// server and its open connections, for a page that must go on without it.
+export async function servePage(dir = env.page) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
     // Only the page's own files, by their plain names.
@@ -71,7 +80,7 @@ export async function servePage() {
       response.writeHead(404).end();
       return;
     }
-    fs.readFile(path.join(env.page, name), (error, bytes) => {
+    fs.readFile(path.join(dir, name), (error, bytes) => {
       if (error) {
         response.writeHead(404).end();
         return;
@@ -81,24 +90,29 @@ export async function servePage() {
     });
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+  const stop = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { server, stop, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
 // ---- the browser ----
-export async function openBrowser() {
+// `contextOptions` are playwright's (a phone's viewport, hasTouch).
+export async function openBrowser(contextOptions = {}) {
   const { chromium } = await loadDriver();
   const browser = await chromium.launch({
     executablePath: env.chromium,
     headless: true,
     args: ['--headless=new', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
   });
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, ...contextOptions });
   const page = await context.newPage();
   page.on('pageerror', (error) => console.log(`page error: ${error}`));
   page.on('console', (message) => {
     if (message.type() === 'error') console.log(`page: ${message.text()}`);
   });
-  return { browser, page };
+  return { browser, context, page };
 }
 
 // Waits for the run to end (the page has kept its files by then) and
