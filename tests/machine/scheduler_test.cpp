@@ -148,6 +148,30 @@ TEST(Scheduler, ActionsOfEveryKindRunOnceAndAreFreedHoweverTheyLeave) {
   EXPECT_EQ(token.use_count(), 1);
 }
 
+TEST(Scheduler, ACopyRunsCopiesOfThePendingEventsAndLeavesTheOriginalAlone) {
+  // A machine kept for many runs copies its scheduler at power-on: the copy
+  // has its own copy of each action, inside or held, and runs the same
+  // events at the same times; an action that cannot be copied is refused.
+  std::vector<std::string> log;
+  machine::Scheduler s;
+  std::string word = "held";
+  s.Schedule(10, "inside", [&log] { log.push_back("inside"); });
+  s.Schedule(20, "held", [&log, word] { log.push_back(word); });
+  machine::Scheduler copy(s);
+  word = "changed";
+  while (copy.RunNext(100)) {
+  }
+  EXPECT_EQ(copy.now_ns(), 20u);
+  EXPECT_EQ(s.pending(), 2u);
+  while (s.RunNext(100)) {
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"inside", "held", "inside", "held"}));
+
+  auto owned = std::make_unique<int>(1);
+  s.Schedule(30, "move only", [owned = std::move(owned)] {});
+  EXPECT_THROW(machine::Scheduler{s}, std::logic_error);
+}
+
 // Interrupts are taken only at contact points, and a handler runs with the
 // flag clear unless it sets it again.
 struct Recorder {
