@@ -178,7 +178,7 @@ TEST(Install, TheProgramLoadsItsWindowHostOnlyForAWindowFromBesideItOrItsLibrary
 #else
   EXPECT_TRUE(modules.empty());
 #endif
-  for (const fs::path program : {fs::path(VORNE_MENU_PATH), prefix / "bin/vorne-menu"}) {
+  for (const fs::path& program : {fs::path(VORNE_MENU_PATH), prefix / "bin/vorne-menu"}) {
     SCOPED_TRACE(program.string());
     test::ScratchDir home;
     fs::copy(data, home / "data");
@@ -187,6 +187,7 @@ TEST(Install, TheProgramLoadsItsWindowHostOnlyForAWindowFromBesideItOrItsLibrary
                                                          "--max-seconds", "2", "--", "-RUN"},
                                         60, home.path());
     EXPECT_EQ(headless.exit_code, 124) << headless.err;
+    EXPECT_NE(headless.err.find("libstdc++"), std::string::npos) << headless.err;  // the loader's list is there
     EXPECT_EQ(headless.err.find("SDL"), std::string::npos) << headless.err;
     auto window = test::RunExecutable("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
                                                        "HOME=" + home.path().string(), program.string(),
