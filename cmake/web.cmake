@@ -39,10 +39,11 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/host/session.cpp
   ${CMAKE_SOURCE_DIR}/src/host/stick.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/recording.cpp
   ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
 vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats files)
-target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine vorne_files)
+target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine vorne_files vorne_version)
 set_target_properties(vorne-menu PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}

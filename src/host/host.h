@@ -27,6 +27,8 @@ struct HostOptions {
   std::string input_path;       // --input FILE
   std::string screenshot_path;  // --screenshot FILE
   std::string wav_path;         // --wav FILE
+  std::string record_path;      // --record FILE: the session as an input script
+  bool replay = false;          // --replay FILE: input_path is a recording to watch
   bool fullscreen = false;
   int scale = 0;                // 0: the largest integer scale that fits
   bool smooth = false;          // --smooth: filtered scaling that fills the window

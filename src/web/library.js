@@ -88,6 +88,12 @@ mergeInto(LibraryManager.library, {
     Module.vorne.runEnded(code, UTF8ToString(report), virtual_seconds, wall_ms);
   },
 
+  // The run's recording (an input script the headless host replays), for
+  // the page's download.
+  vorne_web_recording: function (text) {
+    Module.vorne.recording(UTF8ToString(text));
+  },
+
   // 1 once the files are in the browser's storage.
   vorne_web_sync_done: function () {
     return Module.vorne.syncDone() ? 1 : 0;
