@@ -4,6 +4,11 @@
 # copyright file. Every path follows GNUInstallDirs, so the binaries and the
 # data directory move with -DCMAKE_INSTALL_BINDIR=games and the like.
 install(TARGETS ${vorne_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window host, which vorne-menu loads from its private library folder
+# when it opens a window (host/window_module.h).
+if(TARGET vorne-menu-window)
+  install(TARGETS vorne-menu-window LIBRARY DESTINATION ${VORNE_WINDOW_MODULE_DIR})
+endif()
 # The demo data set, when the build has made it. The program opens the
 # banks read-only; the files are installed as any data file is (0644).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/demo-data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vorne-menu OPTIONAL

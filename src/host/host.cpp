@@ -5,6 +5,7 @@
 #include "files/directory_lock.h"
 #include "host/files.h"
 #include "host/message.h"
+#include "host/window_module.h"
 #include "host/window_settings.h"
 #include "vorne_version.h"
 
@@ -14,9 +15,6 @@ namespace {
 constexpr int kDirectoryLockWaitMs = 1000;
 }  // namespace
 
-#ifndef VORNE_HAVE_SDL
-int RunWindow(const HostOptions&) { return -1; }
-#endif
 
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -62,7 +60,7 @@ int Main(int argc, char** argv) {
   }
   if (options.headless) return RunHeadless(options);
   for (const auto& warning : settings_warnings) std::cerr << "vorne-menu: warning: " << warning << "\n";
-  int code = RunWindow(options);
+  int code = RunWindowModule(options);
   if (code < 0) {
     std::cerr << "vorne-menu: this build has no window host; run it with --headless\n";
     return kHostError;

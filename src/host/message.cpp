@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "host/printable.h"
+#include "host/window_module.h"
 
 namespace host {
 
@@ -58,7 +59,7 @@ std::vector<std::string> MessageRows(const std::string& text) {
 
 int ShowMessage(const HostOptions& options) {
   if (!options.headless) {
-    const int code = ShowMessageWindow(options, WindowHooks{});
+    const int code = ShowMessageWindowModule(options);
     if (code >= 0) return code;
     std::cerr << "vorne-menu: this build has no window host; run it with --headless\n";
     return kHostError;
@@ -77,8 +78,5 @@ int ShowMessage(const HostOptions& options) {
   return 0;
 }
 
-#ifndef VORNE_HAVE_SDL
-int ShowMessageWindow(const HostOptions&, const WindowHooks&) { return -1; }
-#endif
 
 }  // namespace host

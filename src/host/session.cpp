@@ -30,9 +30,12 @@ int RunSession(const HostOptions& options, const machine::Options& machine_optio
   // A recording says what its run depended on; where this run differs the
   // replay warns and goes on as asked.
   const RecordingNotes notes = ReadRecordingNotes(std::string_view(script_text));
-  const RunFacts facts = FactsOf(machine_options);
-  for (const auto& warning : CompareFacts(notes, facts, machine_options.time_limit_ns)) error("warning: " + warning);
   const bool record = !options.record_path.empty() || hooks.recorded;
+  // The facts and the end's digests (a pass over the data set's files, the
+  // sound and the screen) serve a recording made or replayed only.
+  const bool digests = record || notes.facts || notes.end;
+  const RunFacts facts = digests ? FactsOf(machine_options) : RunFacts{};
+  for (const auto& warning : CompareFacts(notes, facts, machine_options.time_limit_ns)) error("warning: " + warning);
   RunRecorder recorder(facts, record);
   machine::Machine m(machine_options);
   m.host_watch = &recorder;
@@ -70,7 +73,11 @@ int RunSession(const HostOptions& options, const machine::Options& machine_optio
   if (hooks.after_run) hooks.after_run(m, code, screen);
   // After the host's end, whose WAV file takes the sound the digest has
   // to see.
-  const RunEnd end = recorder.End(m, program_code, report);
+  RunEnd end;
+  if (digests)
+    end = recorder.End(m, program_code, report);
+  else
+    m.host().TakeSound();  // as End does, with nothing to digest
   if (notes.end) error(CompareEnd(*notes.end, end));
   if (record) {
     const std::string text = recorder.Text(end);

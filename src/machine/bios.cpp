@@ -17,7 +17,7 @@ void Machine::InstallBios() {
   for (auto& v : vectors_) v = bios::DummyInterrupt;
   // The data area: keyboard buffer empty, the memory size. The video
   // fields are the video BIOS's (its mode set fills them).
-  uint8_t* bda = memory_.data() + hw::bda::kBase;
+  uint8_t* bda = memory_.get() + hw::bda::kBase;
   bda[hw::bda::kKeyboardHead] = hw::bda::kKeyboardBuffer;
   bda[hw::bda::kKeyboardTail] = hw::bda::kKeyboardBuffer;
   bda[hw::bda::kKeyboardBufferStartPointer] = hw::bda::kKeyboardBuffer;

@@ -21,9 +21,11 @@ std::string Hex(uint32_t value, int digits) {
 
 Machine::Machine(Options options)
     : pit(scheduler, pic), video(*this), keyboard(scheduler, pic), game_port(scheduler, options.joystick),
-      mouse(*this, options.mouse), options_(std::move(options)), memory_(kMemorySizeWithGuard, 0),
-      port_map_(65536, nullptr) {
+      mouse(*this, options.mouse), options_(std::move(options)), memory_(MakeZeroedArray<uint8_t>(kMemorySizeWithGuard)),
+      port_map_(MakeZeroedArray<Device*>(65536)) {
   g_machines.push_back(this);
+  scheduler.SetTimeBound(options_.time_limit_ns);
+  current_ = this;
   if (!options_.trace_path.empty()) trace.Open(options_.trace_path);
   // Where the sound card sits (the host places it), before anything else.
   if (tracing())
@@ -39,7 +41,7 @@ Machine::Machine(Options options)
   video.PowerOn();
   StoreCommandLine();
   vga = std::make_unique<Vga>(*this);
-  dma = std::make_unique<Dma>(memory_.data());
+  dma = std::make_unique<Dma>(memory_.get());
   if (options_.sound_blaster)
     sound_blaster = std::make_unique<SoundBlaster>(scheduler, pic, *dma, options_.sb_port, options_.sb_irq);
   AttachDevices();
@@ -79,14 +81,10 @@ void Machine::Attach(Device& device) {
 Machine::~Machine() {
   dos.CloseAll();
   std::erase(g_machines, this);
+  current_ = g_machines.empty() ? nullptr : g_machines.back();
 }
 
-Machine& Machine::Current() {
-  if (g_machines.empty()) throw std::logic_error("no machine is running");
-  return *g_machines.back();
-}
-
-bool Machine::HasCurrent() { return !g_machines.empty(); }
+void Machine::NoMachine() { throw std::logic_error("no machine is running"); }
 
 std::string CommandTail(const std::vector<std::string>& arguments) {
   std::string tail;
@@ -100,7 +98,7 @@ void Machine::StoreCommandLine() {
   // the cut below drops anything.
   std::string tail = CommandTail(options_.arguments);
   if (tail.size() > kCommandTailBytes) tail.resize(kCommandTailBytes);
-  uint8_t* psp = memory_.data() + uint32_t(kPspSegment) * 16;
+  uint8_t* psp = memory_.get() + uint32_t(kPspSegment) * 16;
   psp[0x80] = uint8_t(tail.size());
   for (size_t i = 0; i < tail.size(); ++i) psp[0x81 + i] = uint8_t(tail[i]);
   psp[0x81 + tail.size()] = 0x0D;
@@ -118,7 +116,7 @@ void Machine::CallInterruptHandler(hw::InterruptHandler handler) {
   interrupt_flag_ = saved;
 }
 
-void Machine::DeliverInterrupts() {
+void Machine::DeliverPendingInterrupts() {
   while (interrupt_flag_) {
     auto irq = pic.Pending();
     if (!irq) return;
@@ -138,7 +136,7 @@ void Machine::DeliverInterrupts() {
   }
 }
 
-void Machine::AdvanceTo(uint64_t target_ns) {
+void Machine::RunEventsTo(uint64_t target_ns) {
   const uint64_t limit = options_.time_limit_ns;
   for (;;) {
     auto due = scheduler.NextDue();

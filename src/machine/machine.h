@@ -33,6 +33,7 @@
 #include "machine/trace.h"
 #include "machine/vga.h"
 #include "machine/video_bios.h"
+#include "machine/zeroed_array.h"
 
 namespace machine {
 
@@ -89,8 +90,11 @@ class Machine {
 
   // The machine the hardware layer talks to (the most recently made one that
   // still exists).
-  static Machine& Current();
-  static bool HasCurrent();
+  static Machine& Current() {
+    if (!current_) NoMachine();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   const Options& options() const { return options_; }
   // What the hosts use: keys, stick, mouse, sound, the displayed frame
@@ -103,8 +107,20 @@ class Machine {
   bool port_decoded(uint16_t port) const { return port_map_[port] != nullptr; }
   // The device that answers `port`, or null.
   const Device* device_at(uint16_t port) const { return port_map_[port]; }
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  // In and Out are inline: the hardware layer's accesses run them millions
+  // of times.
+  uint8_t In(uint16_t port) {
+    if (tracing()) return TracedIn(port);
+    Device* device = port_map_[port];
+    uint8_t value = device ? device->In(port) : 0xFF;
+    AdvanceTo(now_ns() + kPortAccessNs);
+    return value;
+  }
+  void Out(uint16_t port, uint8_t value) {
+    if (tracing()) return TracedOut(port, value);
+    if (Device* device = port_map_[port]) device->Out(port, value);
+    AdvanceTo(now_ns() + kPortAccessNs);
+  }
   void OutString(uint16_t port, const uint8_t* data, size_t count);
 
   // The CPU.
@@ -113,11 +129,22 @@ class Machine {
   hw::InterruptHandler vector(uint8_t n) const { return vectors_[n]; }
   void SetVector(uint8_t n, hw::InterruptHandler handler) { vectors_[n] = handler; }
   void CallInterruptHandler(hw::InterruptHandler handler);
-  void DeliverInterrupts();
+  void DeliverInterrupts() {
+    if (interrupt_flag_ && pic.Pending()) DeliverPendingInterrupts();
+  }
   int interrupt_depth() const { return interrupt_depth_; }
 
   // Time.
-  void AdvanceTo(uint64_t target_ns);
+  void AdvanceTo(uint64_t target_ns) {
+    // What nearly every port access finds: nothing due by then, and the
+    // bound not reached.
+    if (target_ns < scheduler.quiet_before_ns()) {
+      scheduler.AdvanceTo(target_ns);
+      DeliverInterrupts();
+      return;
+    }
+    RunEventsTo(target_ns);
+  }
   void Idle();
   void Delay(uint32_t delay_ms);
   void WaitVerticalRetrace();
@@ -125,7 +152,7 @@ class Machine {
   // Memory: 1 MB, with 64 KB more behind it so that a segment at the top can
   // be addressed to its end without leaving the array (the A20 wrap is not
   // modelled).
-  uint8_t* memory() { return memory_.data(); }
+  uint8_t* memory() { return memory_.get(); }
 
   // Tracing (no-op unless --trace was given).
   bool tracing() const { return trace.enabled(); }
@@ -165,6 +192,16 @@ class Machine {
 
  private:
   friend class ReusableMachine;  // machine/reset.h
+  [[noreturn]] static void NoMachine();
+  static inline Machine* current_ = nullptr;  // the last of the machines alive
+  void DeliverPendingInterrupts();
+  static constexpr uint64_t kPortAccessNs = 1000;  // what a port access costs
+  // In and Out with their trace lines, kept out of line, as the accesses
+  // run untraced nearly always.
+  [[gnu::cold, gnu::noinline]] uint8_t TracedIn(uint16_t port);
+  [[gnu::cold, gnu::noinline]] void TracedOut(uint16_t port, uint8_t value);
+  // AdvanceTo with events due on the way or the bound passed.
+  void RunEventsTo(uint64_t target_ns);
   void StoreCommandLine();
   // The BIOS (bios.cpp): the dummy handler in every vector and the data
   // area as the PC has it after start-up.
@@ -176,8 +213,8 @@ class Machine {
   void MapPorts(uint16_t first, uint16_t last, Device& device);
 
   Options options_;
-  std::vector<uint8_t> memory_;
-  std::vector<Device*> port_map_;  // 65536 entries, null for an undecoded port
+  ZeroedArray<uint8_t> memory_;
+  ZeroedArray<Device*> port_map_;  // 65536 entries, null for an undecoded port
   std::vector<const Device*> devices_;  // in attachment order
   bool interrupt_flag_ = true;
   int interrupt_depth_ = 0;

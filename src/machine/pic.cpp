@@ -8,6 +8,11 @@ uint8_t Pic::In(uint16_t port) {
 }
 
 void Pic::Out(uint16_t port, uint8_t value) {
+  Write(port, value);
+  Reprioritise();
+}
+
+void Pic::Write(uint16_t port, uint8_t value) {
   if (port == hw::kPicCommand) {
     if (value & hw::kPicInitialise) {  // ICW1: start of initialisation
       init_step_ = 1;
@@ -52,24 +57,17 @@ void Pic::RaiseLine(int irq) {
   uint8_t bit = uint8_t(1u << irq);
   if (!(lines_ & bit)) irr_ |= bit;
   lines_ |= bit;
+  Reprioritise();
 }
 
 void Pic::LowerLine(int irq) { lines_ &= uint8_t(~(1u << irq)); }
-
-std::optional<int> Pic::Pending() const {
-  for (int n = 0; n < 8; ++n) {
-    uint8_t bit = uint8_t(1u << n);
-    if (isr_ & bit) return std::nullopt;  // blocks itself and every lower line
-    if ((irr_ & bit) && !(imr_ & bit)) return n;
-  }
-  return std::nullopt;
-}
 
 void Pic::Acknowledge(int irq) {
   uint8_t bit = uint8_t(1u << irq);
   irr_ &= uint8_t(~bit);
   isr_ |= bit;
   ++taken_[irq];
+  Reprioritise();
 }
 
 }  // namespace machine

@@ -3,6 +3,7 @@
 //
 // Fixed priority, IRQ 0 highest; IRQ n goes to vector 08h + n.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -31,7 +32,21 @@ class Pic : public Device {
 
   // The line the CPU would be given now: unmasked, requested and not blocked
   // by an in-service line of equal or higher priority.
-  std::optional<int> Pending() const;
+  // The lowest line either in service or requested and unmasked decides:
+  // in service, it blocks itself and every lower line.
+  // Worked out whenever a register changes, as the CPU asks at every port
+  // access.
+  std::optional<int> Pending() const {
+    if (pending_ < 0) return std::nullopt;
+    return pending_;
+  }
+  static constexpr std::optional<int> PendingLine(uint8_t irr, uint8_t imr, uint8_t isr) {
+    const uint8_t candidates = uint8_t((irr & ~imr) | isr);
+    if (!candidates) return std::nullopt;
+    const int n = std::countr_zero(candidates);
+    if (isr & (1u << n)) return std::nullopt;
+    return n;
+  }
   // The CPU acknowledges the request: IRR bit cleared, ISR bit set.
   void Acknowledge(int irq);
 
@@ -44,6 +59,13 @@ class Pic : public Device {
   uint64_t taken(int irq) const { return taken_[irq]; }
 
  private:
+  void Write(uint16_t port, uint8_t value);
+  void Reprioritise() {
+    auto line = PendingLine(irr_, imr_, isr_);
+    pending_ = int8_t(line ? *line : -1);
+  }
+
+  int8_t pending_ = -1;  // Pending(), -1 for none
   uint8_t irr_ = 0;
   uint8_t isr_ = 0;
   uint8_t imr_ = kPowerOnMask;

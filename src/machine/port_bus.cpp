@@ -9,18 +9,18 @@ void Machine::MapPorts(uint16_t first, uint16_t last, Device& device) {
   for (uint32_t p = first; p <= last; ++p) port_map_[p] = &device;
 }
 
-uint8_t Machine::In(uint16_t port) {
+uint8_t Machine::TracedIn(uint16_t port) {
   Device* device = port_map_[port];
   uint8_t value = device ? device->In(port) : 0xFF;
-  if (tracing()) TraceLine("in", Hex(port, 3) + " " + Hex(value, 2));
-  AdvanceTo(now_ns() + 1000);
+  TraceLine("in", Hex(port, 3) + " " + Hex(value, 2));
+  AdvanceTo(now_ns() + kPortAccessNs);
   return value;
 }
 
-void Machine::Out(uint16_t port, uint8_t value) {
-  if (tracing()) TraceLine("out", Hex(port, 3) + " " + Hex(value, 2));
+void Machine::TracedOut(uint16_t port, uint8_t value) {
+  TraceLine("out", Hex(port, 3) + " " + Hex(value, 2));
   if (Device* device = port_map_[port]) device->Out(port, value);
-  AdvanceTo(now_ns() + 1000);
+  AdvanceTo(now_ns() + kPortAccessNs);
 }
 
 void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
@@ -43,7 +43,7 @@ void Machine::OutString(uint16_t port, const uint8_t* data, size_t count) {
     } else if (device) {
       device->Out(port, data[i]);
     }
-    AdvanceTo(now_ns() + run * 1000);
+    AdvanceTo(now_ns() + run * kPortAccessNs);
     i += run;
   }
 }

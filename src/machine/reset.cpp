@@ -51,7 +51,7 @@ ReusableMachine::ReusableMachine(Options options) {
   Machine& m = *machine_;
   power_on_ = std::make_unique<PowerOn>();
   PowerOn& p = *power_on_;
-  p.memory = m.memory_;
+  p.memory.assign(m.memory_.get(), m.memory_.get() + Machine::kMemorySizeWithGuard);
   p.scheduler.emplace(m.scheduler);
   p.pic.emplace(m.pic);
   p.pit.emplace(m.pit);
@@ -105,7 +105,7 @@ Machine& ReusableMachine::Reset() {
   vga.memory_ = std::move(video_memory);
   std::memcpy(vga.memory_.data(), p.video_memory.data(), p.video_memory.size());
 
-  std::memcpy(m.memory_.data(), p.memory.data(), p.memory.size());
+  std::memcpy(m.memory_.get(), p.memory.data(), p.memory.size());
   m.interrupt_flag_ = p.interrupt_flag;
   m.interrupt_depth_ = 0;
   m.vectors_ = p.vectors;

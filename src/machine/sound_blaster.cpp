@@ -218,8 +218,6 @@ void SoundBlaster::RaiseIrq() {
   if (irq_ < 8) pic_.RaiseLine(irq_);
 }
 
-void SoundBlaster::CatchUp() { PullDueBytes(scheduler_.now_ns()); }
-
 void SoundBlaster::PullDueBytes(uint64_t until_ns) {
   if (halted_ || stalled_ || block_remaining_ == 0 || next_byte_ns_ > until_ns) return;
   // Every byte due by until_ns, in one span: the bytes and the DMA state
@@ -227,24 +225,29 @@ void SoundBlaster::PullDueBytes(uint64_t until_ns) {
   // nothing else touches the channel in between.
   const uint64_t period = sample_period_ns();
   const uint64_t due = std::min<uint64_t>(block_remaining_, (until_ns - next_byte_ns_) / period + 1);
+  // A host without use for the stream drops it as it plays.
   const size_t start = output_.size();
-  output_.resize(start + due);
-  const size_t moved = dma_.TransferToDevice(output_.data() + start, due);
-  if (!speaker_on_) std::fill(output_.begin() + ptrdiff_t(start), output_.begin() + ptrdiff_t(start + moved), kSilence);
+  uint8_t* into;
+  if (keep_output_) {
+    output_.resize(start + due);
+    into = output_.data() + start;
+  } else {
+    if (dropped_.size() < due) dropped_.resize(due);
+    into = dropped_.data();
+  }
+  const size_t moved = dma_.TransferToDevice(into, due);
+  if (!speaker_on_) std::fill(into, into + moved, kSilence);
   block_remaining_ -= uint32_t(moved);
   next_byte_ns_ += moved * period;
   if (moved < due) {
     // The channel is masked (it may have masked itself at terminal count):
     // the DSP waits for it with the next byte due.
-    output_.resize(start + moved);
+    if (keep_output_) output_.resize(start + moved);
     stalled_ = true;
     if (block_event_) scheduler_.Cancel(block_event_);
     block_event_ = 0;
   }
   bytes_played_ += moved;
-  // A host without use for the stream drops it as it plays: the buffer
-  // never holds more than one span.
-  if (!keep_output_) output_.clear();
   PassOutputOn();
 }
 

@@ -56,7 +56,10 @@ class SoundBlaster : public Device {
 
   // Brings the output up to now. The machine calls it before a host reads
   // the stream; every port access of the card or the DMA does it too.
-  void CatchUp();
+  void CatchUp() {
+    // Inline, as nearly every access finds nothing due.
+    if (next_byte_ns_ <= scheduler_.now_ns()) PullDueBytes(scheduler_.now_ns());
+  }
 
   // True while a DMA block is under way (neither finished nor halted).
   bool dma_output_running() const { return block_remaining_ > 0 && !halted_; }
@@ -126,6 +129,9 @@ class SoundBlaster : public Device {
   std::vector<uint8_t> output_;
   bool keep_output_ = true;
   std::function<void(std::span<const uint8_t>)> output_sink_;
+  // Where the bytes go when the stream is not kept: grown to the largest
+  // span, never cleared, as nothing reads it.
+  std::vector<uint8_t> dropped_;
   uint64_t bytes_played_ = 0;
 };
 

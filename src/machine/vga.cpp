@@ -25,11 +25,21 @@ using hw::kSequencerIndex;
 using hw::kTsengSegment;
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine), memory_(kVideoMemorySize, 0) {}
+Vga::Vga(Machine& machine) : machine_(machine) {}
 
 void Vga::PowerOn() {
-  for (uint32_t i = 0; i < kVideoMemorySize; ++i) memory_[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
-  std::memcpy(machine_.memory() + kWindowBase, memory_.data(), kBankSize);
+  // Byte i is A5h ^ (13i / 8) mod 256, which repeats every 2048 bytes
+  // (13 x 2048 is a multiple of 8 x 256): the first period, then copies.
+  constexpr uint32_t kPeriod = 2048;
+  static_assert(13 * kPeriod % (8 * 256) == 0 && kVideoMemorySize % kPeriod == 0);
+  // Built by appending, so that no pass clears it first.
+  uint8_t period[kPeriod];
+  for (uint32_t i = 0; i < kPeriod; ++i) period[i] = uint8_t(0xA5 ^ (i * 13 >> 3));
+  memory_.clear();
+  memory_.reserve(kVideoMemorySize);
+  for (uint32_t at = 0; at < kVideoMemorySize; at += kPeriod) memory_.insert(memory_.end(), period, period + kPeriod);
+  // The window holds bank 0, the same bytes.
+  for (uint32_t at = 0; at < kBankSize; at += kPeriod) std::memcpy(machine_.memory() + kWindowBase + at, period, kPeriod);
   SetMode(3, false);
 }
 
@@ -126,18 +136,27 @@ void Vga::OutSpan(uint16_t port, const uint8_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i) Out(port, data[i]);
     return;
   }
-  for (size_t i = 0; i < count; ++i) WriteDacData(data[i]);
-}
-
-void Vga::WriteDacData(uint8_t value) {
-  dac_[dac_write_index_ * 3 + dac_write_component_] = value & 0x3F;
-  if (++dac_write_component_ == 3) {
-    dac_write_component_ = 0;
-    ++dac_write_index_;
+  // As WriteDacData byte by byte: from the entry and component the index
+  // points at, round the 768 bytes of the table (past entry FFh the index
+  // wraps to 00h), in runs up to the table's end.
+  size_t at = size_t(dac_write_index_) * 3 + dac_write_component_;
+  while (count > 0) {
+    size_t run = std::min(count, dac_.size() - at);
+    for (size_t i = 0; i < run; ++i) dac_[at + i] = data[i] & 0x3F;
+    data += run;
+    count -= run;
+    at = (at + run) % dac_.size();
   }
+  dac_write_index_ = uint8_t(at / 3);
+  dac_write_component_ = uint8_t(at % 3);
 }
 
 void Vga::Out(uint16_t port, uint8_t value) {
+  // The palette loads and fades write the data port most of all.
+  if (port == kDacData) {
+    WriteDacData(value);
+    return;
+  }
   switch (port) {
     case kSequencerIndex:
       sequencer_index_ = value;
@@ -164,9 +183,6 @@ void Vga::Out(uint16_t port, uint8_t value) {
       dac_write_index_ = value;
       dac_write_component_ = 0;
       dac_reading_ = false;
-      break;
-    case kDacData:
-      WriteDacData(value);
       break;
     case kTsengSegment:
       tseng_segment_ = value;

@@ -72,11 +72,13 @@ class Vga : public Device {
 
  private:
   friend class ReusableMachine;  // machine/reset.h
-  void SelectBank(uint8_t bank);
-  void LatchStartAddress() const;
+  // Out of line, so that the frequent register writes (the DAC) save no
+  // registers for the rare ones that copy a bank or latch the start.
+  [[gnu::noinline]] void SelectBank(uint8_t bank);
+  [[gnu::noinline]] void LatchStartAddress() const;
 
   Machine& machine_;
-  std::vector<uint8_t> memory_;  // the banks not in the window
+  std::vector<uint8_t> memory_;  // the banks not in the window; made by PowerOn
   uint8_t mode_ = 3;
   uint8_t bank_ = 0;
   uint8_t sequencer_index_ = 0;
@@ -94,7 +96,13 @@ class Vga : public Device {
 
   std::array<uint8_t, 768> dac_{};
   uint8_t dac_mask_ = 0xFF;
-  void WriteDacData(uint8_t value);
+  void WriteDacData(uint8_t value) {
+    dac_[dac_write_index_ * 3 + dac_write_component_] = value & 0x3F;
+    if (++dac_write_component_ == 3) {
+      dac_write_component_ = 0;
+      ++dac_write_index_;  // wraps from FFh to 00h
+    }
+  }
   uint8_t dac_write_index_ = 0;
   uint8_t dac_read_index_ = 0;
   uint8_t dac_write_component_ = 0;

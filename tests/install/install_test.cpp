@@ -160,6 +160,49 @@ std::string ReadText(const fs::path& file) {
 // completion, and --version with the project's version; the icons are the
 // sizes their folders say, and the licence is installed as the copyright
 // file beside the AppStream metadata's.
+TEST(Install, TheProgramLoadsItsWindowHostOnlyForAWindowFromBesideItOrItsLibraryFolder) {
+  // The window host is a module the program loads when it opens a window,
+  // found from the program's own path: beside it in the build tree, in
+  // LIBDIR/vorne-menu installed. A headless run loads no SDL at all; without
+  // a display, a window run gets as far as the module saying so.
+  test::ScratchDir prefix;
+  const fs::path data = InstallInto(prefix);
+  ASSERT_FALSE(data.empty());
+  std::vector<fs::path> modules;
+  for (const auto& entry : fs::recursive_directory_iterator(prefix.path()))
+    if (entry.path().filename() == "vorne-menu-window.so") modules.push_back(entry.path());
+#ifdef VORNE_HAVE_SDL
+  ASSERT_EQ(modules.size(), 1u);
+  EXPECT_EQ(modules[0].parent_path().filename(), "vorne-menu");
+  EXPECT_EQ(fs::relative(modules[0], prefix.path()).string().rfind("lib", 0), 0u) << modules[0];  // LIBDIR/vorne-menu
+#else
+  EXPECT_TRUE(modules.empty());
+#endif
+  for (const fs::path& program : {fs::path(VORNE_MENU_PATH), prefix / "bin/vorne-menu"}) {
+    SCOPED_TRACE(program.string());
+    test::ScratchDir home;
+    fs::copy(data, home / "data");
+    auto headless = test::RunExecutable("/usr/bin/env", {"LD_DEBUG=libs", "HOME=" + home.path().string(),
+                                                         program.string(), "--headless", "--dir", (home / "data").string(),
+                                                         "--max-seconds", "2", "--", "-RUN"},
+                                        60, home.path());
+    EXPECT_EQ(headless.exit_code, 124) << headless.err;
+    EXPECT_NE(headless.err.find("libstdc++"), std::string::npos) << headless.err;  // the loader's list is there
+    EXPECT_EQ(headless.err.find("SDL"), std::string::npos) << headless.err;
+    auto window = test::RunExecutable("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                                       "HOME=" + home.path().string(), program.string(),
+                                                       "--dir", (home / "data").string(), "--no-audio",
+                                                       "--max-seconds", "1", "--", "-RUN"},
+                                      60, home.path());
+    EXPECT_EQ(window.exit_code, 64) << window.err;
+#ifdef VORNE_HAVE_SDL
+    EXPECT_NE(window.err.find("no X11 or Wayland display"), std::string::npos) << window.err;
+#else
+    EXPECT_NE(window.err.find("this build has no window host"), std::string::npos) << window.err;
+#endif
+  }
+}
+
 TEST(Install, EveryProgramHasItsPageCompletionAndVersionAndTheIconsTheirSizes) {
   test::ScratchDir prefix;
   ASSERT_FALSE(InstallInto(prefix).empty());

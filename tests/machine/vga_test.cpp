@@ -96,6 +96,49 @@ TEST_F(VgaTest, AStringOutputToTheDacSeesEventsBetweenTheSameBytesAsSingleWrites
   EXPECT_EQ(string.back().first, 768000u);
 }
 
+TEST_F(VgaTest, AStringOutputToTheDacLoadsWhatSingleWritesLoad) {
+  // The DAC takes a string as spans written straight into its table: from
+  // any entry and component, past the end of the table (more than once),
+  // each byte must land where a single write puts it, its bits 6-7 dropped,
+  // and the next single write must go on where the string stopped.
+  struct Case {
+    uint8_t index;
+    int component;  // red, green or blue already written
+    size_t count;
+  };
+  const Case cases[] = {{0, 0, 768}, {0, 0, 1}, {0, 1, 2}, {0, 2, 769}, {17, 1, 300},
+                        {254, 2, 7}, {255, 0, 3}, {255, 1, 1600}, {128, 0, 0}};
+  std::vector<uint8_t> values(1600);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 37 + 5);  // bits 6-7 set in many
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "index " << int(c.index) << " component " << c.component << " count " << c.count);
+    auto load = [&](bool string) {
+      hw::SetVideoMode(0x13);
+      hw::Out(0x3C8, c.index);
+      for (int k = 0; k < c.component; ++k) hw::Out(0x3C9, 0x2A);
+      if (string) {
+        hw::OutString(0x3C9, values.data(), c.count);
+      } else {
+        for (size_t i = 0; i < c.count; ++i) hw::Out(0x3C9, values[i]);
+      }
+      hw::Out(0x3C9, 0x11);  // where the next write goes
+      return std::make_pair(vga().dac(), hw::In(0x3C8));
+    };
+    auto single = load(false);
+    auto string = load(true);
+    EXPECT_EQ(string.first, single.first);
+    EXPECT_EQ(string.second, single.second);
+  }
+}
+
+TEST_F(VgaTest, PowerOnFillsVideoMemoryWithItsPattern) {
+  // Byte i of video memory powers on as A5h ^ (13i / 8): banks 1-3, and
+  // the window holding bank 0 (the mode 3 set at power-on clears none of it).
+  for (uint32_t i = 65536; i < machine::Vga::kVideoMemorySize; ++i)
+    ASSERT_EQ(vga().VideoByte(i), uint8_t(0xA5 ^ (i * 13 >> 3))) << i;
+  for (uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(Window()[i], uint8_t(0xA5 ^ (i * 13 >> 3))) << i;
+}
+
 TEST_F(VgaTest, BothBankSchemesSelectWhichPageTheWindowWritesTo) {
   struct Case {
     const char* what;
