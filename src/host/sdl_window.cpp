@@ -167,7 +167,9 @@ class WindowHost {
   void MovePointer(int window_x, int window_y);
   void OpenGamepad(int device_index);
   void UpdateStick();
-  void Render();
+  bool UpdateTexture();
+  bool MakeTexture(int width, int height);
+  void Draw();
   void Present();
   bool FullScreen() const;
   void SetFullScreen(bool on);
@@ -188,6 +190,18 @@ class WindowHost {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0;
   int texture_h_ = 0;
+  // What the texture holds: the indexed page as the display showed it and
+  // the display's generation then, or the RGB of another frame; the next
+  // frame's page is read beside it to be compared. The colours of the DAC's
+  // entries in the texture's pixels, remade when the generation moves.
+  std::vector<uint8_t> page_ = std::vector<uint8_t>(machine::Vga::kScreenBytes);
+  std::vector<uint8_t> shown_page_;
+  std::vector<uint8_t> shown_rgb_;
+  uint64_t shown_generation_ = 0;
+  uint32_t colours_[256] = {};
+  // The window wants drawing again though the frame is the same (shown,
+  // exposed, resized, full screen).
+  bool redraw_ = true;
   SDL_Texture* prescaled_ = nullptr;   // the frame at whole multiples, for sharp scaling
   int prescaled_w_ = 0;
   int prescaled_h_ = 0;
@@ -216,6 +230,7 @@ class WindowHost {
   bool close_requested_ = false;
   bool ending_ = false;
   bool presented_ = false;
+  uint64_t presents_ = 0;
   uint64_t frames_ = 0;
   uint64_t late_frames_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
@@ -282,6 +297,7 @@ void WindowHost::SetFullScreen(bool on) {
   // window for the screen's size from then on.
   check_full_screen_frames_ = on ? kFullScreenWaitFrames : 0;
   real_size_ = RealWindowSize(window_);
+  redraw_ = true;
 }
 
 void WindowHost::CheckFullScreen() {
@@ -309,6 +325,7 @@ void WindowHost::ScreenSizedWindow() {
   SDL_SetWindowSize(window_, screen.w, screen.h);
   screen_sized_ = true;
   real_size_ = RealWindowSize(window_);
+  redraw_ = true;
 }
 
 void WindowHost::RestPointer() {
@@ -320,15 +337,58 @@ void WindowHost::RestPointer() {
   }
 }
 
-void WindowHost::Render() {
-  machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
-  if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                 frame.height);
-    texture_w_ = frame.width;
-    texture_h_ = frame.height;
+bool WindowHost::MakeTexture(int width, int height) {
+  if (texture_ && texture_w_ == width && texture_h_ == height) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  texture_w_ = width;
+  texture_h_ = height;
+  shown_page_.clear();
+  shown_rgb_.clear();
+  return texture_ != nullptr;
+}
+
+bool WindowHost::UpdateTexture() {
+  // The renderers' own pixel format, so that scaling is a plain copy.
+  void* pixels = nullptr;
+  int pitch = 0;
+  const uint64_t generation = m_->vga->display_generation();
+  if (machine::DisplayedIndexes(*m_, page_.data())) {
+    // The page straight into the texture through the DAC's colours, when
+    // its bytes or how the display shows them changed.
+    if (!shown_page_.empty() && generation == shown_generation_ && page_ == shown_page_) return false;
+    if (!MakeTexture(320, 200)) return false;
+    if (shown_page_.empty() || generation != shown_generation_) {
+      machine::DacColours(*m_->vga, colours_);
+      for (uint32_t& colour : colours_) colour |= 0xFF000000u;
+    }
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    const uint8_t* index = page_.data();
+    for (int y = 0; y < 200; ++y, index += 320) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+      for (int x = 0; x < 320; ++x) row[x] = colours_[index[x]];
+    }
+    SDL_UnlockTexture(texture_);
+    shown_page_.swap(page_);
+    page_.resize(machine::Vga::kScreenBytes);  // the first time: shown_page_ was empty
+    shown_generation_ = generation;
+    return true;
   }
+  machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
+  if (texture_ && texture_w_ == frame.width && texture_h_ == frame.height && frame.rgb == shown_rgb_) return false;
+  if (!MakeTexture(frame.width, frame.height)) return false;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  const uint8_t* rgb = frame.rgb.data();
+  for (int y = 0; y < frame.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+  }
+  SDL_UnlockTexture(texture_);
+  shown_rgb_ = std::move(frame.rgb);
+  return true;
+}
+
+void WindowHost::Draw() {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   // Where the server gives the window less than SDL believes (a full-screen
@@ -339,30 +399,20 @@ void WindowHost::Render() {
     if (real_size_->w < win_w) out_w = int(int64_t(out_w) * real_size_->w / std::max(win_w, 1));
     if (real_size_->h < win_h) out_h = int(int64_t(out_h) * real_size_->h / std::max(win_h, 1));
   }
-  PictureRect r = FitPicture(frame.width, out_w, out_h, !options_.smooth);
+  PictureRect r = FitPicture(texture_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
   // Black around the picture, where there is room around it.
   if (!texture_ || r.w != out_w || r.h != out_h) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
   if (!texture_) return;
-  // The renderers' own pixel format, so that scaling is a plain copy.
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  const uint8_t* rgb = frame.rgb.data();
-  for (int y = 0; y < frame.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-  }
-  SDL_UnlockTexture(texture_);
   SDL_Rect dst{r.x, r.y, r.w, r.h};
-  Scaling scaling = ChooseScaling(frame.width, frame.height, r.w, r.h, options_.smooth);
+  Scaling scaling = ChooseScaling(texture_w_, texture_h_, r.w, r.h, options_.smooth);
   if (scaling.sharp && SDL_RenderTargetSupported(renderer_)) {
     // Sharp scaling: each pixel to a block of whole multiples first, then
     // that picture filtered to the window's, so that every row and column
     // of the screen is as wide as the next and only their edges blend.
-    int w = frame.width * scaling.prescale_x, h = frame.height * scaling.prescale_y;
+    int w = texture_w_ * scaling.prescale_x, h = texture_h_ * scaling.prescale_y;
     if (!prescaled_ || prescaled_w_ != w || prescaled_h_ != h) {
       if (prescaled_) SDL_DestroyTexture(prescaled_);
       prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -388,6 +438,9 @@ void WindowHost::Render() {
 
 void WindowHost::Present() {
   SDL_RenderPresent(renderer_);
+  ++presents_;
+  if (hooks_.presents) *hooks_.presents = presents_;
+  redraw_ = false;
   if (!presented_) {
     presented_ = true;
     if (options_.stats) {
@@ -451,7 +504,8 @@ void WindowHost::SaveScreenshot() {
 std::vector<uint8_t> WindowHost::ShownPicture() {
   // The picture as the window shows it now: its 4:3 rectangle, at the
   // window's size, without the black around it.
-  Render();
+  UpdateTexture();
+  Draw();
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
@@ -466,7 +520,8 @@ std::vector<uint8_t> WindowHost::ShownPicture() {
 
 void WindowHost::WindowShot(const std::string& file) {
   // What the window shows at this moment, at the window's size.
-  Render();
+  UpdateTexture();
+  Draw();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -581,6 +636,8 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
+      // Shown, exposed, moved, resized: the window is drawn again whole.
+      redraw_ = true;
       break;
     case SDL_MOUSEMOTION:
       pointer_moved_frame_ = frames_;
@@ -630,8 +687,14 @@ void WindowHost::OnFrame(uint64_t frame) {
   if (g_display.lost) {
     // The program's clean-up is still to run; the frames go on unseen.
   } else if (lag_ns < kFrameNs) {
-    Render();
-    Present();
+    // Presented only when there is something new to show: the frame
+    // changed, or the window wants drawing again. Watching a full-screen
+    // request, the picture's place may move from frame to frame.
+    bool changed = UpdateTexture();
+    if (changed || redraw_ || check_full_screen_frames_ > 0) {
+      Draw();
+      Present();
+    }
   } else {
     ++late_frames_;
   }
@@ -645,7 +708,8 @@ void WindowHost::OnFrame(uint64_t frame) {
 
 void WindowHost::ShowFatalScreen() {
   // The stop's text stays in the window until a key, a click or 10 s.
-  Render();
+  UpdateTexture();
+  Draw();
   Present();
   uint32_t start = SDL_GetTicks();
   for (;;) {
@@ -662,7 +726,8 @@ void WindowHost::ShowFatalScreen() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
-        Render();
+        UpdateTexture();
+        Draw();
         Present();
         break;
       default: break;
@@ -739,7 +804,8 @@ int WindowHost::Run() {
     }
   }
   if (options_.stats) {
-    std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
+    std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << presents_ << " presented, "
+              << audio_.underruns()
               << " audio underruns";
     if (!m.sound_blaster)
       std::cerr << " (no sound card)\n";
