@@ -168,7 +168,8 @@ class WindowHost {
   void OpenGamepad(int device_index);
   void UpdateStick();
   bool UpdateTexture();
-  bool MakeTexture(int width, int height);
+  bool MakeTexture(SDL_Texture*& texture, int& w, int& h, int width, int height, bool& stale);
+  void BlendRows(uint32_t* pixels, int pitch, int prescale_y);
   void Draw();
   void Present();
   bool FullScreen() const;
@@ -197,6 +198,19 @@ class WindowHost {
   std::vector<uint8_t> page_ = std::vector<uint8_t>(machine::Vga::kScreenBytes);
   std::vector<uint8_t> shown_page_;
   std::vector<uint8_t> shown_rgb_;
+  // The frame in the texture's pixels, frame_w_ x frame_h_, and whether
+  // the textures made from it hold it yet.
+  std::vector<uint32_t> converted_;
+  int frame_w_ = 0;
+  int frame_h_ = 0;
+  bool texture_stale_ = true;
+  bool rows_stale_ = true;
+  // Sharp scaling with whole columns: the frame's rows at the picture's
+  // height (frame_w_ x the picture's height), for prescale_y.
+  SDL_Texture* rows_ = nullptr;
+  int rows_w_ = 0;
+  int rows_h_ = 0;
+  int rows_prescale_ = 0;
   uint64_t shown_generation_ = 0;
   uint32_t colours_[256] = {};
   // The window wants drawing again though the frame is the same (shown,
@@ -241,6 +255,7 @@ WindowHost::~WindowHost() {
   // A lost display is not closed: every call on it would fail again.
   if (g_display.lost) return;
   if (prescaled_) SDL_DestroyTexture(prescaled_);
+  if (rows_) SDL_DestroyTexture(rows_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -337,55 +352,78 @@ void WindowHost::RestPointer() {
   }
 }
 
-bool WindowHost::MakeTexture(int width, int height) {
-  if (texture_ && texture_w_ == width && texture_h_ == height) return true;
-  if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  texture_w_ = width;
-  texture_h_ = height;
-  shown_page_.clear();
-  shown_rgb_.clear();
-  return texture_ != nullptr;
+// A streaming texture of width x height in `texture`, made anew (and
+// `stale`) when its size is not that; false when there is none.
+bool WindowHost::MakeTexture(SDL_Texture*& texture, int& w, int& h, int width, int height, bool& stale) {
+  if (texture && w == width && h == height) return true;
+  if (texture) SDL_DestroyTexture(texture);
+  stale = true;
+  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  w = width;
+  h = height;
+  return texture != nullptr;
 }
 
 bool WindowHost::UpdateTexture() {
-  // The renderers' own pixel format, so that scaling is a plain copy.
-  void* pixels = nullptr;
-  int pitch = 0;
   const uint64_t generation = m_->vga->display_generation();
   if (machine::DisplayedIndexes(*m_, page_.data())) {
-    // The page straight into the texture through the DAC's colours, when
-    // its bytes or how the display shows them changed.
+    // The page through the DAC's colours, in the renderers' own pixel
+    // format, when its bytes or how the display shows them changed.
     if (!shown_page_.empty() && generation == shown_generation_ && page_ == shown_page_) return false;
-    if (!MakeTexture(320, 200)) return false;
     if (shown_page_.empty() || generation != shown_generation_) {
       machine::DacColours(*m_->vga, colours_);
       for (uint32_t& colour : colours_) colour |= 0xFF000000u;
     }
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-    const uint8_t* index = page_.data();
-    for (int y = 0; y < 200; ++y, index += 320) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-      for (int x = 0; x < 320; ++x) row[x] = colours_[index[x]];
-    }
-    SDL_UnlockTexture(texture_);
+    converted_.resize(machine::Vga::kScreenBytes);
+    for (size_t i = 0; i < machine::Vga::kScreenBytes; ++i) converted_[i] = colours_[page_[i]];
     shown_page_.swap(page_);
     page_.resize(machine::Vga::kScreenBytes);  // the first time: shown_page_ was empty
     shown_generation_ = generation;
-    return true;
+    shown_rgb_.clear();
+    frame_w_ = 320;
+    frame_h_ = 200;
+  } else {
+    machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
+    if (frame_w_ == frame.width && frame_h_ == frame.height && frame.rgb == shown_rgb_) return false;
+    converted_.resize(size_t(frame.width) * size_t(frame.height));
+    const uint8_t* rgb = frame.rgb.data();
+    for (uint32_t& pixel : converted_) {
+      pixel = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+      rgb += 3;
+    }
+    shown_rgb_ = std::move(frame.rgb);
+    shown_page_.clear();
+    frame_w_ = frame.width;
+    frame_h_ = frame.height;
   }
-  machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
-  if (texture_ && texture_w_ == frame.width && texture_h_ == frame.height && frame.rgb == shown_rgb_) return false;
-  if (!MakeTexture(frame.width, frame.height)) return false;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  const uint8_t* rgb = frame.rgb.data();
-  for (int y = 0; y < frame.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-    for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-  }
-  SDL_UnlockTexture(texture_);
-  shown_rgb_ = std::move(frame.rgb);
+  texture_stale_ = rows_stale_ = true;
   return true;
+}
+
+void WindowHost::BlendRows(uint32_t* pixels, int pitch, int prescale_y) {
+  // Output row y samples the frame's rows, each prescale_y rows high, at
+  // its centre, with bilinear weights in 256ths: a row of one frame row is
+  // a copy of it, one between two a blend of the two.
+  const int64_t tall = int64_t(frame_h_) * prescale_y;
+  const size_t width = size_t(frame_w_);
+  for (int y = 0; y < rows_h_; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+    int64_t at = std::max<int64_t>(0, ((2 * int64_t(y) + 1) * tall * 256 - int64_t(rows_h_) * 256) / (2 * rows_h_));
+    int64_t first = at >> 8, second = std::min(first + 1, tall - 1);
+    uint32_t w = uint32_t(at & 255);
+    const uint32_t* a = converted_.data() + size_t(first / prescale_y) * width;
+    const uint32_t* b = converted_.data() + size_t(second / prescale_y) * width;
+    if (a == b || w == 0) {
+      std::copy(a, a + width, out);
+      continue;
+    }
+    for (size_t x = 0; x < width; ++x) {
+      uint32_t p = a[x], q = b[x];
+      uint32_t rb = ((p & 0xFF00FFu) * (256 - w) + (q & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
+      uint32_t ag = ((p >> 8 & 0xFF00FFu) * (256 - w) + (q >> 8 & 0xFF00FFu) * w) & 0xFF00FF00u;
+      out[x] = ag | rb;
+    }
+  }
 }
 
 void WindowHost::Draw() {
@@ -399,20 +437,46 @@ void WindowHost::Draw() {
     if (real_size_->w < win_w) out_w = int(int64_t(out_w) * real_size_->w / std::max(win_w, 1));
     if (real_size_->h < win_h) out_h = int(int64_t(out_h) * real_size_->h / std::max(win_h, 1));
   }
-  PictureRect r = FitPicture(texture_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
+  PictureRect r = FitPicture(frame_w_ ? frame_w_ : 320, out_w, out_h, !options_.smooth);
   // Black around the picture, where there is room around it.
-  if (!texture_ || r.w != out_w || r.h != out_h) {
+  if (converted_.empty() || r.w != out_w || r.h != out_h) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  if (!texture_) return;
+  if (converted_.empty() || r.w <= 0 || r.h <= 0) return;
   SDL_Rect dst{r.x, r.y, r.w, r.h};
-  Scaling scaling = ChooseScaling(texture_w_, texture_h_, r.w, r.h, options_.smooth);
+  Scaling scaling = ChooseScaling(frame_w_, frame_h_, r.w, r.h, options_.smooth);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (scaling.sharp && r.w % frame_w_ == 0) {
+    // Sharp scaling where the columns are whole multiples: the rows at the
+    // picture's height, blended here, then the columns by nearest.
+    if (!MakeTexture(rows_, rows_w_, rows_h_, frame_w_, r.h, rows_stale_)) return;
+    if (rows_stale_ || rows_prescale_ != scaling.prescale_y) {
+      if (SDL_LockTexture(rows_, nullptr, &pixels, &pitch) != 0) return;
+      BlendRows(static_cast<uint32_t*>(pixels), pitch, scaling.prescale_y);
+      SDL_UnlockTexture(rows_);
+      rows_stale_ = false;
+      rows_prescale_ = scaling.prescale_y;
+    }
+    SDL_SetTextureScaleMode(rows_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, rows_, nullptr, &dst);
+    return;
+  }
+  if (!MakeTexture(texture_, texture_w_, texture_h_, frame_w_, frame_h_, texture_stale_)) return;
+  if (texture_stale_) {
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < frame_h_; ++y)
+      std::copy_n(converted_.data() + size_t(y) * size_t(frame_w_), frame_w_,
+                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch)));
+    SDL_UnlockTexture(texture_);
+    texture_stale_ = false;
+  }
   if (scaling.sharp && SDL_RenderTargetSupported(renderer_)) {
     // Sharp scaling: each pixel to a block of whole multiples first, then
     // that picture filtered to the window's, so that every row and column
     // of the screen is as wide as the next and only their edges blend.
-    int w = texture_w_ * scaling.prescale_x, h = texture_h_ * scaling.prescale_y;
+    int w = frame_w_ * scaling.prescale_x, h = frame_h_ * scaling.prescale_y;
     if (!prescaled_ || prescaled_w_ != w || prescaled_h_ != h) {
       if (prescaled_) SDL_DestroyTexture(prescaled_);
       prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -508,7 +572,7 @@ std::vector<uint8_t> WindowHost::ShownPicture() {
   Draw();
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
+  PictureRect r = FitPicture(frame_w_ ? frame_w_ : 320, out_w, out_h, !options_.smooth);
   std::vector<uint8_t> rgb(size_t(r.w) * r.h * 3);
   std::vector<uint8_t> png;
   SDL_Rect area{r.x, r.y, r.w, r.h};
@@ -585,7 +649,7 @@ void WindowHost::MovePointer(int window_x, int window_y) {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   int x = int(int64_t(window_x) * out_w / std::max(win_w, 1));
   int y = int(int64_t(window_y) * out_h / std::max(win_h, 1));
-  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
+  PictureRect r = FitPicture(frame_w_ ? frame_w_ : 320, out_w, out_h, !options_.smooth);
   if (r.w <= 0 || r.h <= 0) return;
   int px = std::clamp(int(int64_t(x - r.x) * 320 / r.w), 0, 319);
   int py = std::clamp(int(int64_t(y - r.y) * 200 / r.h), 0, 199);
