@@ -33,12 +33,16 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/web/web_host.cpp
   ${CMAKE_SOURCE_DIR}/src/web/keys.cpp
   ${CMAKE_SOURCE_DIR}/src/host/key_hold.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/input_script.cpp
   ${CMAKE_SOURCE_DIR}/src/host/options.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/pacing.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/session.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/stick.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
   ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
-vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats)
-target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine)
+vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats files)
+target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine vorne_files)
 set_target_properties(vorne-menu PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}

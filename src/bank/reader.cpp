@@ -11,6 +11,7 @@
 #include "dcl/explode.h"
 #include "formats/bank.h"
 #include "formats/entry.h"
+#include "formats/printable.h"
 #include "frame/frame.h"
 #include "hardware/dos.h"
 #include "hardware/memory.h"
@@ -40,23 +41,9 @@ void CloseHandle() {
   g_reader.handle.reset();
 }
 
-// A name out of a bank for the terminal: a byte outside 20h..7Eh as \xNN,
+// A name out of a bank goes to the terminal escaped (formats::Printable),
 // so that a stored name cannot send terminal controls.
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto byte = uint8_t(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
-}
+using formats::Printable;
 
 [[noreturn]] void Stop(const std::string& message) {
   CloseHandle();

@@ -1,6 +1,7 @@
 #include "files/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,8 +82,9 @@ bool WriteInPlace(int dir_fd, const std::string& name, std::span<const uint8_t> 
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error, size_t limit) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error, size_t limit,
+                                              bool wait_for_writer) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait_for_writer ? 0 : O_NONBLOCK)));
   if (fd.get() < 0) {
     error = SystemError();
     return std::nullopt;
@@ -136,6 +138,10 @@ bool CheckTarget(int dir_fd, const std::string& name, const WriteRules& rules, m
   keep_mode = false;
   struct stat st {};
   if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (rules.never_replace) {
+      error = "exists already";
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       error = "is a directory";
       return false;
@@ -179,9 +185,23 @@ int CreateBeside(int dir_fd, const std::string& temporary, bool keep_mode, mode_
   return fd;
 }
 
+// Renames `from` to `to`, both in `dir_fd`, only where nothing has the name
+// `to`; false with errno set (EEXIST where something has).
+bool RenameNoReplace(int dir_fd, const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(dir_fd, from.c_str(), dir_fd, to.c_str(), RENAME_NOREPLACE) == 0;
+#else
+  // A system without it (the browser's): a second name that cannot take an
+  // existing one, then the first name gone.
+  if (::linkat(dir_fd, from.c_str(), dir_fd, to.c_str(), 0) != 0) return false;
+  ::unlinkat(dir_fd, from.c_str(), 0);
+  return true;
+#endif
+}
+
 bool IsStream(const std::string& path, const WriteRules& rules) {
   struct stat st {};
-  return rules.stream_to_devices && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+  return rules.stream_to_devices && !rules.never_replace && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
 // Where `path` is written under `rules`: its directory, opened as
@@ -220,8 +240,9 @@ bool WriteWholeAt(int dir_fd, const std::string& name, std::span<const uint8_t> 
   }
   const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   if (!written || ::close(fd.Release()) != 0 ||
-      ::renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0) {
-    error = SystemError();
+      (rules.never_replace ? !RenameNoReplace(dir_fd, temporary, name)
+                           : ::renameat(dir_fd, temporary.c_str(), dir_fd, name.c_str()) != 0)) {
+    error = errno == EEXIST && rules.never_replace ? "exists already" : SystemError();
     ::unlinkat(dir_fd, temporary.c_str(), 0);
     return false;
   }

@@ -54,9 +54,12 @@ class Descriptor {
 constexpr size_t kMaxInputBytes = size_t(16) << 20;
 
 // The file at `path`, or nullopt with the reason in `error` (a directory,
-// more than `limit` bytes, or what the system says).
+// more than `limit` bytes, or what the system says). A FIFO no writer has
+// opened reads at once as empty, unless `wait_for_writer` (an input that
+// may come down a pipe, such as the menu's input script): then it is read
+// once a writer comes, to the writer's end.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error,
-                                              size_t limit = kMaxInputBytes);
+                                              size_t limit = kMaxInputBytes, bool wait_for_writer = false);
 
 struct WriteRules {
   // A target without any write permission is refused, as the program's file
@@ -75,6 +78,11 @@ struct WriteRules {
   // /dev/stdout), takes the bytes as they are: it is no file to replace,
   // and its link must not be replaced either.
   bool stream_to_devices = true;
+  // The new file takes the name only where nothing has it: a file, a link
+  // or a device of that name is left as it is and the write refused (a
+  // picture saved under a fresh name never overwrites an earlier one). The
+  // error is then "exists already".
+  bool never_replace = false;
 };
 
 // Writes `bytes` as `path`; false with the reason in `error`, the target then

@@ -6,9 +6,9 @@
 #include "files/wav.h"
 #include "frame/frame.h"
 #include "host/host.h"
-#include "host/input_script.h"
 #include "host/printable.h"
 #include "host/screenshot.h"
+#include "host/session.h"
 #include "machine/host_side.h"
 
 namespace host {
@@ -33,45 +33,23 @@ void ConnectHeadless(machine::Machine& m, const HostOptions& options) {
 }
 
 int RunHeadless(const HostOptions& options) {
-  // A script with a bad line is refused before the machine starts.
-  std::vector<ScriptEvent> script;
-  if (!options.input_path.empty()) {
-    if (auto error = LoadInputScript(options.input_path, options.machine.joystick, script)) {
-      std::cerr << "vorne-menu: " << *error << "\n";
-      return kHostError;
-    }
-  }
-  machine::Machine m(options.machine);
-  if (!options.machine.trace_path.empty() && !m.tracing()) {
-    std::cerr << "vorne-menu: cannot write the trace file " << options.machine.trace_path << ": " << m.trace.error()
-              << "\n";
-    return kHostError;
-  }
-  ConnectHeadless(m, options);
-  ScheduleInputScript(m, script, [&m](const std::string& file) {
+  SessionHooks hooks;
+  hooks.connect = [&options](machine::Machine& m) { ConnectHeadless(m, options); };
+  hooks.script_shot = [](machine::Machine& m, const std::string& file) {
     std::string error;
     // The file name is the script's word, escaped as its other words are.
     if (!host::WriteScreenshot(m, file, error)) std::cerr << "vorne-menu: " << PrintableScreenLine(error) << "\n";
-  });
-
-  std::vector<std::string> report;
-  int code = RunProgramToEnd(m, report);
-  for (const auto& line : report) std::cerr << line << "\n";
-  if (std::string error; !options.wav_path.empty() && !WriteWav(m, options.wav_path, error)) {
-    std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
-    code = kHostError;
-  }
-  if (m.host().text_mode())
-    for (const auto& line : TextScreenLines(m)) std::cout << PrintableScreenLine(line) << "\n";
-  std::cout << std::flush;
-  if (!options.screenshot_path.empty()) {
-    std::string error;
-    if (!host::WriteScreenshot(m, options.screenshot_path, error)) {
-      std::cerr << "vorne-menu: " << error << "\n";
-      return kHostError;
+  };
+  hooks.end_shot = [](const machine::Machine& m, const std::string& path, std::string& error) {
+    return host::WriteScreenshot(m, path, error);
+  };
+  hooks.after_run = [&options](machine::Machine& m, int& code, const std::vector<std::string>&) {
+    if (std::string error; !options.wav_path.empty() && !WriteWav(m, options.wav_path, error)) {
+      std::cerr << "vorne-menu: cannot write the WAV file " << options.wav_path << ": " << error << "\n";
+      code = kHostError;
     }
-  }
-  return code;
+  };
+  return RunSession(options, options.machine, hooks);
 }
 
 }  // namespace host

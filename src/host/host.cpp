@@ -15,7 +15,6 @@ constexpr int kDirectoryLockWaitMs = 1000;
 }  // namespace
 
 #ifndef VORNE_HAVE_SDL
-// This build has no window host.
 int RunWindow(const HostOptions&) { return -1; }
 #endif
 
@@ -38,13 +37,7 @@ int Main(int argc, char** argv) {
     std::cout << "vorne-menu " VORNE_VERSION "\n";
     return 0;
   }
-  // DOS hands the program at most 126 bytes of command line; what runs past
-  // them is lost, -RUN too if it stood there, so say so.
-  size_t tail_bytes = machine::CommandTail(options.machine.arguments).size();
-  if (tail_bytes > machine::kCommandTailBytes)
-    std::cerr << "vorne-menu: warning: the program's command line is " << tail_bytes
-              << " bytes, more than the " << machine::kCommandTailBytes << " DOS passes on; the last "
-              << tail_bytes - machine::kCommandTailBytes << " are cut off\n";
+  if (auto warning = CommandLineWarning(options.machine)) std::cerr << "vorne-menu: warning: " << *warning << "\n";
   // The window sends the sound to the device as it is played and keeps
   // none of it: a WAV file asked for there would silently not be written.
   if (!options.headless && !options.wav_path.empty()) {

@@ -41,6 +41,11 @@ struct HostOptions {
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, HostOptions& options);
 std::string Usage();
 
+// DOS hands the program at most 126 bytes of command line; what runs past
+// them is lost, -RUN too if it stood there. The warning every host gives
+// then (without "vorne-menu: warning: "), or nullopt.
+std::optional<std::string> CommandLineWarning(const machine::Options& options);
+
 // Places the virtual Sound Blaster where the settings file the program will
 // read says, before the machine starts: VORNE.CFG's SbPort and SbIrq as the
 // DOS current directory (the player's over the installed data) holds them,

@@ -1,15 +1,10 @@
 #include "host/input_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
+#include "files/files.h"
+#include "hardware/pc_keys.h"
 #include "host/host.h"
 #include "host/printable.h"
 #include "machine/host_side.h"
@@ -20,31 +15,6 @@ namespace host {
 namespace {
 
 constexpr uint64_t kTapNs = 50'000'000;
-
-struct NamedKey {
-  std::string_view name;
-  uint8_t make;
-  bool extended;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"ESC", 0x01, false},      {"ENTER", 0x1C, false},    {"SPACE", 0x39, false},   {"TAB", 0x0F, false},
-    {"BACKSPACE", 0x0E, false}, {"LCTRL", 0x1D, false},   {"RCTRL", 0x1D, true},    {"LSHIFT", 0x2A, false},
-    {"RSHIFT", 0x36, false},   {"LALT", 0x38, false},     {"RALT", 0x38, true},     {"UP", 0x48, true},
-    {"DOWN", 0x50, true},      {"LEFT", 0x4B, true},      {"RIGHT", 0x4D, true},    {"PAGEUP", 0x49, true},
-    {"PAGEDOWN", 0x51, true},  {"HOME", 0x47, true},      {"END", 0x4F, true},      {"INSERT", 0x52, true},
-    {"DELETE", 0x53, true},    {"KPENTER", 0x1C, true},   {"KP0", 0x52, false},     {"KP1", 0x4F, false},
-    {"KP2", 0x50, false},      {"KP3", 0x51, false},      {"KP4", 0x4B, false},     {"KP5", 0x4C, false},
-    {"KP6", 0x4D, false},      {"KP7", 0x47, false},      {"KP8", 0x48, false},     {"KP9", 0x49, false},
-    {"F1", 0x3B, false},       {"F2", 0x3C, false},       {"F3", 0x3D, false},      {"F4", 0x3E, false},
-    {"F5", 0x3F, false},       {"F6", 0x40, false},       {"F7", 0x41, false},      {"F8", 0x42, false},
-    {"F9", 0x43, false},       {"F10", 0x44, false},      {"F11", 0x57, false},     {"F12", 0x58, false},
-};
-
-// A..Z in scan code set 1.
-constexpr std::array<uint8_t, 26> kLetters = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                              0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                              0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -122,14 +92,8 @@ std::string Quoted(std::string_view word) { return "'" + PrintableScreenLine(wor
 
 std::optional<ScriptKey> KeyByName(std::string_view name) {
   std::string upper = Upper(name);
-  for (const auto& k : kNamedKeys)
-    if (k.name == upper) return ScriptKey{k.make, k.extended};
-  if (upper.size() == 1) {
-    char c = upper[0];
-    if (c >= 'A' && c <= 'Z') return ScriptKey{kLetters[size_t(c - 'A')], false};
-    if (c == '0') return ScriptKey{0x0B, false};
-    if (c >= '1' && c <= '9') return ScriptKey{uint8_t(0x02 + (c - '1')), false};
-  }
+  // The key table's names: the named keys, the letters and the digits.
+  if (auto key = hw::PcKeyByName(&hw::PcKey::script, upper)) return *key;
   if (upper.size() > 2 && upper[0] == '0' && upper[1] == 'X') {
     std::string_view digits = std::string_view(upper).substr(2);
     bool extended = false;
@@ -150,20 +114,167 @@ std::optional<ScriptKey> KeyByName(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+constexpr const char* kPastTheEnd = "the script runs past 100000000 seconds";
+
+// A line of the script as its command reads it: the words after the
+// command, the script's clock, and the events so far.
+struct ScriptLine {
+  std::vector<std::string_view> args;
+  ScriptEvent event;  // at the clock, of this line
+  uint64_t& clock;
+  std::vector<ScriptEvent>& events;
+
+  bool Advance(uint64_t ns) {
+    if (ns > kMaxScriptNs - clock) return false;
+    clock += ns;
+    return true;
+  }
+  void Add(ScriptEvent::Kind kind) {
+    event.kind = kind;
+    event.at_ns = clock;
+    events.push_back(event);
+  }
+  std::optional<std::string> Key(std::string_view word) {
+    auto key = KeyByName(word);
+    if (!key) return "unknown key " + Quoted(word);
+    event.key = *key;
+    return std::nullopt;
+  }
+};
+
+// A command: nullopt, or the line's error.
+using Command = std::optional<std::string> (*)(ScriptLine& line);
+
+std::optional<std::string> Wait(ScriptLine& line) {
+  if (line.args.size() != 1) return "wait takes one number of seconds";
+  auto ns = ParseDecimalSeconds(line.args[0]);
+  if (!ns) return "bad number of seconds " + Quoted(line.args[0]);
+  if (!line.Advance(*ns)) return kPastTheEnd;
+  return std::nullopt;
+}
+
+std::optional<std::string> PressOrRelease(ScriptLine& line, ScriptEvent::Kind kind) {
+  if (line.args.size() != 1) return "press and release take one key";
+  if (auto error = line.Key(line.args[0])) return error;
+  line.Add(kind);
+  return std::nullopt;
+}
+std::optional<std::string> Press(ScriptLine& line) { return PressOrRelease(line, ScriptEvent::Kind::Press); }
+std::optional<std::string> Release(ScriptLine& line) { return PressOrRelease(line, ScriptEvent::Kind::Release); }
+
+// A press, then its release `length` later.
+std::optional<std::string> PressFor(ScriptLine& line, uint64_t length) {
+  line.Add(ScriptEvent::Kind::Press);
+  if (!line.Advance(length)) return kPastTheEnd;
+  line.Add(ScriptEvent::Kind::Release);
+  return std::nullopt;
+}
+
+std::optional<std::string> Tap(ScriptLine& line) {
+  if (line.args.size() != 1) return "tap takes one key";
+  if (auto error = line.Key(line.args[0])) return error;
+  return PressFor(line, kTapNs);
+}
+
+std::optional<std::string> Hold(ScriptLine& line) {
+  if (line.args.size() != 2) return "hold takes a key and a number of seconds";
+  if (auto error = line.Key(line.args[0])) return error;
+  auto ns = ParseDecimalSeconds(line.args[1]);
+  if (!ns) return "bad number of seconds " + Quoted(line.args[1]);
+  return PressFor(line, *ns);
+}
+
+std::optional<std::string> Joy(ScriptLine& line) {
+  constexpr const char* kUsage = "joy takes two positions from -1 to 1, or plugged or unplugged";
+  if (line.args.size() == 1) {
+    const std::string state = Upper(line.args[0]);
+    if (state != "PLUGGED" && state != "UNPLUGGED") return kUsage;
+    line.event.down = state == "PLUGGED";
+    line.Add(ScriptEvent::Kind::JoyPlug);
+    return std::nullopt;
+  }
+  if (line.args.size() != 2) return kUsage;
+  auto x = ParseAxis(line.args[0]);
+  auto y = ParseAxis(line.args[1]);
+  if (!x) return "bad joystick position " + Quoted(line.args[0]) + " (-1 to 1, up to 3 places)";
+  if (!y) return "bad joystick position " + Quoted(line.args[1]) + " (-1 to 1, up to 3 places)";
+  line.event.x = *x;
+  line.event.y = *y;
+  line.Add(ScriptEvent::Kind::Joy);
+  return std::nullopt;
+}
+
+// "1" or "2" and "down" or "up" of a stick's or the mouse's button.
+std::optional<std::string> ButtonState(ScriptLine& line, std::string_view button, std::string_view state,
+                                       const char* what) {
+  if (button != "1" && button != "2") return std::string("bad ") + what + " " + Quoted(button) + " (1 or 2)";
+  const std::string upper = Upper(state);
+  if (upper != "DOWN" && upper != "UP") return "bad button state " + Quoted(state) + " (down or up)";
+  line.event.button = button[0] - '0';
+  line.event.down = upper == "DOWN";
+  return std::nullopt;
+}
+
+std::optional<std::string> Button(ScriptLine& line) {
+  if (line.args.size() != 2) return "button takes 1 or 2 and down or up";
+  if (auto error = ButtonState(line, line.args[0], line.args[1], "button")) return error;
+  line.Add(ScriptEvent::Kind::Button);
+  return std::nullopt;
+}
+
+std::optional<std::string> Mouse(ScriptLine& line) {
+  if (!line.args.empty() && Upper(line.args[0]) == "BUTTON") {
+    if (line.args.size() != 3) return "mouse button takes 1 or 2 and down or up";
+    if (auto error = ButtonState(line, line.args[1], line.args[2], "mouse button")) return error;
+    line.Add(ScriptEvent::Kind::MouseButton);
+    return std::nullopt;
+  }
+  if (line.args.size() != 2) return "mouse takes a pixel column and row, or button and 1 or 2 and down or up";
+  auto x = ParseInteger(line.args[0], 319);
+  auto y = ParseInteger(line.args[1], 199);
+  if (!x) return "bad pixel column " + Quoted(line.args[0]) + " (0 to 319)";
+  if (!y) return "bad pixel row " + Quoted(line.args[1]) + " (0 to 199)";
+  line.event.x = *x;
+  line.event.y = *y;
+  line.Add(ScriptEvent::Kind::Mouse);
+  return std::nullopt;
+}
+
+std::optional<std::string> Click(ScriptLine& line) {
+  if (line.args.size() != 1) return "click takes a mouse button, 1 or 2";
+  if (line.args[0] != "1" && line.args[0] != "2") return "bad mouse button " + Quoted(line.args[0]) + " (1 or 2)";
+  line.event.button = line.args[0][0] - '0';
+  line.event.down = true;
+  line.Add(ScriptEvent::Kind::MouseButton);
+  if (!line.Advance(kTapNs)) return kPastTheEnd;
+  line.event.down = false;
+  line.Add(ScriptEvent::Kind::MouseButton);
+  return std::nullopt;
+}
+
+std::optional<std::string> Shot(ScriptLine& line) {
+  if (line.args.size() != 1) return "shot takes one file name";
+  if (!EndsWith(line.args[0], ".png") && !EndsWith(line.args[0], ".raw"))
+    return "shot needs a file ending in .png or .raw, not " + Quoted(line.args[0]);
+  line.event.file = std::string(line.args[0]);
+  line.Add(ScriptEvent::Kind::Shot);
+  return std::nullopt;
+}
+
+// The script's commands, by their upper-case names.
+constexpr std::pair<std::string_view, Command> kCommands[] = {
+    {"WAIT", Wait},   {"PRESS", Press}, {"RELEASE", Release}, {"TAP", Tap},     {"HOLD", Hold},
+    {"JOY", Joy},     {"BUTTON", Button}, {"MOUSE", Mouse},   {"CLICK", Click}, {"SHOT", Shot},
+};
+
+}  // namespace
+
 ParsedScript ParseInputScript(std::string_view text) {
   ParsedScript result;
   uint64_t clock = 0;
   int line_number = 0;
-  auto fail = [&](std::string message) {
-    result.events = {};
-    result.error = ScriptError{line_number, std::move(message)};
-    return result;
-  };
-  auto advance = [&](uint64_t ns) {
-    if (ns > kMaxScriptNs - clock) return false;
-    clock += ns;
-    return true;
-  };
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -174,156 +285,40 @@ ParsedScript ParseInputScript(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto words = Words(line);
     if (words.empty()) continue;
-    std::string command = Upper(words[0]);
-    size_t args = words.size() - 1;
-    auto arity = [&](size_t n, const char* usage) -> std::optional<std::string> {
-      if (args == n) return std::nullopt;
-      return std::string(usage);
-    };
-    ScriptEvent event;
-    event.line = line_number;
-    event.at_ns = clock;
-    auto key = [&](std::string_view word, ScriptKey& out) {
-      auto k = KeyByName(word);
-      if (!k) return false;
-      out = *k;
-      return true;
-    };
-    if (command == "WAIT") {
-      if (auto e = arity(1, "wait takes one number of seconds")) return fail(*e);
-      auto ns = ParseDecimalSeconds(words[1]);
-      if (!ns) return fail("bad number of seconds " + Quoted(words[1]));
-      if (!advance(*ns)) return fail("the script runs past 100000000 seconds");
-    } else if (command == "PRESS" || command == "RELEASE") {
-      if (auto e = arity(1, "press and release take one key")) return fail(*e);
-      if (!key(words[1], event.key)) return fail("unknown key " + Quoted(words[1]));
-      event.kind = command == "PRESS" ? ScriptEvent::Kind::Press : ScriptEvent::Kind::Release;
-      result.events.push_back(event);
-    } else if (command == "TAP" || command == "HOLD") {
-      bool tap = command == "TAP";
-      if (auto e = arity(tap ? 1 : 2, tap ? "tap takes one key" : "hold takes a key and a number of seconds"))
-        return fail(*e);
-      if (!key(words[1], event.key)) return fail("unknown key " + Quoted(words[1]));
-      uint64_t length = kTapNs;
-      if (!tap) {
-        auto ns = ParseDecimalSeconds(words[2]);
-        if (!ns) return fail("bad number of seconds " + Quoted(words[2]));
-        length = *ns;
-      }
-      event.kind = ScriptEvent::Kind::Press;
-      result.events.push_back(event);
-      if (!advance(length)) return fail("the script runs past 100000000 seconds");
-      event.kind = ScriptEvent::Kind::Release;
-      event.at_ns = clock;
-      result.events.push_back(event);
-    } else if (command == "JOY" && args == 1) {
-      std::string state = Upper(words[1]);
-      if (state != "PLUGGED" && state != "UNPLUGGED")
-        return fail("joy takes two positions from -1 to 1, or plugged or unplugged");
-      event.kind = ScriptEvent::Kind::JoyPlug;
-      event.down = state == "PLUGGED";
-      result.events.push_back(event);
-    } else if (command == "JOY") {
-      if (auto e = arity(2, "joy takes two positions from -1 to 1, or plugged or unplugged")) return fail(*e);
-      auto x = ParseAxis(words[1]);
-      auto y = ParseAxis(words[2]);
-      if (!x) return fail("bad joystick position " + Quoted(words[1]) + " (-1 to 1, up to 3 places)");
-      if (!y) return fail("bad joystick position " + Quoted(words[2]) + " (-1 to 1, up to 3 places)");
-      event.kind = ScriptEvent::Kind::Joy;
-      event.x = *x;
-      event.y = *y;
-      result.events.push_back(event);
-    } else if (command == "BUTTON") {
-      if (auto e = arity(2, "button takes 1 or 2 and down or up")) return fail(*e);
-      if (words[1] != "1" && words[1] != "2") return fail("bad button " + Quoted(words[1]) + " (1 or 2)");
-      std::string state = Upper(words[2]);
-      if (state != "DOWN" && state != "UP") return fail("bad button state " + Quoted(words[2]) + " (down or up)");
-      event.kind = ScriptEvent::Kind::Button;
-      event.button = words[1][0] - '0';
-      event.down = state == "DOWN";
-      result.events.push_back(event);
-    } else if (command == "MOUSE" && args >= 1 && Upper(words[1]) == "BUTTON") {
-      if (auto e = arity(3, "mouse button takes 1 or 2 and down or up")) return fail(*e);
-      if (words[2] != "1" && words[2] != "2")
-        return fail("bad mouse button " + Quoted(words[2]) + " (1 or 2)");
-      std::string state = Upper(words[3]);
-      if (state != "DOWN" && state != "UP")
-        return fail("bad button state " + Quoted(words[3]) + " (down or up)");
-      event.kind = ScriptEvent::Kind::MouseButton;
-      event.button = words[2][0] - '0';
-      event.down = state == "DOWN";
-      result.events.push_back(event);
-    } else if (command == "CLICK") {
-      if (auto e = arity(1, "click takes a mouse button, 1 or 2")) return fail(*e);
-      if (words[1] != "1" && words[1] != "2")
-        return fail("bad mouse button " + Quoted(words[1]) + " (1 or 2)");
-      event.kind = ScriptEvent::Kind::MouseButton;
-      event.button = words[1][0] - '0';
-      event.down = true;
-      result.events.push_back(event);
-      if (!advance(kTapNs)) return fail("the script runs past 100000000 seconds");
-      event.down = false;
-      event.at_ns = clock;
-      result.events.push_back(event);
-    } else if (command == "MOUSE") {
-      if (auto e = arity(2, "mouse takes a pixel column and row, or button and 1 or 2 and down or up"))
-        return fail(*e);
-      auto x = ParseInteger(words[1], 319);
-      auto y = ParseInteger(words[2], 199);
-      if (!x) return fail("bad pixel column " + Quoted(words[1]) + " (0 to 319)");
-      if (!y) return fail("bad pixel row " + Quoted(words[2]) + " (0 to 199)");
-      event.kind = ScriptEvent::Kind::Mouse;
-      event.x = *x;
-      event.y = *y;
-      result.events.push_back(event);
-    } else if (command == "SHOT") {
-      if (auto e = arity(1, "shot takes one file name")) return fail(*e);
-      if (!EndsWith(words[1], ".png") && !EndsWith(words[1], ".raw"))
-        return fail("shot needs a file ending in .png or .raw, not " + Quoted(words[1]));
-      event.kind = ScriptEvent::Kind::Shot;
-      event.file = std::string(words[1]);
-      result.events.push_back(event);
+    const std::string name = Upper(words[0]);
+    Command command = nullptr;
+    for (const auto& [known, run] : kCommands)
+      if (known == name) command = run;
+    std::optional<std::string> error;
+    if (!command) {
+      error = "unknown command " + Quoted(words[0]);
     } else {
-      return fail("unknown command " + Quoted(words[0]));
+      ScriptLine parsed{{words.begin() + 1, words.end()}, {}, clock, result.events};
+      parsed.event.line = line_number;
+      parsed.event.at_ns = clock;
+      error = command(parsed);
     }
-    if (result.events.size() > kMaxScriptEvents)
-      return fail("the script holds more than " + std::to_string(kMaxScriptEvents) + " events");
+    if (!error && result.events.size() > kMaxScriptEvents)
+      error = "the script holds more than " + std::to_string(kMaxScriptEvents) + " events";
+    if (error) {
+      result.events = {};
+      result.error = ScriptError{line_number, std::move(*error)};
+      return result;
+    }
   }
   return result;
 }
 
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
                                            std::vector<ScriptEvent>& events) {
-  // Read with a bound, so that a directory, a device that never ends
-  // (/dev/zero) or a huge file is a clear refusal rather than a crash or a
-  // run out of memory. A pipe or a device is read like a file.
-  auto refuse = [&](const std::string& reason) { return "cannot read the input script " + path + ": " + reason; };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return refuse(std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return refuse(std::strerror(error));
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return refuse(std::strerror(error));
-    }
-    if (n == 0) break;
-    if (text.size() + size_t(n) > kMaxScriptBytes) {
-      ::close(fd);
-      return refuse("larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
-    }
-    text.append(buffer, size_t(n));
-  }
-  ::close(fd);
+  // Read with the files library's bound, so that a directory, a device
+  // that never ends (/dev/zero) or a huge file is a clear refusal rather
+  // than a crash or a run out of memory. A pipe or a device is read like a
+  // file, once its writer comes.
+  std::string error;
+  auto bytes = files::ReadInput(path, error, kMaxScriptBytes, /*wait_for_writer=*/true);
+  if (!bytes) return "cannot read the input script " + path + ": " + error;
+  const std::string text(bytes->begin(), bytes->end());
   ParsedScript parsed = ParseInputScript(text);
   if (parsed.error) return path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message;
   // A stick's position and buttons need a stick: one attached from the

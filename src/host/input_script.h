@@ -37,17 +37,16 @@
 #include <string_view>
 #include <vector>
 
+#include "hardware/pc_keys.h"
+
 namespace machine {
 class Machine;
 }
 
 namespace host {
 
-struct ScriptKey {
-  uint8_t make = 0;  // 01h..7Fh
-  bool extended = false;
-  friend bool operator==(const ScriptKey&, const ScriptKey&) = default;
-};
+// A key of the script: its make code (hardware/pc_keys.h).
+using ScriptKey = hw::KeyMake;
 
 struct ScriptEvent {
   enum class Kind { Press, Release, Joy, Button, Mouse, MouseButton, JoyPlug, Shot };

@@ -211,4 +211,12 @@ std::string VirtualSecondsText(uint64_t ns) {
   return std::to_string(ns / 1000000000) + (fraction.empty() ? "" : "." + fraction);
 }
 
+std::optional<std::string> CommandLineWarning(const machine::Options& options) {
+  const size_t tail_bytes = machine::CommandTail(options.arguments).size();
+  if (tail_bytes <= machine::kCommandTailBytes) return std::nullopt;
+  return "the program's command line is " + std::to_string(tail_bytes) + " bytes, more than the " +
+         std::to_string(machine::kCommandTailBytes) + " DOS passes on; the last " +
+         std::to_string(tail_bytes - machine::kCommandTailBytes) + " are cut off";
+}
+
 }  // namespace host

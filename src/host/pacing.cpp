@@ -27,23 +27,27 @@ void PaceByRetrace(machine::Machine& m, std::function<void(uint64_t frame)> on_f
                 std::make_shared<std::function<void(uint64_t)>>(std::move(on_frame)));
 }
 
-uint64_t WallClock::WaitFor(uint64_t virtual_ns) {
-  Clock::time_point now = Clock::now();
+PaceRule::Step PaceRule::At(int64_t wall_ns, uint64_t virtual_ns) {
   if (!started_) {
     started_ = true;
-    origin_ = now - std::chrono::nanoseconds(virtual_ns);
+    origin_ns_ = wall_ns - int64_t(virtual_ns);
   }
-  Clock::time_point due = origin_ + std::chrono::nanoseconds(virtual_ns);
-  if (due > now) {
-    std::this_thread::sleep_until(due);
-    return 0;
-  }
-  uint64_t lag_ns = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - due).count());
+  const int64_t due_ns = origin_ns_ + int64_t(virtual_ns);
+  if (due_ns > wall_ns) return {uint64_t(due_ns - wall_ns), 0};
+  const uint64_t lag_ns = uint64_t(wall_ns - due_ns);
   if (lag_ns > forgiven_lag_ns_) {
-    origin_ = now - std::chrono::nanoseconds(virtual_ns);
-    return 0;
+    origin_ns_ = wall_ns - int64_t(virtual_ns);
+    return {0, 0};
   }
-  return lag_ns;
+  return {0, lag_ns};
+}
+
+uint64_t WallClock::WaitFor(uint64_t virtual_ns) {
+  const Clock::time_point now = Clock::now();
+  const PaceRule::Step step =
+      rule_.At(std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count(), virtual_ns);
+  if (step.sleep_ns > 0) std::this_thread::sleep_until(now + std::chrono::nanoseconds(step.sleep_ns));
+  return step.lag_ns;
 }
 
 }  // namespace host

@@ -31,20 +31,39 @@ namespace host {
 // routine may.
 void PaceByRetrace(machine::Machine& m, std::function<void(uint64_t frame)> on_frame);
 
-// Maps virtual time onto the wall clock, starting together at the first
-// call.
+// A lag longer than this is dropped, not raced through.
+constexpr uint64_t kForgivenLagNs = 250'000'000;
+
+// The rule of live pacing, without a clock of its own: where virtual time
+// lies on a wall clock read in nanoseconds (any origin), starting together
+// at the first call. A host that sleeps its own way (the browser page)
+// keeps it as the window does.
+class PaceRule {
+ public:
+  explicit PaceRule(uint64_t forgiven_lag_ns = kForgivenLagNs) : forgiven_lag_ns_(forgiven_lag_ns) {}
+  struct Step {
+    uint64_t sleep_ns = 0;  // how long to wait for the wall clock to reach virtual time
+    uint64_t lag_ns = 0;    // how far the wall clock is ahead (0 after a dropped lag)
+  };
+  Step At(int64_t wall_ns, uint64_t virtual_ns);
+
+ private:
+  uint64_t forgiven_lag_ns_;
+  bool started_ = false;
+  int64_t origin_ns_ = 0;  // the wall time of virtual time 0
+};
+
+// Maps virtual time onto the steady clock by PaceRule.
 class WallClock {
  public:
-  explicit WallClock(uint64_t forgiven_lag_ns = 250'000'000) : forgiven_lag_ns_(forgiven_lag_ns) {}
+  explicit WallClock(uint64_t forgiven_lag_ns = kForgivenLagNs) : rule_(forgiven_lag_ns) {}
   // Sleeps until the wall clock reaches `virtual_ns`; returns how far the
   // wall clock was ahead of it (0 when the call had to sleep).
   uint64_t WaitFor(uint64_t virtual_ns);
 
  private:
   using Clock = std::chrono::steady_clock;
-  uint64_t forgiven_lag_ns_;
-  bool started_ = false;
-  Clock::time_point origin_{};  // the wall time of virtual time 0
+  PaceRule rule_;
 };
 
 }  // namespace host

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "formats/printable.h"
+
 namespace host {
 
-// A line of the text screen as the host prints it: blanks and printable
-// ASCII as they stand, every other byte (control characters such as ESC,
-// DEL, and the PC's characters 80h..FFh) as \xNN. The program's messages
-// can hold names out of a bank, and those must never drive the terminal.
-std::string PrintableScreenLine(std::string_view line);
+// A line of the text screen as the host prints it: formats::Printable's
+// escapes (the program's own messages escape the same way).
+inline std::string PrintableScreenLine(std::string_view line) { return formats::Printable(line); }
 
 }  // namespace host

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "host/message.h"
+#include "host/sdl_setup.h"
+#include "host/window.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 
@@ -17,18 +19,9 @@ constexpr uint8_t kPromptAttribute = 0x0F;
 constexpr char kPrompt[] = "Press a key to go on.";
 
 void Draw(SDL_Renderer* renderer, SDL_Texture* texture, const machine::DisplayedFrame& frame, bool smooth) {
-  void* pixels = nullptr;
-  int pitch = 0;
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-    const uint8_t* rgb = frame.rgb.data();
-    for (int y = 0; y < frame.height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-      for (int x = 0; x < frame.width; ++x, rgb += 3) row[x] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-    }
-    SDL_UnlockTexture(texture);
-  }
+  CopyFrame(texture, frame);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
   // The text screen fills the 4:3 picture as the menu's screen does.
@@ -63,16 +56,7 @@ int ShowMessageWindow(const HostOptions& options, const WindowHooks& hooks) {
   m.video.SetCursor(machine::VideoBios::kRows, 0);  // off the screen
   const machine::DisplayedFrame frame = machine::DisplayFrame(m);
 
-  int scale = options.scale;
-  if (scale == 0) {
-    SDL_Rect usable{0, 0, 640, 480};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min((usable.w - 32) / 320, (usable.h - 64) / 240));
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window =
-      SDL_CreateWindow("vorne-menu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
+  SDL_Window* window = OpenHostWindow(options.scale, options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (renderer) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.smooth ? "linear" : "nearest");
   SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -83,7 +67,6 @@ int ShowMessageWindow(const HostOptions& options, const WindowHooks& hooks) {
     std::cerr << "vorne-menu: cannot open a window: " << SDL_GetError() << "\n";
     code = kHostError;
   } else {
-    SDL_SetWindowMinimumSize(window, 320, 240);
     Draw(renderer, texture, frame, options.smooth);
     // A key held from before (the one that chose in the menu) is no answer:
     // only a press in this window counts.

@@ -1,6 +1,5 @@
 #include "install/install.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "files/files.h"
 #include "formats/dos_names.h"
 
 #ifndef VORNE_INSTALL_DATADIR
@@ -50,27 +50,14 @@ std::optional<std::filesystem::path> FindFolded(const std::filesystem::path& dir
 }
 
 bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  std::string temporary = (to.parent_path() / ".seed-XXXXXX").string();
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  // The player's copy is the player's to change, whatever the installed
-  // file's permissions. It is on the disk before it takes its name: an empty
-  // copy left by a crash would hide the installed file for good.
-  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), to.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  // Read within the files library's bound, and written whole beside the
+  // target, on the disk before it takes its name: an empty copy left by a
+  // crash would hide the installed file for good. The new file gets the
+  // permissions any new file of the player's gets, so the player's copy is
+  // the player's to change, whatever the installed file's permissions.
+  std::string error;
+  auto bytes = files::ReadInput(from.string(), error);
+  return bytes && files::WriteWhole(to.string(), *bytes, files::WriteRules{}, error);
 }
 
 // $XDG_CONFIG_HOME/user-dirs.dirs: XDG_PICTURES_DIR="$HOME/Pictures".

@@ -5,13 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "hardware/pc_keys.h"
+
 namespace web {
 
-struct SetOneKey {
-  uint8_t make = 0;       // 01h..7Fh; the break code is make + 80h
-  bool extended = false;  // sent after an E0h prefix
-  friend bool operator==(const SetOneKey&, const SetOneKey&) = default;
-};
+// A make code (hardware/pc_keys.h's table holds the names).
+using SetOneKey = hw::KeyMake;
 
 // The make code of the key named `code`, or nothing for a key the PC
 // keyboard has not (or whose codes are not a make and a break: Pause and

@@ -23,6 +23,9 @@
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/key_hold.h"
+#include "host/pacing.h"
+#include "host/session.h"
+#include "host/stick.h"
 #include "machine/host_side.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
@@ -55,9 +58,6 @@ constexpr const char* kDosDirectory = "/dos";
 constexpr double kUnpacedYieldMs = 50;
 // ... and looks at the clock every this many frames.
 constexpr uint64_t kUnpacedClockFrames = 16;
-// Paced, a run that falls further behind the wall clock than this (a busy
-// tab, a long computation) starts counting from now instead of racing.
-constexpr double kMaxLagMs = 250;
 
 // A text of the page's: it says how long it is, and a second call gets a
 // long one whole.
@@ -87,12 +87,6 @@ std::vector<std::string> PageArguments() {
 
 void Present(const machine::Machine& m) {
   machine::DisplayedFrame frame = machine::DisplayFrame(m);
-  if (frame.width == 0) {
-    // A mode the display does not show: black at the mode 13h size.
-    frame.width = 320;
-    frame.height = 200;
-    frame.rgb.assign(320 * 200 * 3, 0);
-  }
   vorne_web_present(frame.width, frame.height, frame.rgb.data(), double(m.now_ns()) / 1e9);
 }
 
@@ -100,6 +94,8 @@ class Pacer {
  public:
   Pacer(machine::Machine& m, bool paced, int64_t freeze_ns)
       : m_(m), paced_(paced), start_wall_ms_(emscripten_get_now()), last_yield_ms_(start_wall_ms_) {
+    // Paced, virtual time starts on the wall clock now, as the window's.
+    pace_.At(WallNs(start_wall_ms_), m_.now_ns());
     if (freeze_ns >= 0)
       m_.scheduler.Schedule(uint64_t(freeze_ns), "host freeze", [this] {
         Present(m_);
@@ -163,30 +159,40 @@ class Pacer {
     }
     keys_.Deliver(m_);
     if (m_.host().stick_attached()) {
-      int state[4];
-      if (vorne_web_gamepad(state)) {
-        m_.host().MoveStick(state[0], state[1]);
-        m_.host().SetStickButton(1, state[2] != 0);
-        m_.host().SetStickButton(2, state[3] != 0);
+      // The page gives the axes in thousandths; the window's rule (the rest
+      // at the start, the dead zone) takes them at a full deflection of
+      // 32767.
+      std::optional<host::PadReading> pad;
+      if (int state[4]; vorne_web_gamepad(state)) {
+        pad.emplace();
+        pad->x = state[0] * 32767 / 1000;
+        pad->y = state[1] * 32767 / 1000;
+        pad->button1 = state[2] != 0;
+        pad->button2 = state[3] != 0;
       }
+      stick_.Follow(m_, pad);
     }
   }
 
+  static int64_t WallNs(double ms) { return int64_t(std::llround(ms * 1e6)); }
+
   void YieldPaced() {
-    double now_ms = emscripten_get_now();
-    double virtual_ms = double(m_.now_ns()) / 1e6;
-    double due_ms = start_wall_ms_ + virtual_ms;
-    if (now_ms - due_ms > kMaxLagMs) start_wall_ms_ = now_ms - virtual_ms;
-    // Always give the browser its turn, even when late: it draws the canvas
-    // and delivers the keys only between tasks.
-    if (due_ms > now_ms)
-      emscripten_sleep(unsigned(std::ceil(due_ms - now_ms)));
+    // The window's pacing rule: a run that falls further behind the wall
+    // clock than its bound (a busy tab, a long computation) starts counting
+    // from now instead of racing. Always give the browser its turn, even
+    // when late: it draws the canvas and delivers the keys only between
+    // tasks.
+    const host::PaceRule::Step step = pace_.At(WallNs(emscripten_get_now()), m_.now_ns());
+    if (step.sleep_ns > 0)
+      emscripten_sleep(unsigned(std::ceil(double(step.sleep_ns) / 1e6)));
     else
       vorne_web_yield();
   }
 
   machine::Machine& m_;
   host::KeyHold keys_;
+  host::StickFollower stick_;
+  host::PaceRule pace_;
   bool paced_;
   bool frozen_ = false;
   uint64_t frame_ = 0;
@@ -203,21 +209,26 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
   const double freeze_s = vorne_web_setting("freeze");
   const int64_t freeze_ns = freeze_s >= 0 ? int64_t(std::llround(freeze_s * 1e9)) : -1;
 
-  machine::Machine m(options.machine);
-  m.standard_error_sink = [&report](std::string_view text) {
-    std::string line(text);
-    report += line;
-    vorne_web_standard_error(line.c_str());
+  std::optional<Pacer> pacer;
+  host::SessionHooks hooks;
+  hooks.connect = [&](machine::Machine& m) {
+    m.standard_error_sink = [&report](std::string_view text) {
+      std::string line(text);
+      report += line;
+      vorne_web_standard_error(line.c_str());
+    };
+    pacer.emplace(m, paced, freeze_ns);
   };
-  Pacer pacer(m, paced, freeze_ns);
-  std::vector<std::string> lines;
-  int code = host::RunProgramToEnd(m, lines);
-  for (const auto& line : lines) report += line + "\n";
-  virtual_seconds = double(m.now_ns()) / 1e9;
-  wall_ms = pacer.wall_ms();
-  if (!pacer.frozen()) Present(m);
-  if (m.host().text_mode())
-    for (const auto& line : host::TextScreenLines(m)) report += "screen: " + line + "\n";
+  hooks.report_line = [&report](const std::string& line) { report += line + "\n"; };
+  hooks.error = [&report](const std::string& message) { report += "vorne-menu: " + message + "\n"; };
+  hooks.after_run = [&](machine::Machine& m, int&, const std::vector<std::string>&) {
+    virtual_seconds = double(m.now_ns()) / 1e9;
+    wall_ms = pacer->wall_ms();
+    if (!pacer->frozen()) Present(m);
+  };
+  hooks.screen_line = [&report](const std::string& line) { report += "screen: " + line + "\n"; };
+  const int code = host::RunSession(options, options.machine, hooks);
+  pacer.reset();
   return code;
 }
 
@@ -238,14 +249,9 @@ int main() {
       report = "vorne-menu: " + *error + "\n";
       code = host::kHostError;
     } else {
-      // DOS hands the program at most 126 bytes of command line, as the
-      // native host warns.
-      size_t tail_bytes = machine::CommandTail(options.machine.arguments).size();
-      if (tail_bytes > machine::kCommandTailBytes) {
-        report = "vorne-menu: warning: the program's command line is " + std::to_string(tail_bytes) +
-                 " bytes, more than the " + std::to_string(machine::kCommandTailBytes) +
-                 " DOS passes on; the last " + std::to_string(tail_bytes - machine::kCommandTailBytes) +
-                 " are cut off\n";
+      // The native host's warning of a command line too long for DOS.
+      if (auto warning = host::CommandLineWarning(options.machine)) {
+        report = "vorne-menu: warning: " + *warning + "\n";
         vorne_web_standard_error(report.c_str());
       }
       code = Run(options, report, virtual_seconds, wall_ms);

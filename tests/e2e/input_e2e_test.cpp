@@ -124,7 +124,7 @@ TEST(InputEndToEnd, AScriptThatCannotBeReadIsRefusedWith64WithItsPathAndWhy) {
   };
   const std::vector<Case> cases = {
       {(dir / "none.txt").string(), "No such file or directory"},
-      {(dir / "scripts.d").string(), "Is a directory"},
+      {(dir / "scripts.d").string(), "is a directory"},
       {"/dev/zero", "larger than 16 MB"},
       {(dir / "huge.txt").string(), "larger than 16 MB"},
   };

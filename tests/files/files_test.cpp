@@ -3,10 +3,14 @@
 // encoders refuse what they cannot encode and say what they hold.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "files/files.h"
 #include "files/png.h"
@@ -88,6 +92,58 @@ TEST(FileInProgress, ReplacesALinkOfItsNameAndRefusesWhatItMustNotReplace) {
   EXPECT_EQ(Text(dir, "linked"), "new\n");
   EXPECT_EQ(Text(dir, "elsewhere"), "kept\n");
   EXPECT_EQ(Text(dir, "shared"), "kept\n");
+}
+
+TEST(WriteWhole, NeverReplaceTakesOnlyAFreeName) {
+  // Whatever holds the name (a file, a link, a dangling link, a FIFO) stays
+  // as it was and the write is refused; a free name gets the bytes whole,
+  // with a new file's permissions.
+  test::ScratchDir dir;
+  dir.Write("file", std::string("earlier\n"));
+  dir.Write("elsewhere", std::string("kept\n"));
+  fs::create_symlink(dir / "elsewhere", dir / "link");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  files::WriteRules rules;
+  rules.never_replace = true;
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w', '\n'};
+  for (const char* taken : {"file", "link", "dangling", "fifo"}) {
+    std::string error;
+    EXPECT_FALSE(files::WriteWhole((dir / taken).string(), bytes, rules, error)) << taken;
+    EXPECT_EQ(error, "exists already") << taken;
+  }
+  EXPECT_EQ(Text(dir, "file"), "earlier\n");
+  EXPECT_EQ(Text(dir, "elsewhere"), "kept\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_EQ(EntryCount(dir.path()), 5u);
+  std::string error;
+  ASSERT_TRUE(files::WriteWhole((dir / "fresh").string(), bytes, rules, error)) << error;
+  EXPECT_EQ(Text(dir, "fresh"), "new\n");
+  EXPECT_EQ(EntryCount(dir.path()), 6u);
+}
+
+TEST(ReadInput, AFifoIsReadAtOnceOrOnceItsWriterComes) {
+  test::ScratchDir dir;
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  // No writer: at once, empty (a settings file that is a FIFO never hangs).
+  auto now = files::ReadInput(fifo, error);
+  ASSERT_TRUE(now) << error;
+  EXPECT_TRUE(now->empty());
+  // Waiting: what a writer that comes later sends, to its end.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "wait 1\n", 7), 7);
+    ::close(fd);
+  });
+  auto later = files::ReadInput(fifo, error, files::kMaxInputBytes, true);
+  writer.join();
+  ASSERT_TRUE(later) << error;
+  EXPECT_EQ(std::string(later->begin(), later->end()), "wait 1\n");
 }
 
 TEST(Png, EncodersRefuseTooFewPixelsOrColoursAndNameTheSize) {

@@ -48,7 +48,7 @@ src/formats/planted.cpp|#include "dcl/explode.h"
 src/dcl/planted.cpp|#include <unistd.h>
 src/dcl/planted.cpp|#include "formats/pcx.h"
 src/files/planted.cpp|#include "machine/machine.h"
-src/install/planted.cpp|#include "files/files.h"
+src/install/planted.cpp|#include "machine/machine.h"
 src/host/planted.cpp|#include "tools/common/x.h"
 src/frame/planted.cpp|#include "vorne_version.h"
 PLANTS

@@ -1,12 +1,12 @@
-#include "host/printable.h"
+#include "formats/printable.h"
 
-namespace host {
+namespace formats {
 
-std::string PrintableScreenLine(std::string_view line) {
+std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(line.size());
-  for (char c : line) {
+  out.reserve(text.size());
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F) {
       out += c;
@@ -19,4 +19,4 @@ std::string PrintableScreenLine(std::string_view line) {
   return out;
 }
 
-}  // namespace host
+}  // namespace formats
