@@ -60,7 +60,7 @@ bench:
 # scripts/serve-page (127.0.0.1:8000) and open http://127.0.0.1:8000/
 web:
 	@scripts/install-deps web
-	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNE_TESTS=OFF -DVORNE_WEB=ON >/dev/null
 	@cmake --build $(WEB_DIR) -j $(JOBS) --target web
 	@[ ! -f $(WEB_DIR)/page/vorne-menu.wasm ] || echo "make web: the page is in $(WEB_DIR)/page/"
 
@@ -69,7 +69,7 @@ web:
 # (not build/fuzz, which is the fuzz folder of a tree configured at build).
 fuzz:
 	@scripts/install-deps fuzz
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON >/dev/null
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNE_FUZZ=ON -DVORNE_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 # Each fuzz target for a minute on one core: executions per second and the

@@ -2,7 +2,8 @@
 // the menu left idle until it ends with exit code 100, the closing fade.
 //
 // HeadlessIdleRun runs it in this process on a fresh machine and counts
-// virtual seconds per wall second. HeadlessIdleRunProcess runs the built
+// virtual seconds per wall second (bench/web_idle.mjs sets the browser
+// page's rate against it). HeadlessIdleRunProcess runs the built
 // vorne-menu on the same data and reports the child's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -37,8 +38,9 @@ void HeadlessIdleRun(benchmark::State& state) {
     options.dir = dir.path();
     options.arguments = {"-RUN"};
     options.time_limit_ns = kBoundNs;
-    auto start = std::chrono::steady_clock::now();
     machine::Machine m(options);
+    // From the made machine, as the browser page times its run.
+    auto start = std::chrono::steady_clock::now();
     try {
       code = frame::RunProgram();
     } catch (const machine::TimeLimitReached&) {

@@ -15,11 +15,41 @@ set(VORNE_WEB_PAGE "${CMAKE_BINARY_DIR}/page" CACHE PATH "Where the page is writ
 set(VORNE_SLOT_KEY "0x3D" CACHE STRING "The byte every saved-game slot file is scrambled with")
 
 # The program ends by a C++ exception (EndProgram), from interrupt handlers
-# too, so exceptions are on everywhere. The machine's waits yield to the
-# browser through Asyncify, which instruments every function that may reach
-# one; the optimiser keeps that code small and quick.
+# too, so exceptions are on everywhere. They are Emscripten's JavaScript
+# ones: Debian's Emscripten (3.1.6) cannot run Asyncify over WebAssembly's
+# own exceptions (-fwasm-exceptions stops its optimiser). The machine's
+# waits yield to the browser through Asyncify, which instruments every
+# function that may reach one. (-O3, emmalloc and -flto were measured:
+# no clear gain; -flto even loses, as it inlines the memory accessor's
+# "no machine" error path into the program's loops, which Asyncify then
+# instruments.)
 add_compile_options(-fexceptions -O2)
 add_link_options(-fexceptions -O2)
+
+# Functions Asyncify would instrument because they make an indirect call or
+# may throw, but which never reach a wait: the library's allocation,
+# strings, containers, file system, formatting and exception machinery, the
+# machine's memory accessors, the scheduler's bookkeeping (not RunNext,
+# which runs an event, the host's frame among them) and the devices, which
+# only schedule events and raise interrupt lines (events run, and interrupts
+# are taken, in Machine::AdvanceTo and Machine::DeliverInterrupts, which stay
+# instrumented; the web host gives the devices no callback of its own).
+# Leaving them plain makes the hot paths (the mixer, the drawing, every
+# port access) quicker and the .wasm smaller. A function put here that can
+# reach a wait would break the page's yield: keep to what cannot.
+set(asyncify_plain
+  "operator new*" "__cxa_*" "__cxxabiv1::*" "__dynamic_cast" "std::terminate*" "std::exception*"
+  "std::logic_error*" "std::runtime_error*" "std::__2::basic_string*" "std::__2::__throw_*"
+  "std::__2::system_error*" "std::__2::error_category*" "std::__2::__fs::*" "std::__2::shared_ptr*"
+  "std::__2::__shared_weak_count*" "std::__2::__tree*" "std::__2::vector*" "std::__2::deque*"
+  printf_core __vfprintf_internal out pop_arg vsnprintf fclose fflush
+  "machine::Machine::Current*" "hw::Physical*" "hw::Peek*" "hw::Poke*" "hw::Heap*"
+  "machine::Scheduler::Schedule*" "machine::Scheduler::Cancel*" "machine::Scheduler::NextDue*"
+  "machine::Scheduler::~Scheduler*" "machine::Device::*" "machine::Vga::*" "machine::Pit::*"
+  "machine::Pic::*" "machine::Dma::*" "machine::SoundBlaster::*" "machine::KeyboardController::*")
+list(JOIN asyncify_plain "\n" asyncify_plain_lines)
+set(asyncify_plain_file ${CMAKE_BINARY_DIR}/asyncify-plain.txt)
+file(CONFIGURE OUTPUT ${asyncify_plain_file} CONTENT "${asyncify_plain_lines}\n")
 
 # The same areas as the native build, each seeing only the src/ folders it
 # may include.
@@ -39,17 +69,19 @@ add_executable(vorne-menu
   ${CMAKE_SOURCE_DIR}/src/host/session.cpp
   ${CMAKE_SOURCE_DIR}/src/host/stick.cpp
   ${CMAKE_SOURCE_DIR}/src/host/program_run.cpp
+  ${CMAKE_SOURCE_DIR}/src/host/recording.cpp
   ${CMAKE_SOURCE_DIR}/src/host/sound_card.cpp
   ${CMAKE_SOURCE_DIR}/src/host/text_screen.cpp)
 vorne_sees(vorne-menu PRIVATE web host machine hardware frame formats files)
-target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine vorne_files)
+target_link_libraries(vorne-menu PRIVATE vorne_program vorne_machine vorne_files vorne_version)
 set_target_properties(vorne-menu PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${web_dir}
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/src/web/library.js;${web_data}")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/src/web/library.js;${asyncify_plain_file};${web_data}")
 target_link_options(vorne-menu PRIVATE
   -sASYNCIFY
   -sASYNCIFY_IMPORTS=vorne_web_yield
+  -sASYNCIFY_REMOVE=@${asyncify_plain_file}
   # The deepest wait (inside an interrupt handler inside a port access of a
   # screen) keeps a few dozen frames on the stack.
   -sASYNCIFY_STACK_SIZE=262144

@@ -40,7 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case host::ScriptEvent::Kind::MouseButton:
         if (e.button != 1 && e.button != 2) std::abort();
         break;
+      case host::ScriptEvent::Kind::KeyBytes:
+        if (e.bytes.empty() || e.bytes.size() > 8) std::abort();
+        break;
       case host::ScriptEvent::Kind::JoyPlug:
+      case host::ScriptEvent::Kind::KeyRepeat:
+      case host::ScriptEvent::Kind::Close:
         break;
       case host::ScriptEvent::Kind::Shot:
         if (e.file.empty()) std::abort();

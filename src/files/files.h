@@ -114,6 +114,9 @@ class FileInProgress {
   bool Open(const std::string& path, const WriteRules& rules, std::string& error);
   // The open file's stream; null when none is open.
   std::FILE* stream() const { return stream_; }
+  // True when the target itself is written (a FIFO or a device), which
+  // cannot be gone back over; false for the new file beside it.
+  bool writes_in_place() const { return stream_ && temporary_.empty(); }
   // Flushes the bytes to the disk and renames the new file over the target;
   // false with the reason in `error`, the target then as it was.
   bool Commit(std::string& error);

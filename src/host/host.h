@@ -7,6 +7,10 @@
 
 #include "machine/machine.h"
 
+namespace files {
+class WavWriter;
+}
+
 namespace host {
 
 // Exit code of a host error (usage, a refused input script): never one the
@@ -23,6 +27,8 @@ struct HostOptions {
   std::string input_path;       // --input FILE
   std::string screenshot_path;  // --screenshot FILE
   std::string wav_path;         // --wav FILE
+  std::string record_path;      // --record FILE: the session as an input script
+  bool replay = false;          // --replay FILE: input_path is a recording to watch
   bool fullscreen = false;
   int scale = 0;                // 0: the largest integer scale that fits
   bool smooth = false;          // --smooth: filtered scaling that fills the window
@@ -59,12 +65,13 @@ std::string SoundCardText(const machine::Options& options);
 
 int RunHeadless(const HostOptions& options);
 // What the headless host connects to the machine it has made: the runtime's
-// standard error to ours, and the sound card's output stream, kept only when
-// a WAV file is asked for and otherwise dropped as it is played, so a long
-// run holds no sound in memory.
-void ConnectHeadless(machine::Machine& m, const HostOptions& options);
-// The sound card's output stream so far as an 8-bit unsigned mono WAV file.
-bool WriteWav(machine::Machine& m, const std::string& path, std::string& error);
+// standard error to ours, and the sound card's output stream, written to
+// `wav` as it plays when that is open and otherwise dropped as it is
+// played, so a long run holds no sound in memory.
+void ConnectHeadless(machine::Machine& m, const HostOptions& options, files::WavWriter* wav = nullptr);
+// The rest of the sound card's output stream into `wav`, then the file put
+// in place; false with the reason in `error`.
+bool FinishWav(machine::Machine& m, files::WavWriter& wav, std::string& error);
 // The window host; returns -1 if it is not in this build.
 int RunWindow(const HostOptions& options);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "files/files.h"
+#include "frame/frame.h"
 #include "hardware/pc_keys.h"
 #include "host/host.h"
 #include "host/printable.h"
@@ -263,10 +264,53 @@ std::optional<std::string> Shot(ScriptLine& line) {
   return std::nullopt;
 }
 
+constexpr size_t kMaxLineBytes = 8;
+
+// 0x00..0xFF.
+std::optional<uint8_t> ParseByte(std::string_view word) {
+  const std::string upper = Upper(word);
+  if (upper.size() < 3 || upper.size() > 4 || upper[0] != '0' || upper[1] != 'X') return std::nullopt;
+  int value = 0;
+  for (char c : std::string_view(upper).substr(2)) {
+    int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    value = value * 16 + d;
+  }
+  return uint8_t(value);
+}
+
+// A host's own bytes on the keyboard's line (its key repeats), as a
+// recording holds them.
+std::optional<std::string> Bytes(ScriptLine& line) {
+  if (line.args.empty() || line.args.size() > kMaxLineBytes) return "bytes takes 1 to 8 bytes such as 0xE0 0x48";
+  for (std::string_view word : line.args) {
+    auto byte = ParseByte(word);
+    if (!byte) return "bad byte " + Quoted(word) + " (0x00 to 0xFF)";
+    line.event.bytes.push_back(*byte);
+  }
+  line.Add(ScriptEvent::Kind::KeyBytes);
+  return std::nullopt;
+}
+
+std::optional<std::string> Repeat(ScriptLine& line) {
+  const std::string state = line.args.size() == 1 ? Upper(line.args[0]) : "";
+  if (state != "ON" && state != "OFF") return "repeat takes on or off";
+  line.event.down = state == "ON";
+  line.Add(ScriptEvent::Kind::KeyRepeat);
+  return std::nullopt;
+}
+
+std::optional<std::string> Close(ScriptLine& line) {
+  if (!line.args.empty()) return "close takes nothing";
+  line.Add(ScriptEvent::Kind::Close);
+  return std::nullopt;
+}
+
 // The script's commands, by their upper-case names.
 constexpr std::pair<std::string_view, Command> kCommands[] = {
     {"WAIT", Wait},   {"PRESS", Press}, {"RELEASE", Release}, {"TAP", Tap},     {"HOLD", Hold},
     {"JOY", Joy},     {"BUTTON", Button}, {"MOUSE", Mouse},   {"CLICK", Click}, {"SHOT", Shot},
+    {"BYTES", Bytes}, {"REPEAT", Repeat}, {"CLOSE", Close},
 };
 
 }  // namespace
@@ -310,7 +354,7 @@ ParsedScript ParseInputScript(std::string_view text) {
 }
 
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
-                                           std::vector<ScriptEvent>& events) {
+                                           std::vector<ScriptEvent>& events, std::string* text_out) {
   // Read with the files library's bound, so that a directory, a device
   // that never ends (/dev/zero) or a huge file is a clear refusal rather
   // than a crash or a run out of memory. A pipe or a device is read like a
@@ -318,7 +362,7 @@ std::optional<std::string> LoadInputScript(const std::string& path, bool joystic
   std::string error;
   auto bytes = files::ReadInput(path, error, kMaxScriptBytes, /*wait_for_writer=*/true);
   if (!bytes) return "cannot read the input script " + path + ": " + error;
-  const std::string text(bytes->begin(), bytes->end());
+  std::string text(bytes->begin(), bytes->end());
   ParsedScript parsed = ParseInputScript(text);
   if (parsed.error) return path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->message;
   // A stick's position and buttons need a stick: one attached from the
@@ -330,12 +374,14 @@ std::optional<std::string> LoadInputScript(const std::string& path, bool joystic
       return path + ":" + std::to_string(e.line) + ": joystick events need --joystick or an earlier 'joy plugged'";
   }
   events = std::move(parsed.events);
+  if (text_out) *text_out = std::move(text);
   return std::nullopt;
 }
 
 void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& events,
-                         std::function<void(const std::string& file)> shot) {
+                         std::function<void(const std::string& file)> shot, std::shared_ptr<const bool> stopped) {
   auto on_shot = std::make_shared<std::function<void(const std::string&)>>(std::move(shot));
+  auto closed = std::make_shared<bool>(false);
   for (const ScriptEvent& e : events) {
     machine::Machine* machine = &m;
     std::function<void()> action;
@@ -361,12 +407,30 @@ void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& ev
       case ScriptEvent::Kind::JoyPlug:
         action = [machine, plugged = e.down] { machine->host().SetStickAttached(plugged); };
         break;
+      case ScriptEvent::Kind::KeyBytes:
+        action = [machine, bytes = e.bytes] { machine->host().SendKeyBytes(bytes); };
+        break;
+      case ScriptEvent::Kind::KeyRepeat:
+        action = [machine, on = e.down] { machine->host().SetKeyRepeat(on); };
+        break;
+      case ScriptEvent::Kind::Close:
+        // As the window's close box: the emergency exit, once.
+        action = [closed] {
+          if (*closed) return;
+          *closed = true;
+          frame::EndProgram(frame::kExitFatal);
+        };
+        break;
       case ScriptEvent::Kind::Shot:
         action = [on_shot, file = e.file] {
           if (*on_shot) (*on_shot)(file);
         };
         break;
     }
+    if (stopped)
+      action = [stopped, action = std::move(action)] {
+        if (!*stopped) action();
+      };
     m.scheduler.Schedule(e.at_ns, "input script", std::move(action));
   }
 }

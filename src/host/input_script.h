@@ -18,6 +18,11 @@
 //                       on 0.05 s
 //   shot FILE           the displayed screen now, FILE ending in .png or .raw
 //                       (relative to the host's working directory, not --dir)
+//   bytes B...          1 to 8 raw bytes on the keyboard's line (0x00..0xFF),
+//                       as a host's own key repeat sends them
+//   repeat on|off       the keyboard's typematic repeat on or off from now
+//   close               the window closed: the program ends through its
+//                       clean-up with exit code 255
 //
 // `#` starts a comment; blank lines are skipped. Commands and key names are
 // matched without regard to case. KEY is a name (Esc, F1-F12, 0-9, A-Z,
@@ -32,6 +37,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,16 +55,17 @@ namespace host {
 using ScriptKey = hw::KeyMake;
 
 struct ScriptEvent {
-  enum class Kind { Press, Release, Joy, Button, Mouse, MouseButton, JoyPlug, Shot };
+  enum class Kind { Press, Release, Joy, Button, Mouse, MouseButton, JoyPlug, Shot, KeyBytes, KeyRepeat, Close };
   uint64_t at_ns = 0;
   Kind kind = Kind::Press;
   int line = 0;
-  ScriptKey key;        // Press, Release
+  ScriptKey key{};      // Press, Release
   int x = 0;            // Joy: thousandths (-1000..1000); Mouse: pixel column
   int y = 0;            // Joy: thousandths; Mouse: pixel row
   int button = 0;       // Button, MouseButton: 1 or 2
-  bool down = false;    // Button, MouseButton; JoyPlug: plugged
-  std::string file;     // Shot
+  bool down = false;    // Button, MouseButton; JoyPlug: plugged; KeyRepeat: on
+  std::string file{};   // Shot
+  std::vector<uint8_t> bytes{};  // KeyBytes
 };
 
 struct ScriptError {
@@ -94,12 +101,16 @@ constexpr size_t kMaxScriptEvents = 1'000'000;
 // kMaxScriptBytes), or the file and line for a bad line, the event past
 // kMaxScriptEvents, or joystick events without a stick (neither --joystick
 // nor an earlier "joy plugged").
+// The text read is kept in `text` where one is given (a recording's notes:
+// a pipe cannot be read twice).
 std::optional<std::string> LoadInputScript(const std::string& path, bool joystick_attached,
-                                           std::vector<ScriptEvent>& events);
+                                           std::vector<ScriptEvent>& events, std::string* text = nullptr);
 
 // Schedules every event on the machine at its time. `shot` is called with
-// the file name at each shot event.
+// the file name at each shot event. Where `stopped` is given, an event
+// finding it true does nothing (a replay the player has taken over).
 void ScheduleInputScript(machine::Machine& m, const std::vector<ScriptEvent>& events,
-                         std::function<void(const std::string& file)> shot);
+                         std::function<void(const std::string& file)> shot,
+                         std::shared_ptr<const bool> stopped = nullptr);
 
 }  // namespace host

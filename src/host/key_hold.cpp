@@ -2,30 +2,30 @@
 
 #include <algorithm>
 
+#include "machine/host_side.h"
 #include "machine/machine.h"
 
 namespace host {
 
 namespace {
-constexpr int kTimerIrq = 0;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 }  // namespace
 
 bool KeyHold::Seen(machine::Machine& m, Unseen& change) const {
   if (m.now_ns() - change.sent_ns >= kMaxHoldNs) return true;
-  const machine::KeyboardController& keyboard = m.keyboard;
+  const machine::HostSide host = m.host();
   if (!change.read) {
     // The code is the controller's byte number last_byte; it has been read
     // once a later byte stands in the output buffer or the buffer is empty.
-    uint64_t sent = keyboard.bytes_sent();
-    if (sent < change.last_byte || (sent == change.last_byte && keyboard.output_full())) return false;
+    uint64_t sent = host.keyboard_bytes_sent();
+    if (sent < change.last_byte || (sent == change.last_byte && host.keyboard_output_full())) return false;
     change.read = true;
     // A tick taken between the read and now is not counted: it may have
     // come before the read, so the next one is waited for.
-    change.timer_at_read = m.pic.taken(kTimerIrq);
+    change.timer_at_read = host.timer_interrupts_taken();
     return false;
   }
-  return m.pic.taken(kTimerIrq) >= change.timer_at_read + kTimerTicks;
+  return host.timer_interrupts_taken() >= change.timer_at_read + kTimerTicks;
 }
 
 void KeyHold::Deliver(machine::Machine& m) {
@@ -36,9 +36,9 @@ void KeyHold::Deliver(machine::Machine& m) {
     const Event e = queue_.front();
     if (e.kind == Kind::Repeat) {
       if (e.extended)
-        m.keyboard.Send({kExtendedPrefix, e.make});
+        m.host().SendKeyBytes({kExtendedPrefix, e.make});
       else
-        m.keyboard.Send({e.make});
+        m.host().SendKeyBytes({e.make});
     } else {
       auto same = [&](const Unseen& c) { return c.make == e.make && c.extended == e.extended; };
       auto last = std::find_if(unseen_.begin(), unseen_.end(), same);
@@ -47,10 +47,10 @@ void KeyHold::Deliver(machine::Machine& m) {
         unseen_.erase(last);
       }
       if (e.kind == Kind::Press)
-        m.keyboard.Press(e.make, e.extended);
+        m.host().PressKey(e.make, e.extended);
       else
-        m.keyboard.Release(e.make, e.extended);
-      unseen_.push_back(Unseen{e.make, e.extended, m.now_ns(), m.keyboard.bytes_sent() + m.keyboard.bytes_waiting()});
+        m.host().ReleaseKey(e.make, e.extended);
+      unseen_.push_back(Unseen{e.make, e.extended, m.now_ns(), m.host().keyboard_bytes_sent() + m.host().keyboard_bytes_waiting()});
     }
     queue_.pop_front();
   }

@@ -42,6 +42,9 @@ std::string Usage() {
          "                      player's files in $XDG_DATA_HOME/vorne-menu over the\n"
          "                      installed data; otherwise the working directory)\n"
          "  --input FILE        an input script\n"
+         "  --record FILE       write the session as an input script, to replay exactly\n"
+         "  --replay FILE       play a recording back (in the window in real time, until\n"
+         "                      a key of the player's takes over); headless as --input\n"
          "  --screenshot FILE   the displayed screen at the end of the run (.png or .raw)\n"
          "  --wav FILE          the sound card's output as a WAV file (headless)\n"
          "  --trace FILE        every port access, BIOS, DOS and driver call and interrupt\n"
@@ -104,8 +107,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ho
       if (!std::filesystem::is_directory(v, ec)) return "--dir: " + v + " is not a directory";
       options.machine.dir = v;
       options.dir_given = true;
-    } else if (a == "--input") {
-      if (!value(options.input_path)) return "--input needs a file";
+    } else if (a == "--input" || a == "--replay") {
+      if (!options.input_path.empty()) return "--input and --replay: one script a run";
+      if (!value(options.input_path)) return a + " needs a file";
+      options.replay = a == "--replay";
+    } else if (a == "--record") {
+      if (!value(options.record_path)) return "--record needs a file";
     } else if (a == "--screenshot") {
       if (!value(options.screenshot_path)) return "--screenshot needs a file";
     } else if (a == "--wav") {

@@ -12,11 +12,13 @@ void WindowHost::OpenGamepad(int device_index) {
     pads_.push_back(pad);
     // A stick plugged in while the program runs: the port reads it from
     // now on, centred until it moves.
-    if (m_ && !m_->game_port.attached()) m_->game_port.SetAttached(true);
+    if (m_ && !Replaying() && !m_->host().stick_attached()) m_->host().SetStickAttached(true);
   }
 }
 
 void WindowHost::UpdateStick() {
+  // A replay's stick is the recording's until the player takes over.
+  if (Replaying()) return;
   // The first pad plugged in is the stick; the others are ignored.
   std::optional<PadReading> reading;
   if (!pads_.empty()) {

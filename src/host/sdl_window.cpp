@@ -27,6 +27,7 @@
 #include "host/sdl_window_host.h"
 #include "host/screenshot.h"
 #include "host/window_settings.h"
+#include "machine/host_side.h"
 #include "machine/vga.h"
 #include "machine/vga_timing.h"
 
@@ -64,6 +65,10 @@ struct DisplayWatch {
   bool lost = false;
   bool in_frame = false;
   int code = frame::kExitFatal;
+  // The run's recorder and machine, so that a lost display is recorded as
+  // the close it acts as.
+  RunRecorder* recorder = nullptr;
+  machine::Machine* machine = nullptr;
 };
 DisplayWatch g_display;
 
@@ -71,7 +76,10 @@ int DisplayLost(void*) {
   bool first = !g_display.lost;
   g_display.lost = true;
   if (first) std::cerr << "vorne-menu: the connection to the display was lost" << std::endl;
-  if (g_display.in_frame) frame::EndProgram(frame::kExitFatal);
+  if (g_display.in_frame) {
+    if (g_display.recorder && g_display.machine) g_display.recorder->Closed(*g_display.machine);
+    frame::EndProgram(frame::kExitFatal);
+  }
   std::cout << std::flush;
   std::_Exit(g_display.code);
 }
@@ -208,6 +216,7 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
   auto pc = SetOneKey(code);
   if (!pc) return;
+  if (down && !key.repeat && Replaying()) TakeOverReplay();
   if (down) {
     if (key.repeat) {
       // The desktop's key repeat is the keyboard's typematic repeat.
@@ -223,6 +232,13 @@ void WindowHost::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
+void WindowHost::TakeOverReplay() {
+  *replay_stopped_ = true;
+  ReleaseReplayed(*m_, *script_);
+  std::cerr << "vorne-menu: the replay stops at " << VirtualSecondsText(m_->now_ns())
+            << " virtual seconds; the keys are the player's\n";
+}
+
 void WindowHost::ReleaseHeldKeys() {
   for (SDL_Scancode code : held_)
     if (auto pc = SetOneKey(code)) keys_.Release(pc->make, pc->extended);
@@ -230,13 +246,13 @@ void WindowHost::ReleaseHeldKeys() {
 }
 
 void WindowHost::MovePointer(int window_x, int window_y) {
-  if (!m_->mouse.present()) return;
+  if (!m_->host().mouse_present()) return;
   int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
   SDL_GetWindowSize(window_, &win_w, &win_h);
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   if (auto pixel = PointerOnPicture(window_x, window_y, win_w, win_h, out_w, out_h, frame_w_ ? frame_w_ : 320,
                                     !options_.smooth))
-    m_->mouse.MoveToPixel(pixel->x, pixel->y);
+    m_->host().MoveMouse(pixel->x, pixel->y);
 }
 
 void WindowHost::HandleEvent(const SDL_Event& e) {
@@ -256,7 +272,7 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
         SDL_ShowCursor(SDL_ENABLE);
         pointer_shown_ = true;
       }
-      MovePointer(e.motion.x, e.motion.y);
+      if (!Replaying()) MovePointer(e.motion.x, e.motion.y);
       break;
     case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(e.cdevice.which); break;
@@ -284,7 +300,7 @@ void WindowHost::OnFrame(uint64_t frame) {
     RestPointer();
   }
   if (hooks_.each_frame) hooks_.each_frame(*m_, frame);
-  if (m_->sound_blaster) audio_.Feed(m_->sound_blaster->TakeOutput(), uint32_t(m_->sound_blaster->sample_period_ns() / 1000));
+  if (m_->host().has_sound()) audio_.Feed(m_->host().TakeSound(), uint32_t(m_->host().sound_period_ns() / 1000));
   // A frame more than a frame late is not shown: the machine catches up
   // first, then the picture follows.
   if (g_display.lost) {
@@ -305,6 +321,7 @@ void WindowHost::OnFrame(uint64_t frame) {
     // Closing the window is the emergency exit: the program ends through
     // its clean-up chain with exit code 255.
     ending_ = true;
+    if (recorder_) recorder_->Closed(*m_);
     frame::EndProgram(frame::kExitFatal);
   }
 }
@@ -373,9 +390,16 @@ int WindowHost::Run() {
   hooks.connect = [this](machine::Machine& m) {
     m_ = &m;
     m.standard_error_sink = [](std::string_view text) { std::cerr << text << std::flush; };
-    m.keyboard.SetTypematic(false);
+    m.host().SetKeyRepeat(false);
     PaceByRetrace(m, [this](uint64_t frame) { OnFrame(frame); });
   };
+  hooks.watch = [this](RunRecorder& recorder, const std::vector<ScriptEvent>& script) {
+    recorder_ = &recorder;
+    script_ = &script;
+    g_display.recorder = &recorder;
+    g_display.machine = m_;
+  };
+  if (options_.replay) hooks.script_stopped = replay_stopped_ = std::make_shared<bool>(false);
   hooks.script_shot = [this](machine::Machine&, const std::string& file) { WindowShot(file); };
   hooks.end_shot = [](const machine::Machine& m, const std::string& path, std::string& error) {
     return WriteScreenshot(m, path, error);
@@ -389,7 +413,7 @@ int WindowHost::Run() {
       std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << presents_ << " presented, "
                 << audio_.underruns()
                 << " audio underruns";
-      if (!m.sound_blaster)
+      if (!m.host().has_sound())
         std::cerr << " (no sound card)\n";
       else if (audio_.open())
         std::cerr << ", sound " << audio_.lead_ms() << " ms ahead\n";
@@ -397,9 +421,17 @@ int WindowHost::Run() {
         std::cerr << " (no sound device)\n";
     }
     m_ = nullptr;
+    recorder_ = nullptr;
+    script_ = nullptr;
+    g_display.recorder = nullptr;
+    g_display.machine = nullptr;
   };
   const int code = RunSession(options_, machine_options, hooks);
   m_ = nullptr;
+  recorder_ = nullptr;
+  script_ = nullptr;
+  g_display.recorder = nullptr;
+  g_display.machine = nullptr;
   return code;
 }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "host/host.h"
 #include "host/key_hold.h"
 #include "host/pacing.h"
+#include "host/recording.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_x11.h"
 #include "host/stick.h"
@@ -61,6 +63,10 @@ class WindowHost {
   void WindowShot(const std::string& file);
   std::vector<uint8_t> ShownPicture();
   void ShowFatalScreen();
+  // A replay still playing: the player's keys, pad and mouse have not
+  // taken over yet.
+  bool Replaying() const { return replay_stopped_ && !*replay_stopped_; }
+  void TakeOverReplay();
 
   const HostOptions& options_;
   const WindowHooks& hooks_;
@@ -115,6 +121,9 @@ class WindowHost {
   std::set<SDL_Scancode> swallowed_;   // host keys down, their release kept too
   std::vector<SDL_GameController*> pads_;
   StickFollower stick_;                // the first pad to the game port
+  RunRecorder* recorder_ = nullptr;    // the session's, while it runs
+  const std::vector<ScriptEvent>* script_ = nullptr;
+  std::shared_ptr<bool> replay_stopped_;  // --replay: set once the player takes over
 
   bool close_requested_ = false;
   bool ending_ = false;

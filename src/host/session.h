@@ -5,10 +5,13 @@
 // input and sound drains) and in where the lines go.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/input_script.h"
+#include "host/recording.h"
 
 namespace host {
 
@@ -32,6 +35,19 @@ struct SessionHooks {
   std::function<void(const std::string& line)> report_line;
   std::function<void(const std::string& line)> screen_line;
   std::function<void(const std::string& message)> error;
+
+  // Recordings (host/recording.h): every run is watched by a recorder, which
+  // writes the events to options.record_path when one is given, or hands
+  // the recording's text to `recorded` when that is set (every run is then
+  // recorded). A script that is a recording has its header compared with
+  // this run (a warning where they differ) and its end with this run's
+  // end, which the session reports through `error`.
+  std::function<void(const std::string& text)> recorded;
+  // Once connected: the recorder and the script's events (a host that ends
+  // the program itself, or hands a replay over to the player).
+  std::function<void(RunRecorder& recorder, const std::vector<ScriptEvent>& script)> watch;
+  // Set: the script's events do nothing once it is true (a replay taken over).
+  std::shared_ptr<const bool> script_stopped;
 };
 
 // Runs the program on a machine made with `machine_options` as `options`

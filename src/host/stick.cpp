@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "machine/host_side.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -30,13 +31,13 @@ StickState StickFromPad(const std::optional<PadReading>& pad, uint64_t now_ns) {
 }
 
 void StickFollower::Follow(machine::Machine& m, const std::optional<PadReading>& pad) {
-  if (!m.game_port.attached()) return;
+  if (!m.host().stick_attached()) return;
   const StickState state = StickFromPad(pad, m.now_ns());
   if (state == shown_) return;
   shown_ = state;
-  m.game_port.SetPosition(state.x, state.y);
-  m.game_port.SetButton(1, state.button1);
-  m.game_port.SetButton(2, state.button2);
+  m.host().MoveStick(state.x, state.y);
+  m.host().SetStickButton(1, state.button1);
+  m.host().SetStickButton(2, state.button2);
 }
 
 }  // namespace host

@@ -97,6 +97,11 @@ void DosFiles::CloseAll() {
     if (fd) ::close(fd - 1);
     fd = 0;
   }
+  for (auto& read : reads_) read.Stop();
+}
+
+void DosFiles::DropReadBuffers() {
+  for (auto& read : reads_) read.Drop();
 }
 
 int DosFiles::open_count() const {
@@ -118,16 +123,11 @@ bool DosFiles::InDataDirectory(const std::filesystem::path& path) const {
   return !data_dir_.empty() && path.parent_path() == data_dir_;
 }
 
-std::optional<std::filesystem::path> DosFiles::FindIn(const std::filesystem::path& dir, std::string_view name) {
-  std::error_code ec;
-  std::vector<std::string> entries;
-  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    entries.push_back(it->path().filename().string());
-  // Several host files can fold to one DOS name: one rule picks among them.
-  auto picked = formats::PickFoldedName(std::move(entries), name);
-  if (!picked) return std::nullopt;
-  return dir / *picked;
+std::optional<std::filesystem::path> DosFiles::FindIn(const std::filesystem::path& dir, std::string_view name) const {
+  // The listing is kept (dos_directory_cache.h); several host files can fold
+  // to one DOS name, and the cache picks among them as every run does.
+  const bool data = !data_dir_.empty() && dir == data_dir_ && dir != dir_;
+  return (data ? data_names_ : names_).Find(dir, name);
 }
 
 std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, uint16_t& error) {
@@ -174,6 +174,7 @@ std::optional<uint16_t> DosFiles::Open(std::string_view name, uint8_t access, ui
     return std::nullopt;
   }
   *slot = fd + 1;
+  if (!writing) reads_[size_t(slot - fds_.begin())].Start(fd);  // a regular file, as checked above
   return uint16_t(slot - fds_.begin());
 }
 
@@ -189,7 +190,14 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
     return std::nullopt;
   }
   int fd;
-  if (auto existing = FindIn(dir_, name)) {
+  std::filesystem::path created = dir_ / Upper(name);
+  DropReadBuffers();
+  // A name the kept listing does not hold is made new without listing the
+  // directory again; one that another process has made meanwhile is found
+  // in a new listing when the exclusive create meets it.
+  const uint64_t listings = names_.listings();
+  if (auto existing = names_.Find(dir_, name, false)) {
+    created = *existing;
     struct stat st {};
     if (::lstat(existing->c_str(), &st) != 0) {
       error = ErrorFromErrno(errno);
@@ -212,6 +220,7 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
         error = ErrorFromErrno(errno);
         return std::nullopt;
       }
+      names_.Removed(*existing);
       fd = ::open(existing->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     } else {
       // Emptied only once the open file is known not to be linked.
@@ -231,12 +240,17 @@ std::optional<uint16_t> DosFiles::Create(std::string_view name, uint16_t& error)
       error = kAccessDenied;
       return std::nullopt;
     }
-    fd = ::open((dir_ / Upper(name)).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = ::open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST && names_.listings() == listings) {
+      names_.Forget();
+      return Create(name, error);
+    }
   }
   if (fd < 0) {
     error = ErrorFromErrno(errno);
     return std::nullopt;
   }
+  names_.Added(created);
   *slot = fd + 1;
   return uint16_t(slot - fds_.begin());
 }
@@ -253,6 +267,12 @@ std::optional<int> DosFiles::Descriptor(uint16_t handle, uint16_t& error, int lo
 uint16_t DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& error) {
   const auto fd = Descriptor(handle, error);
   if (!fd) return 0;
+  if (reads_[handle].active()) {
+    int system_error = 0;
+    const uint16_t done = reads_[handle].Read(buffer, count, system_error);
+    if (system_error) error = ErrorFromErrno(system_error);
+    return done;
+  }
   size_t done = 0;
   while (done < count) {
     ssize_t n = ::read(*fd, static_cast<uint8_t*>(buffer) + done, count - done);
@@ -275,6 +295,7 @@ uint16_t DosFiles::Write(uint16_t handle, const void* buffer, uint16_t count, ui
   const auto descriptor = Descriptor(handle, error);
   if (!descriptor) return 0;
   const int fd = *descriptor;
+  DropReadBuffers();
   if (count == 0) {  // a write of 0 bytes truncates the file at the pointer
     off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0 || ::ftruncate(fd, at) != 0) error = ErrorFromErrno(errno);
@@ -306,6 +327,11 @@ std::optional<uint32_t> DosFiles::Seek(uint16_t handle, int32_t offset, uint8_t 
     return std::nullopt;
   }
   int whence = from == 0 ? SEEK_SET : from == 1 ? SEEK_CUR : SEEK_END;
+  if (reads_[handle].active()) {
+    auto at = reads_[handle].Seek(offset, whence);
+    if (!at) error = kInvalidFunction;  // a position before the start of the file
+    return at ? std::optional<uint32_t>(uint32_t(*at)) : std::nullopt;
+  }
   off_t at = ::lseek(*fd, offset, whence);
   if (at < 0) {
     error = kInvalidFunction;  // a position before the start of the file
@@ -330,6 +356,7 @@ bool DosFiles::Close(uint16_t handle, uint16_t& error) {
   if (!fd) return false;
   int result = ::close(*fd);
   fds_[handle] = 0;
+  reads_[handle].Stop();
   if (result != 0 && errno != EINTR) {
     error = ErrorFromErrno(errno);
     return false;
@@ -354,10 +381,13 @@ bool DosFiles::Delete(std::string_view name, uint16_t& error) {
     error = kAccessDenied;
     return false;
   }
+  DropReadBuffers();
   if (::unlink(path->c_str()) != 0) {
     error = ErrorFromErrno(errno);
+    names_.Forget();
     return false;
   }
+  names_.Removed(*path);
   return true;
 }
 
@@ -388,10 +418,14 @@ bool DosFiles::Rename(std::string_view from, std::string_view to, uint16_t& erro
     target = *existing;
   }
   if (replaced) KeepOwnerAndMode(*source, *replaced);
+  DropReadBuffers();
   if (::rename(source->c_str(), target.c_str()) != 0) {
     error = ErrorFromErrno(errno);
+    names_.Forget();
     return false;
   }
+  names_.Removed(*source);
+  names_.Added(target);
   SyncDirectory(dir_);
   return true;
 }

@@ -35,6 +35,9 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos_directory_cache.h"
+#include "machine/dos_read_buffer.h"
+
 namespace machine {
 
 class DosFiles {
@@ -47,9 +50,17 @@ class DosFiles {
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  void SetDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
+  // Each starts the directory's listing afresh (a machine made again on a
+  // directory may find it changed).
+  void SetDirectory(std::filesystem::path dir) {
+    dir_ = std::move(dir);
+    names_.Forget();
+  }
   const std::filesystem::path& directory() const { return dir_; }
-  void SetDataDirectory(std::filesystem::path dir) { data_dir_ = std::move(dir); }
+  void SetDataDirectory(std::filesystem::path dir) {
+    data_dir_ = std::move(dir);
+    data_names_.Forget();
+  }
 
   // Each returns the DOS error number through `error` (0 on success).
   std::optional<uint16_t> Open(std::string_view name, uint8_t access, uint16_t& error);
@@ -82,13 +93,18 @@ class DosFiles {
   // The file a valid name names; error 3 for an invalid name, 2 for none.
   std::optional<std::filesystem::path> Existing(std::string_view name, uint16_t& error) const;
   bool DirectoryReadOnly() const;
-  static std::optional<std::filesystem::path> FindIn(const std::filesystem::path& dir, std::string_view name);
+  std::optional<std::filesystem::path> FindIn(const std::filesystem::path& dir, std::string_view name) const;
+  // The program changed a file: no read buffer may hold its old bytes.
+  void DropReadBuffers();
   // A file found in the data directory only, which nothing may change.
   bool InDataDirectory(const std::filesystem::path& path) const;
 
   std::filesystem::path dir_ = ".";
   std::filesystem::path data_dir_;
   std::array<int, kHandles> fds_{};  // host descriptors + 1; 0 = closed
+  std::array<DosReadBuffer, kHandles> reads_{};  // active for handles open for reading only
+  // What the current and the data directory hold (dos_directory_cache.h).
+  mutable DosDirectoryCache names_, data_names_;
 };
 
 }  // namespace machine

@@ -5,6 +5,11 @@
 // top (the end of the highest allocated block); Release frees every block at
 // or above a mark and keeps the free areas and blocks below it, as the
 // runtime's Mark/Release do.
+//
+// The free areas are kept beside the blocks, so an allocation looks at the
+// free areas only (a sprite set's frames, allocated one after another at the
+// top, no longer walk every block below), and the free total is kept as it
+// changes.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -35,6 +40,9 @@ class Heap {
   uint32_t start_ = 0;
   uint32_t end_ = 0;
   std::map<uint32_t, uint32_t> used_;  // address -> size (rounded)
+  // Every free area between start_ and end_, merged: address -> size.
+  std::map<uint32_t, uint32_t> free_;
+  uint32_t used_total_ = 0;
 };
 
 }  // namespace machine

@@ -37,6 +37,7 @@
 namespace machine {
 
 class HostSide;
+class HostSideWatch;
 
 struct Options {
   std::filesystem::path dir = ".";        // the DOS current directory
@@ -134,6 +135,9 @@ class Machine {
   void WriteStandardError(std::string_view text);
   const std::string& standard_error() const { return standard_error_; }
   std::function<void(std::string_view)> standard_error_sink;
+  // Sees what the hosts hand the machine through host() (a recorder); not
+  // owned, null for none.
+  HostSideWatch* host_watch = nullptr;
 
   // The end-of-run check (end_check.cpp): what the program must have
   // restored, the vectors and the card's line here and then each device's

@@ -245,11 +245,19 @@ void SoundBlaster::PullDueBytes(uint64_t until_ns) {
   // A host without use for the stream drops it as it plays: the buffer
   // never holds more than one span.
   if (!keep_output_) output_.clear();
+  PassOutputOn();
+}
+
+void SoundBlaster::PassOutputOn() {
+  if (!output_sink_ || output_.size() < kOutputChunk) return;
+  output_sink_(output_);
+  output_.clear();
 }
 
 void SoundBlaster::Play(uint8_t byte) {
   ++bytes_played_;
   if (keep_output_) output_.push_back(byte);
+  PassOutputOn();
 }
 
 void SoundBlaster::KeepOutput(bool keep) {

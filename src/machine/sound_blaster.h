@@ -18,6 +18,8 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "hardware/sound_blaster.h"
@@ -74,6 +76,11 @@ class SoundBlaster : public Device {
   // still played (and counted) but dropped at once, so a long run holds no
   // sound in memory.
   void KeepOutput(bool keep);
+  // A host that writes the stream as it plays: whenever the kept bytes reach
+  // kOutputChunk they go to the sink, so the buffer stays under a chunk and
+  // a span; TakeOutput gives what has not gone yet.
+  static constexpr size_t kOutputChunk = 16384;
+  void SetOutputSink(std::function<void(std::span<const uint8_t>)> sink) { output_sink_ = std::move(sink); }
   uint64_t bytes_played() const { return bytes_played_; }
 
  private:
@@ -87,6 +94,7 @@ class SoundBlaster : public Device {
   void RaiseIrq();
   void PullDueBytes(uint64_t until_ns);
   void Play(uint8_t byte);
+  void PassOutputOn();
 
   Scheduler& scheduler_;
   Pic& pic_;
@@ -117,6 +125,7 @@ class SoundBlaster : public Device {
 
   std::vector<uint8_t> output_;
   bool keep_output_ = true;
+  std::function<void(std::span<const uint8_t>)> output_sink_;
   uint64_t bytes_played_ = 0;
 };
 

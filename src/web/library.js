@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
   // message to ourselves, which (unlike a timer of 0 ms) is not held back by
   // the browser's clamping of nested timers. The machine's stack is unwound
   // meanwhile (an Asyncify import).
-  vorne_web_yield__deps: ['$Asyncify'],
+  vorne_web_yield__deps: ['$Asyncify', '$vorneQuickNestedExports'],
   vorne_web_yield: function () {
     Asyncify.handleSleep(function (wakeUp) {
       var channel = new MessageChannel();
@@ -36,6 +36,35 @@ mergeInto(LibraryManager.library, {
       channel.port2.postMessage(0);
     });
   },
+
+  // The runtime wraps every export of the program so that Asyncify knows
+  // which one is at the bottom of the stack when the machine yields. The
+  // program's exceptions call back into it through the function table
+  // (dynCall_*) and its stack pointer (stackSave, stackRestore) many times
+  // a virtual second, always with the program already on the stack: there
+  // the wrapper's bookkeeping changes nothing (only the bottom call counts),
+  // so those calls go straight in. A call from the page itself (nothing on
+  // the stack) still takes the wrapper.
+  $vorneQuickNestedExports__deps: ['$Asyncify'],
+  $vorneQuickNestedExports__postset: [
+    '(function () {',
+    '  var instrument = Asyncify.instrumentWasmExports;',
+    '  Asyncify.instrumentWasmExports = function (exports) {',
+    '    var wrapped = instrument(exports);',
+    '    Object.keys(exports).forEach(function (name) {',
+    '      var direct = exports[name];',
+    '      var bottom = wrapped[name];',
+    '      if (typeof direct !== "function" || !/^(dynCall_\\w+|stackSave|stackRestore)$/.test(name)) return;',
+    '      wrapped[name] = function (a, b, c, d, e, f, g, h) {',
+    '        if (Asyncify.exportCallStack.length) return direct(a, b, c, d, e, f, g, h);',
+    '        return bottom.apply(null, arguments);',
+    '      };',
+    '    });',
+    '    return wrapped;',
+    '  };',
+    '})();',
+  ].join('\n'),
+  $vorneQuickNestedExports: {},
 
   // A number the page was opened with (pacing, a freeze time); -1 when unset.
   vorne_web_setting: function (name) {
@@ -86,6 +115,12 @@ mergeInto(LibraryManager.library, {
   // files the program changed to the browser's storage.
   vorne_web_run_ended: function (code, report, virtual_seconds, wall_ms) {
     Module.vorne.runEnded(code, UTF8ToString(report), virtual_seconds, wall_ms);
+  },
+
+  // The run's recording (an input script the headless host replays), for
+  // the page's download.
+  vorne_web_recording: function (text) {
+    Module.vorne.recording(UTF8ToString(text));
   },
 
   // 1 once the files are in the browser's storage.

@@ -246,6 +246,7 @@ function vorneDecimalSecondsNs(text) {
 
   var synced = false;
   var anotherRun = false;
+  var recording = null;  // the last run's recording (an input script)
 
   window.Module = {
     canvas: canvas,
@@ -389,6 +390,9 @@ function vorneDecimalSecondsNs(text) {
           // that it had ended.
           if (!panel.hidden) root.dataset.exitCode = String(code);
         });
+      },
+      recording: function (text) {
+        recording = text;
       },
       syncDone: function () {
         return synced;
@@ -702,6 +706,7 @@ function vorneDecimalSecondsNs(text) {
       'The program could not be loaded, or its runtime stopped. The page must come from an HTTP server; reload it to try again.';
     document.getElementById('result-report').textContent = String(what);
     document.getElementById('again').hidden = true;
+    document.getElementById('recording').hidden = true;
     hint.hidden = true;
     panel.hidden = false;
     root.dataset.stopped = 'stopped';
@@ -724,6 +729,20 @@ function vorneDecimalSecondsNs(text) {
     canvas.focus();
   }
   document.getElementById('again').addEventListener('click', runAgain);
+  // The last run's recording, as a file: a bug report that reproduces
+  // exactly, replayed by vorne-menu --headless --replay FILE.
+  document.getElementById('recording').addEventListener('click', function () {
+    if (recording === null) return;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([recording], { type: 'text/plain' }));
+    link.download = 'vorne-menu-recording.txt';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () {
+      URL.revokeObjectURL(link.href);
+    }, 1000);
+  });
   // The whole page goes full screen, so the hint and the panel stay over the
   // canvas.
   document.getElementById('fullscreen').addEventListener('click', function () {

@@ -44,6 +44,7 @@ int vorne_web_next_key(char* code, int size);
 int vorne_web_gamepad(int* state);
 void vorne_web_standard_error(const char* text);
 void vorne_web_run_ended(int code, const char* report, double virtual_seconds, double wall_ms);
+void vorne_web_recording(const char* text);
 int vorne_web_sync_done();
 int vorne_web_another_run();
 void vorne_web_yield();
@@ -227,6 +228,8 @@ int Run(host::HostOptions options, std::string& report, double& virtual_seconds,
     if (!pacer->frozen()) Present(m);
   };
   hooks.screen_line = [&report](const std::string& line) { report += "screen: " + line + "\n"; };
+  // Every run is recorded, for the page to hand over as a file.
+  hooks.recorded = [](const std::string& text) { vorne_web_recording(text.c_str()); };
   const int code = host::RunSession(options, options.machine, hooks);
   pacer.reset();
   return code;

@@ -2,6 +2,7 @@
 // at all, under the same rules as a file written at once; the PNG and WAV
 // encoders refuse what they cannot encode and say what they hold.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -177,6 +178,71 @@ TEST(Wav, HeaderCountsTheSamplesAtTheirRate) {
   EXPECT_EQ(word(28), 22222u);  // bytes a second: one byte a sample
   EXPECT_EQ(word(40), samples.size());
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()), samples);
+}
+
+TEST(Wav, AFileWrittenAsItGoesHasTheBytesOfTheWholeEncoding) {
+  // Pieces of any size, the rate changing on the way (the header gives the
+  // last), or no samples at all: the same bytes as EncodeWav of them all;
+  // a writer never finished leaves the old file.
+  test::ScratchDir dir;
+  const std::string path = (dir / "out.wav").string();
+  std::vector<uint8_t> all;
+  for (int i = 0; i < 70000; ++i) all.push_back(uint8_t(i * 7 + i / 300));
+  const std::span<const uint8_t> samples(all);
+  for (const auto& pieces : std::vector<std::vector<size_t>>{{}, {1}, {0, 3, 0}, {16384, 16384, 16384, 20848}, {69999, 1}}) {
+    SCOPED_TRACE(pieces.size());
+    files::WavWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, error)) << error;
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+      writer.Append(i % 2 ? 8196 : 16393, samples.subspan(at, pieces[i]));
+      at += pieces[i];
+    }
+    const size_t last = pieces.empty() ? 0 : pieces.back();
+    ASSERT_TRUE(writer.Finish(22222, samples.subspan(at, last), error)) << error;
+    auto bytes = files::ReadInput(path, error);
+    ASSERT_TRUE(bytes) << error;
+    EXPECT_EQ(*bytes, files::EncodeWav(22222, samples.first(at + last)));
+  }
+  {
+    files::WavWriter dropped;
+    std::string error;
+    ASSERT_TRUE(dropped.Open(path, error));
+    dropped.Append(8196, samples);
+  }
+  std::string error;
+  auto bytes = files::ReadInput(path, error);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_EQ(bytes->size(), 44u + 69999 + 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Wav, AFifoGetsTheUnknownLengthHeaderAndTheSamplesAsTheyCome) {
+  test::ScratchDir dir;
+  const std::string path = (dir / "sound").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  files::WavWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path, error)) << error;
+  std::vector<uint8_t> first(5000, 0x81), second(3, 0x7f);
+  writer.Append(16393, first);
+  std::vector<uint8_t> got(65536);
+  // Before the end: the header and the first samples.
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ASSERT_EQ(n, ssize_t(44 + first.size()));
+  auto word = [&](size_t at) { return uint32_t(got[at] | got[at + 1] << 8 | got[at + 2] << 16 | got[at + 3] << 24); };
+  EXPECT_EQ(std::string(got.begin(), got.begin() + 4), "RIFF");
+  EXPECT_EQ(word(4), files::kWavUnknownLength);
+  EXPECT_EQ(word(24), 16393u);
+  EXPECT_EQ(word(40), files::kWavUnknownLength);
+  EXPECT_EQ(got[44], 0x81);
+  ASSERT_TRUE(writer.Finish(8196, second, error)) << error;
+  EXPECT_EQ(::read(reader, got.data(), got.size()), ssize_t(second.size()));
+  ::close(reader);
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 }  // namespace

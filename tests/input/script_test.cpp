@@ -153,6 +153,14 @@ TEST(InputScript, TheFirstBadLineIsRefusedWithItsNumberAndNoEvents) {
       {"shot screen.bmp\n", 1, ".png or .raw"},
       {"\n\n# fine\nwait 99999999\nwait 99999999\n", 5, "past 100000000 seconds"},
       {"tap A\nwait 1\nrelease A\npress 0x80\n", 4, "unknown key '0x80'"},
+      {"bytes\n", 1, "bytes takes 1 to 8 bytes"},
+      {"bytes 0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8 0x9\n", 1, "bytes takes 1 to 8 bytes"},
+      {"bytes 0x100\n", 1, "bad byte '0x100'"},
+      {"bytes 48\n", 1, "bad byte '48'"},
+      {"bytes 0x\n", 1, "bad byte '0x'"},
+      {"repeat\n", 1, "repeat takes on or off"},
+      {"repeat maybe\n", 1, "repeat takes on or off"},
+      {"close now\n", 1, "close takes nothing"},
   };
   for (const auto& c : cases) {
     auto parsed = ParseInputScript(c.text);
@@ -305,6 +313,33 @@ TEST_F(ScriptedInput, HoldGivesTypematicMakesAndTapNone) {
   EXPECT_EQ(input::LiveKeys[0x4B], 9);
   ASSERT_FALSE(RunUntil(4 * kSecond));
   EXPECT_EQ(input::LiveKeys[0x4B], 0);
+}
+
+TEST_F(ScriptedInput, RepeatOffLeavesAHeldKeyToTheScriptsOwnBytes) {
+  // As the window sends them: the keyboard's typematic off, the repeats as
+  // raw make codes on the line.
+  Start();
+  Schedule("repeat OFF\nwait 1\npress A\nwait 1.2\nbytes 0x1E\nbytes 0xe0 0x4B\nwait 0.1\nrepeat on\nrelease A\n"
+           "hold B 0.6\n");
+  Install();
+  ASSERT_FALSE(RunUntil(2 * kSecond + 250'000'000));
+  // One make of its own in 1.2 s, one sent, none from the keyboard.
+  EXPECT_EQ(input::LiveKeys[0x1E], 2);
+  EXPECT_EQ(input::LiveKeys[0x4B], 1);
+  // On again: B held 0.6 s from 2.3 s repeats once, at 2.8 s.
+  ASSERT_FALSE(RunUntil(2 * kSecond + 850'000'000));
+  EXPECT_EQ(input::LiveKeys[0x1E], 0);
+  EXPECT_EQ(input::LiveKeys[0x30], 2);
+}
+
+TEST_F(ScriptedInput, CloseEndsTheProgramAsTheWindowsCloseBoxDoes) {
+  Start();
+  Schedule("wait 1\nclose\nwait 1\nclose\n");
+  Install();
+  EXPECT_FALSE(RunUntil(kSecond - 1));
+  EXPECT_EQ(RunUntil(kSecond + 1), std::optional<int>(255));
+  // Once: a second close in the clean-up's time does nothing.
+  EXPECT_FALSE(RunUntil(3 * kSecond));
 }
 
 TEST_F(ScriptedInput, MouseAndShotEventsHappenAtTheirTimes) {

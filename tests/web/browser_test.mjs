@@ -434,6 +434,37 @@ const cases = {
     assert.match(await page.textContent('#result'), /exit code 0/);
   },
 
+  // A session on the page, downloaded as a recording, replays headless to
+  // the same exit code, end screen and sound, and says that it matched.
+  async recording(page, url) {
+    await page.goto(`${url}?max-seconds=60`);
+    await waitVirtualSeconds(page, 3);
+    await tap(page, 'ArrowDown');
+    await tap(page, 'Escape');
+    await page.waitForTimeout(200);
+    await tap(page, 'Enter');
+    const result = await runResult(page);
+    assert.equal(result.code, 6);
+    const shown = await canvasRgb(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#recording')]);
+    assert.equal(download.suggestedFilename(), 'vorne-menu-recording.txt');
+    const file = path.join(scratchDir(), 'recording.txt');
+    await download.saveAs(file);
+    const recording = fs.readFileSync(file, 'utf8');
+    assert.match(recording, /^# vorne-menu recording\n/);
+    assert.match(recording, /\npress DOWN\n(.*\n)*press ESC\n(.*\n)*press ENTER\n/);
+    assert.match(recording, /\n# exit code: 6\n/);
+
+    const out = scratchDir();
+    const replay = runNative(recording, ['--screenshot', path.join(out, 'end.png'), '--', '-RUN']);
+    assert.equal(replay.code, 6, replay.stderr);
+    assert.match(replay.stderr, /the replay matched its recording: exit code 6, the sound and the end screen/);
+    assert.doesNotMatch(replay.stderr, /warning/);
+    const end = readPng(path.join(out, 'end.png'));
+    assert.equal(`${shown.width}x${shown.height}`, `${end.width}x${end.height}`);
+    assert.ok(shown.rgb.equals(end.rgb), 'the page\'s last frame is the headless end screen');
+  },
+
   // The first gamepad is the game port's stick and its two buttons: up from
   // item 0 highlights item 6, and the first button selects it.
   async gamepad(page, url) {
