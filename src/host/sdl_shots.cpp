@@ -49,10 +49,11 @@ void WindowHost::SaveScreenshot() {
 std::vector<uint8_t> WindowHost::ShownPicture() {
   // The picture as the window shows it now: its 4:3 rectangle, at the
   // window's size, without the black around it.
-  Render();
+  UpdateTexture();
+  Draw();
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  PictureRect r = FitPicture(texture_w_ ? texture_w_ : 320, out_w, out_h, !options_.smooth);
+  PictureRect r = FitPicture(frame_w_ ? frame_w_ : 320, out_w, out_h, !options_.smooth);
   std::vector<uint8_t> rgb(size_t(r.w) * r.h * 3);
   std::vector<uint8_t> png;
   SDL_Rect area{r.x, r.y, r.w, r.h};
@@ -64,7 +65,8 @@ std::vector<uint8_t> WindowHost::ShownPicture() {
 
 void WindowHost::WindowShot(const std::string& file) {
   // What the window shows at this moment, at the window's size.
-  Render();
+  UpdateTexture();
+  Draw();
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<uint8_t> rgb(size_t(w) * h * 3);

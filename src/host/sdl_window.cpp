@@ -96,6 +96,7 @@ WindowHost::~WindowHost() {
   // A lost display is not closed: every call on it would fail again.
   if (g_display.lost) return;
   if (prescaled_) SDL_DestroyTexture(prescaled_);
+  if (rows_) SDL_DestroyTexture(rows_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -141,6 +142,7 @@ void WindowHost::SetFullScreen(bool on) {
   // window for the screen's size from then on.
   check_full_screen_frames_ = on ? kFullScreenWaitFrames : 0;
   real_size_ = RealWindowSize(window_);
+  redraw_ = true;
 }
 
 void WindowHost::CheckFullScreen() {
@@ -168,6 +170,7 @@ void WindowHost::ScreenSizedWindow() {
   SDL_SetWindowSize(window_, screen.w, screen.h);
   screen_sized_ = true;
   real_size_ = RealWindowSize(window_);
+  redraw_ = true;
 }
 
 void WindowHost::RestPointer() {
@@ -176,74 +179,6 @@ void WindowHost::RestPointer() {
   if (pointer_shown_ && frames_ - pointer_moved_frame_ >= kPointerRestFrames) {
     SDL_ShowCursor(SDL_DISABLE);
     pointer_shown_ = false;
-  }
-}
-
-void WindowHost::Render() {
-  machine::DisplayedFrame frame = machine::DisplayFrame(*m_);
-  if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                 frame.height);
-    texture_w_ = frame.width;
-    texture_h_ = frame.height;
-  }
-  int out_w = 0, out_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  // Where the server gives the window less than SDL believes (a full-screen
-  // request not honoured yet), the picture goes where the window shows it.
-  if (real_size_ && check_full_screen_frames_ > 0) {
-    int win_w = 0, win_h = 0;
-    SDL_GetWindowSize(window_, &win_w, &win_h);
-    if (real_size_->w < win_w) out_w = int(int64_t(out_w) * real_size_->w / std::max(win_w, 1));
-    if (real_size_->h < win_h) out_h = int(int64_t(out_h) * real_size_->h / std::max(win_h, 1));
-  }
-  PictureRect r = FitPicture(frame.width, out_w, out_h, !options_.smooth);
-  // Black around the picture, where there is room around it.
-  if (!texture_ || r.w != out_w || r.h != out_h) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
-  if (!texture_) return;
-  if (!CopyFrame(texture_, frame)) return;
-  SDL_Rect dst{r.x, r.y, r.w, r.h};
-  Scaling scaling = ChooseScaling(frame.width, frame.height, r.w, r.h, options_.smooth);
-  if (scaling.sharp && SDL_RenderTargetSupported(renderer_)) {
-    // Sharp scaling: each pixel to a block of whole multiples first, then
-    // that picture filtered to the window's, so that every row and column
-    // of the screen is as wide as the next and only their edges blend.
-    int w = frame.width * scaling.prescale_x, h = frame.height * scaling.prescale_y;
-    if (!prescaled_ || prescaled_w_ != w || prescaled_h_ != h) {
-      if (prescaled_) SDL_DestroyTexture(prescaled_);
-      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-      prescaled_w_ = w;
-      prescaled_h_ = h;
-    }
-    if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      if (r.w != out_w || r.h != out_h) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-      }
-      SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-      SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
-      return;
-    }
-  }
-  SDL_SetTextureScaleMode(texture_, scaling.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-}
-
-void WindowHost::Present() {
-  SDL_RenderPresent(renderer_);
-  if (!presented_) {
-    presented_ = true;
-    if (options_.stats) {
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
-      std::cerr << "vorne-menu: first frame presented after " << ms.count() << " ms" << std::endl;
-    }
   }
 }
 
@@ -315,7 +250,7 @@ void WindowHost::MovePointer(int window_x, int window_y) {
   int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
   SDL_GetWindowSize(window_, &win_w, &win_h);
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  if (auto pixel = PointerOnPicture(window_x, window_y, win_w, win_h, out_w, out_h, texture_w_ ? texture_w_ : 320,
+  if (auto pixel = PointerOnPicture(window_x, window_y, win_w, win_h, out_w, out_h, frame_w_ ? frame_w_ : 320,
                                     !options_.smooth))
     m_->host().MoveMouse(pixel->x, pixel->y);
 }
@@ -328,6 +263,8 @@ void WindowHost::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseHeldKeys();
+      // Shown, exposed, moved, resized: the window is drawn again whole.
+      redraw_ = true;
       break;
     case SDL_MOUSEMOTION:
       pointer_moved_frame_ = frames_;
@@ -369,8 +306,14 @@ void WindowHost::OnFrame(uint64_t frame) {
   if (g_display.lost) {
     // The program's clean-up is still to run; the frames go on unseen.
   } else if (lag_ns < kFrameNs) {
-    Render();
-    Present();
+    // Presented only when there is something new to show: the frame
+    // changed, or the window wants drawing again. Watching a full-screen
+    // request, the picture's place may move from frame to frame.
+    bool changed = UpdateTexture();
+    if (changed || redraw_ || check_full_screen_frames_ > 0) {
+      Draw();
+      Present();
+    }
   } else {
     ++late_frames_;
   }
@@ -385,7 +328,8 @@ void WindowHost::OnFrame(uint64_t frame) {
 
 void WindowHost::ShowFatalScreen() {
   // The stop's text stays in the window until a key, a click or 10 s.
-  Render();
+  UpdateTexture();
+  Draw();
   Present();
   uint32_t start = SDL_GetTicks();
   for (;;) {
@@ -402,7 +346,8 @@ void WindowHost::ShowFatalScreen() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return;
-        Render();
+        UpdateTexture();
+        Draw();
         Present();
         break;
       default: break;
@@ -465,7 +410,8 @@ int WindowHost::Run() {
   };
   hooks.finish = [this](machine::Machine& m, int) {
     if (options_.stats) {
-      std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << audio_.underruns()
+      std::cerr << "vorne-menu: " << frames_ << " frames, " << late_frames_ << " late, " << presents_ << " presented, "
+                << audio_.underruns()
                 << " audio underruns";
       if (!m.host().has_sound())
         std::cerr << " (no sound card)\n";

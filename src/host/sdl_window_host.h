@@ -1,7 +1,8 @@
 // The window host's class, whose jobs live in files of their own:
-// sdl_window.cpp (the window, its events and presenting, the run),
-// sdl_gamepad.cpp (the pads as the game port's stick) and sdl_shots.cpp
-// (the window's screenshots). Private to those files.
+// sdl_window.cpp (the window, its events, the run), sdl_present.cpp (the
+// picture: textures, scaling, presenting), sdl_gamepad.cpp (the pads as the
+// game port's stick) and sdl_shots.cpp (the window's screenshots). Private
+// to those files.
 #pragma once
 #include <SDL.h>
 
@@ -20,6 +21,7 @@
 #include "host/sdl_x11.h"
 #include "host/stick.h"
 #include "host/window.h"
+#include "machine/vga.h"
 
 namespace host {
 
@@ -42,7 +44,13 @@ class WindowHost {
   void OpenGamepad(int device_index);
   void CloseGamepad(SDL_JoystickID id);
   void UpdateStick();
-  void Render();
+  // sdl_present.cpp: the picture. UpdateTexture takes the displayed frame
+  // when it changed (true then); Draw puts it in the window, Present shows
+  // what was drawn.
+  bool UpdateTexture();
+  bool MakeTexture(SDL_Texture*& texture, int& w, int& h, int width, int height, bool& stale);
+  void BlendRows(uint32_t* pixels, int pitch, int prescale_y);
+  void Draw();
   void Present();
   bool FullScreen() const;
   void SetFullScreen(bool on);
@@ -68,6 +76,32 @@ class WindowHost {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0;
   int texture_h_ = 0;
+  // What the textures are made from: the indexed page as the display
+  // showed it and the display's generation then, or the RGB of another
+  // frame; the next frame's page is read beside it to be compared. The
+  // colours of the DAC's entries in the textures' pixels, remade when the
+  // generation moves.
+  std::vector<uint8_t> page_ = std::vector<uint8_t>(machine::Vga::kScreenBytes);
+  std::vector<uint8_t> shown_page_;
+  std::vector<uint8_t> shown_rgb_;
+  uint64_t shown_generation_ = 0;
+  uint32_t colours_[256] = {};
+  // The frame in the textures' pixels, frame_w_ x frame_h_, and whether
+  // the textures made from it hold it yet.
+  std::vector<uint32_t> converted_;
+  int frame_w_ = 0;
+  int frame_h_ = 0;
+  bool texture_stale_ = true;
+  bool rows_stale_ = true;
+  // Sharp scaling with whole columns: the frame's rows at the picture's
+  // height (frame_w_ x the picture's height), for prescale_y.
+  SDL_Texture* rows_ = nullptr;
+  int rows_w_ = 0;
+  int rows_h_ = 0;
+  int rows_prescale_ = 0;
+  // The window wants drawing again though the frame is the same (shown,
+  // exposed, resized, full screen).
+  bool redraw_ = true;
   SDL_Texture* prescaled_ = nullptr;   // the frame at whole multiples, for sharp scaling
   int prescaled_w_ = 0;
   int prescaled_h_ = 0;
@@ -94,6 +128,7 @@ class WindowHost {
   bool close_requested_ = false;
   bool ending_ = false;
   bool presented_ = false;
+  uint64_t presents_ = 0;
   uint64_t frames_ = 0;
   uint64_t late_frames_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

@@ -14,9 +14,11 @@ namespace host {
 // machine (a virtual gamepad attached there is found like a real one);
 // `each_frame` in every paced frame, after the host has taken its input and
 // before it presents. `each_frame` may end the program (frame::EndProgram).
+// `presents`, when given, holds the number of frames presented so far.
 struct WindowHooks {
   std::function<void()> before_start;
   std::function<void(machine::Machine& m, uint64_t frame)> each_frame;
+  uint64_t* presents = nullptr;
 };
 
 int RunWindow(const HostOptions& options, const WindowHooks& hooks);

@@ -84,7 +84,9 @@ void Vga::LatchStartAddress() const {
   if (!start_pending_) return;
   uint64_t retrace = vga_timing::RetraceStartNs(vga_timing::NextRetraceFrame(start_written_ns_));
   if (machine_.now_ns() >= retrace) {
-    latched_start_ = uint16_t(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]);
+    uint16_t start = uint16_t(crtc_[kCrtcStartHigh] << 8 | crtc_[kCrtcStartLow]);
+    if (start != latched_start_) ++display_generation_;
+    latched_start_ = start;
     start_pending_ = false;
   }
 }
@@ -132,6 +134,7 @@ uint8_t Vga::In(uint16_t port) {
 }
 
 void Vga::OutSpan(uint16_t port, const uint8_t* data, size_t count) {
+  ++display_generation_;  // a palette load, or sequencer writes
   if (port != kDacData) {
     for (size_t i = 0; i < count; ++i) Out(port, data[i]);
     return;
@@ -154,6 +157,7 @@ void Vga::OutSpan(uint16_t port, const uint8_t* data, size_t count) {
 void Vga::Out(uint16_t port, uint8_t value) {
   // The palette loads and fades write the data port most of all.
   if (port == kDacData) {
+    ++display_generation_;
     WriteDacData(value);
     return;
   }
@@ -168,10 +172,12 @@ void Vga::Out(uint16_t port, uint8_t value) {
         value ^= hw::kTridentBankInverted;
         SelectBank(value & 0x0F);
       }
+      if (index == kSeqClocking) ++display_generation_;
       sequencer_[index] = value;
       break;
     }
     case kDacMask:
+      ++display_generation_;
       dac_mask_ = value;
       break;
     case kDacReadIndex:
@@ -207,10 +213,12 @@ void Vga::Out(uint16_t port, uint8_t value) {
 }
 
 void Vga::SetScreenOff(bool off) {
+  ++display_generation_;
   sequencer_[kSeqClocking] = uint8_t((sequencer_[kSeqClocking] & ~hw::kSeqScreenOff) | (off ? hw::kSeqScreenOff : 0));
 }
 
 void Vga::SetMode(uint8_t mode, bool keep_memory) {
+  ++display_generation_;
   SelectBank(0);
   tseng_segment_ = 0;
   sequencer_ = {};
@@ -240,6 +248,7 @@ void Vga::SetMode(uint8_t mode, bool keep_memory) {
 }
 
 void Vga::SumToGrey(uint8_t first, uint16_t count) {
+  ++display_generation_;
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t* entry = &dac_[(first + i) % 256 * 3];
     uint8_t grey = uint8_t((77 * entry[0] + 151 * entry[1] + 28 * entry[2] + 128) >> 8);

@@ -60,6 +60,15 @@ class Vga : public Device {
   const std::array<uint8_t, 768>& dac() const { return dac_; }
   uint8_t dac_mask() const { return dac_mask_; }
   uint8_t sequencer(uint8_t index) const { return sequencer_[index & 0x0F]; }
+  // Counts the changes to how the display shows video memory: a DAC entry
+  // or the mask written, the start address latched at a new value, a mode
+  // set, the screen turned off or on. Video memory's own bytes are not
+  // counted (the program writes them straight through the window); a host
+  // that presents only on a change compares those itself.
+  uint64_t display_generation() const {
+    LatchStartAddress();
+    return display_generation_;
+  }
 
   // A byte of video memory, seen through the window where the window holds
   // it (the window is the newer copy of the selected bank).
@@ -93,6 +102,7 @@ class Vga : public Device {
   mutable uint16_t latched_start_ = 0;
   mutable bool start_pending_ = false;
   mutable uint64_t start_written_ns_ = 0;
+  mutable uint64_t display_generation_ = 0;
 
   std::array<uint8_t, 768> dac_{};
   uint8_t dac_mask_ = 0xFF;
@@ -127,5 +137,12 @@ struct DisplayedFrame {
   std::vector<uint8_t> rgb;      // every frame: width x height x 3, 8 bits each
 };
 DisplayedFrame DisplayFrame(const Machine& machine);
+
+// The parts of DisplayFrame for a host that looks the page up itself: an
+// indexed frame's Vga::kScreenBytes indexes into `out`, as DisplayFrame
+// gives them (false, `out` untouched, when the frame is not indexed); the
+// colours DisplayFrame gives the 256 DAC entries, as 0xRRGGBB.
+bool DisplayedIndexes(const Machine& machine, uint8_t* out);
+void DacColours(const Vga& vga, uint32_t* out);
 
 }  // namespace machine

@@ -4,6 +4,8 @@
 #include "machine/machine.h"
 #include "machine/vga.h"
 
+#include <algorithm>
+
 namespace machine {
 
 namespace {
@@ -35,6 +37,25 @@ void RgbFromIndexes(DisplayedFrame& f) {
 
 }  // namespace
 
+bool DisplayedIndexes(const Machine& machine, uint8_t* out) {
+  const Vga& vga = *machine.vga;
+  if (vga.mode() != 0x13) return false;
+  if (vga.screen_off()) {
+    std::fill(out, out + Vga::kScreenBytes, uint8_t(0));
+    return true;
+  }
+  vga.ReadVideo(uint32_t(vga.displayed_start()) * 4, out, Vga::kScreenBytes);
+  if (uint8_t mask = vga.dac_mask(); mask != 0xFF)
+    for (uint8_t* p = out; p != out + Vga::kScreenBytes; ++p) *p &= mask;
+  return true;
+}
+
+void DacColours(const Vga& vga, uint32_t* out) {
+  const auto& dac = vga.dac();
+  for (int i = 0; i < 256; ++i)
+    out[i] = uint32_t(Scale(dac[i * 3])) << 16 | uint32_t(Scale(dac[i * 3 + 1])) << 8 | Scale(dac[i * 3 + 2]);
+}
+
 DisplayedFrame DisplayFrame(const Machine& machine) {
   const Vga& vga = *machine.vga;
   DisplayedFrame f;
@@ -43,12 +64,8 @@ DisplayedFrame DisplayFrame(const Machine& machine) {
     f.width = 320;
     f.height = 200;
     f.indexed = true;
-    f.indexes.assign(Vga::kScreenBytes, 0);
-    if (!vga.screen_off()) {
-      vga.ReadVideo(uint32_t(vga.displayed_start()) * 4, f.indexes.data(), Vga::kScreenBytes);
-      if (uint8_t mask = vga.dac_mask(); mask != 0xFF)
-        for (uint8_t& index : f.indexes) index &= mask;
-    }
+    f.indexes.resize(Vga::kScreenBytes);
+    DisplayedIndexes(machine, f.indexes.data());
     RgbFromIndexes(f);
     return f;
   }

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "hardware/cpu.h"
@@ -199,6 +200,52 @@ TEST_F(VgaTest, StartAddressTakesEffectAtTheNextStartOfRetrace) {
   EXPECT_EQ(shown(), 0x11);
   hw::WaitVerticalRetrace();
   EXPECT_EQ(shown(), 0x10);
+}
+
+TEST_F(VgaTest, TheDisplayGenerationMovesOnEveryChangeOfHowThePageIsShownAndOnNothingElse) {
+  hw::SetVideoMode(0x13);
+  m->AdvanceTo(machine::vga_timing::RetraceStartNs(2) + 100000);
+  auto crtc = [](uint8_t index, uint8_t value) {
+    hw::Out(0x3D4, index);
+    hw::Out(0x3D5, value);
+  };
+  const uint8_t entry[3] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"a DAC byte", [] { hw::Out(0x3C9, 5); }, true},
+      {"a palette load as one string", [&] { hw::OutString(0x3C9, entry, 3); }, true},
+      {"the DAC mask", [] { hw::Out(0x3C6, 0x0F); }, true},
+      {"the grey sum", [] { hw::SumToGrey(0, 16); }, true},
+      {"refresh off", [] { hw::SetDisplayRefresh(false); }, true},
+      {"refresh on", [] { hw::SetDisplayRefresh(true); }, true},
+      {"the clocking register through the sequencer", [] {
+         hw::Out(0x3C4, 0x01);
+         hw::Out(0x3C5, 0x21);
+       }, true},
+      {"a mode set keeping memory", [] { hw::SetVideoMode(0x93); }, true},
+      {"the DAC read back", [] {
+         hw::Out(0x3C7, 4);
+         (void)hw::In(0x3C9);
+       }, false},
+      {"the write index alone", [] { hw::Out(0x3C8, 9); }, false},
+      {"a bank switch", [] { hw::Out(0x3CD, 0x11); }, false},
+      {"the input status read", [] { (void)hw::In(0x3DA); }, false},
+      {"a start address written, not yet latched", [&] { crtc(0x0C, 0x40); }, false},
+      {"that start address latched at the next retrace", [] { hw::WaitVerticalRetrace(); }, true},
+      {"the same start address written and latched again", [&] {
+         crtc(0x0C, 0x40);
+         hw::WaitVerticalRetrace();
+       }, false},
+  };
+  for (const Case& c : cases) {
+    uint64_t before = vga().display_generation();
+    c.act();
+    EXPECT_EQ(vga().display_generation() != before, c.changes) << c.what;
+  }
 }
 
 TEST_F(VgaTest, RetraceBitRisesOncePerFrameForItsTwoLines) {

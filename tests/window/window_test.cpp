@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "frame/frame.h"
 #include "host/host.h"
@@ -15,6 +16,8 @@
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "input/timer.h"
+#include "machine/machine.h"
+#include "machine/vga.h"
 #include "settings/settings.h"
 #include "support/dataset.h"
 #include "support/demo_data.h"
@@ -471,6 +474,55 @@ std::pair<int, int> PngSize(const std::filesystem::path& path) {
   in.read(reinterpret_cast<char*>(header), sizeof header);
   auto be = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
   return {be(16), be(20)};
+}
+
+TEST(WindowHost, AFrameIsPresentedOnlyWhenItChangedOrTheWindowWantsIt) {
+  // The menu breathes (its palette moves every frame), so each frame is
+  // presented; the help screen's first page stands still, so none is,
+  // until a byte of the page, a DAC entry or the start address changes,
+  // or the window is exposed: then exactly one.
+  WindowRun run;
+  uint64_t presents = 0;
+  run.hooks.presents = &presents;
+  std::map<uint64_t, uint64_t> at;  // presents before each frame's
+  // Item 4 chosen with a key every 0.3 s, as a player taps them; the help
+  // page is up (and still) 0.3 s after its Enter.
+  constexpr uint64_t kKeyFrames = 21;
+  constexpr uint64_t kHelpFrame = kAfterStartupFrame + 5 * kKeyFrames + 30;
+  constexpr SDL_Scancode kOpenHelp[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
+                                        SDL_SCANCODE_RETURN};
+  run.hooks.each_frame = [&](machine::Machine& m, uint64_t frame) {
+    at[frame] = presents;
+    machine::Vga& vga = *m.vga;
+    if (frame >= kAfterStartupFrame && frame < kAfterStartupFrame + 5 * kKeyFrames) {
+      uint64_t phase = (frame - kAfterStartupFrame) % kKeyFrames;
+      if (phase == 0 || phase == 3) PushKey(kOpenHelp[(frame - kAfterStartupFrame) / kKeyFrames], phase == 0);
+    }
+    uint32_t shown = uint32_t(vga.displayed_start()) * 4;
+    if (frame == kHelpFrame + 10) vga.PokeVideo(shown + 32100, uint8_t(vga.VideoByte(shown + 32100) ^ 1));
+    if (frame == kHelpFrame + 20) {
+      vga.Out(0x3C8, 200);
+      for (int c = 0; c < 3; ++c) vga.Out(0x3C9, uint8_t(vga.dac()[200 * 3 + c] ^ 1));
+    }
+    if (frame == kHelpFrame + 30) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_EXPOSED;
+      e.window.windowID = SDL_GetWindowID(HostWindow());
+      SDL_PushEvent(&e);  // taken in the next frame
+    }
+    if (frame == kHelpFrame + 40) frame::EndProgram(0);
+  };
+  EXPECT_EQ(run.Run(), 0) << run.err;
+  ASSERT_TRUE(at.count(kHelpFrame + 40));
+  // Spans of ten frames, so that a late frame (not shown; the change then
+  // goes out with the next) moves nothing.
+  auto presented = [&](uint64_t from) { return at[from + 10] - at[from]; };
+  EXPECT_GE(presented(kAfterStartupFrame - 20), 8u) << "the breathing menu";
+  EXPECT_EQ(presented(kHelpFrame), 0u) << "the still page";
+  EXPECT_EQ(presented(kHelpFrame + 10), 1u) << "a byte of the page changed";
+  EXPECT_EQ(presented(kHelpFrame + 20), 1u) << "a DAC entry changed";
+  EXPECT_EQ(presented(kHelpFrame + 30), 1u) << "the window exposed";
 }
 
 TEST(WindowHost, F12SavesInThePicturesDirectoryElseTheCurrentOneAndSaysWhere) {
