@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/files.h"
+#include "formats/lines.h"
 
 namespace host {
 
@@ -30,19 +31,6 @@ std::string Shown(std::string_view v) {
   for (char c : v.substr(0, 40)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
   if (v.size() > 40) out += "...";
   return out;
-}
-
-// The lines of `text`, each without its line break.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(from, end - from));
-    from = end + 1;
-  }
-  return lines;
 }
 
 std::string_view KeyOf(std::string_view line) {
@@ -71,7 +59,7 @@ std::filesystem::path WindowSettingsPath() {
 WindowSettings ParseWindowSettings(std::string_view text, std::string_view name, std::vector<std::string>& warnings) {
   WindowSettings s;
   int number = 0;
-  for (std::string_view raw : Lines(text)) {
+  for (std::string_view raw : formats::SplitLines(text)) {
     ++number;
     std::string_view line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
@@ -158,7 +146,7 @@ std::vector<std::string> LoadWindowSettings(HostOptions& options) {
 }
 
 std::string SetWindowSetting(std::string_view text, std::string_view key, std::string_view value) {
-  std::vector<std::string_view> lines = Lines(text);
+  std::vector<std::string_view> lines = formats::SplitLines(text);
   std::string line = std::string(key) + " = " + std::string(value);
   size_t last = lines.size();
   for (size_t i = 0; i < lines.size(); ++i)

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/lines.h"
 #include "frame/frame.h"
 #include "host/host.h"
 #include "host/key_hold.h"
@@ -76,13 +77,7 @@ std::string PageText(int (*call)(char*, int)) {
 std::vector<std::string> PageArguments() {
   std::string text = PageText(vorne_web_arguments);
   std::vector<std::string> args;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    args.push_back(text.substr(from, end - from));
-    from = end + 1;
-  }
+  for (std::string_view line : formats::SplitLines(text)) args.emplace_back(line);
   return args;
 }
 

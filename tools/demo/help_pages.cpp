@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "formats/help_page.h"
+#include "formats/lines.h"
 
 namespace demo {
 namespace {
@@ -38,13 +39,7 @@ std::optional<int> FieldNumber(const std::string& field) {
 std::vector<uint8_t> CompileHelpPage(const std::string& source_name, const std::string& source,
                                      const HelpBank& bank, std::string& frames) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string::npos) end = source.size();
-    lines.push_back(source.substr(start, end - start));
-    start = end + 1;
-  }
+  for (std::string_view line : formats::SplitLines(source)) lines.emplace_back(line);
   int line_number = 0;
   auto fail = [&](const std::string& why) {
     throw std::runtime_error(source_name + ":" + std::to_string(line_number) + ": " + why);
