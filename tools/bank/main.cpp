@@ -210,14 +210,6 @@ Unpacked Check(const formats::BankEntry& entry) {
   return Unpack(entry, [](const uint8_t*, size_t count) { return count; });
 }
 
-// The entry whole in memory (extract writes each file from it).
-Unpacked UnpackInto(const formats::BankEntry& entry, std::vector<uint8_t>& bytes) {
-  return Unpack(entry, [&](const uint8_t* buffer, size_t count) {
-    bytes.insert(bytes.end(), buffer, buffer + count);
-    return count;
-  });
-}
-
 std::string ModeName(const formats::BankEntry& entry) {
   if (entry.packed.empty()) return "?";
   switch (entry.packed[0]) {
@@ -373,16 +365,38 @@ int Extract(const std::vector<std::string>& args) {
       status = kFailed;
       continue;
     }
-    std::vector<uint8_t> bytes;
-    const Unpacked unpacked = UnpackInto(*entry, bytes);
+    // Unpacked straight into the new file, which takes the name only when
+    // the entry came out whole; a target that cannot be written is reported
+    // after the entry's own damage, which is found first.
+    const std::string target = (std::filesystem::path(dir) / name).string();
+    std::string error;
+    files::FileInProgress file;
+    if (!file.OpenAt(dir_fd.get(), name, {}, error)) {
+      const Unpacked checked = Check(*entry);
+      Complain(checked.problem.empty() ? target + ": " + error
+                                       : bank_path + ": entry '" + Printable(name) + "' " + checked.problem +
+                                             "; not extracted");
+      status = kFailed;
+      continue;
+    }
+    int write_error = 0;
+    const Unpacked unpacked = Unpack(*entry, [&](const uint8_t* buffer, size_t count) {
+      if (write_error != 0) return count;
+      if (std::fwrite(buffer, 1, count, file.stream()) != count) write_error = errno != 0 ? errno : EIO;
+      return count;
+    });
     if (!unpacked.problem.empty()) {
       Complain(bank_path + ": entry '" + Printable(name) + "' " + unpacked.problem + "; not extracted");
       status = kFailed;
       continue;
     }
-    std::string error;
-    if (!files::WriteWholeAt(dir_fd.get(), name, bytes, {}, error)) {
-      Complain((std::filesystem::path(dir) / name).string() + ": " + error);
+    if (write_error != 0) {
+      Complain(target + ": " + std::strerror(write_error));
+      status = kFailed;
+      continue;
+    }
+    if (!file.Commit(error)) {
+      Complain(target + ": " + error);
       status = kFailed;
     }
   }

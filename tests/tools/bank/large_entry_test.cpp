@@ -1,5 +1,5 @@
 // vorne-bank on an entry far larger than its packed form: the entry is
-// checked and written out as it is decoded, never held whole, so the tool's
+// checked, written out or extracted as it is decoded, never held whole, so the tool's
 // memory stays near its baseline whatever the entry unpacks to.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::set<std::string> Listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
 
 struct Measured {
   test::RunResult run;
@@ -37,7 +45,7 @@ Measured RunTool(const fs::path& dir, const std::vector<std::string>& args) {
   return measured;
 }
 
-TEST(BankToolLargeEntry, VerifyAndCatUnpackAnEntryOfManyMegabytesWithoutHoldingIt) {
+TEST(BankToolLargeEntry, VerifyCatAndExtractUnpackAnEntryOfManyMegabytesWithoutHoldingIt) {
   test::ScratchDir dir;
   // The baseline: the same tool on a bank of one small entry.
   dir.Write("SMALL.-0", test::MakeBank({{"A.TXT", {'a'}}}));
@@ -72,7 +80,11 @@ TEST(BankToolLargeEntry, VerifyAndCatUnpackAnEntryOfManyMegabytesWithoutHoldingI
   fs::create_directory(dir.path() / "out");
   const Measured extract = RunTool(dir.path(), {"extract", "BIG.-0", "-C", "out"});
   EXPECT_EQ(extract.run.exit_code, 0) << extract.run.err;
-  EXPECT_EQ(fs::file_size(dir.path() / "out" / "BIG.BIN"), kSize);
+  EXPECT_LT(extract.peak_bytes, allowed) << "baseline " << baseline << " bytes";
+  std::ifstream extracted(dir.path() / "out" / "BIG.BIN", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(extracted)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(bytes == std::string(big.begin(), big.end()));
+  EXPECT_EQ(Listing(dir.path() / "out"), (std::set<std::string>{"B.TXT", "BIG.BIN"}));
 }
 
 }  // namespace
