@@ -299,6 +299,35 @@ bool FileInProgress::Open(const std::string& path, const WriteRules& rules, std:
   return true;
 }
 
+bool FileInProgress::OpenAt(int dir_fd, const std::string& name, const WriteRules& rules, std::string& error) {
+  Discard();
+  mode_t mode = 0666;
+  bool keep_mode = false;
+  if (!CheckTarget(dir_fd, name, rules, mode, keep_mode, error)) return false;
+  Descriptor dir(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+  if (dir.get() < 0) {
+    error = SystemError();
+    return false;
+  }
+  const std::string temporary = TemporaryName(name);
+  const int fd = CreateBeside(dir.get(), temporary, keep_mode, mode);
+  if (fd < 0) {
+    error = SystemError();
+    return false;
+  }
+  stream_ = ::fdopen(fd, "w");
+  if (!stream_) {
+    error = SystemError();
+    ::close(fd);
+    ::unlinkat(dir.get(), temporary.c_str(), 0);
+    return false;
+  }
+  path_ = name;
+  temporary_ = temporary;
+  dir_fd_ = dir.Release();
+  return true;
+}
+
 bool FileInProgress::Commit(std::string& error) {
   if (!stream_) return false;
   bool ok = std::fflush(stream_) == 0 && (temporary_.empty() || ::fsync(::fileno(stream_)) == 0);
@@ -308,7 +337,9 @@ bool FileInProgress::Commit(std::string& error) {
     error = SystemError();
   }
   stream_ = nullptr;
-  if (ok && !temporary_.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if (ok && !temporary_.empty() &&
+      (dir_fd_ >= 0 ? ::renameat(dir_fd_, temporary_.c_str(), dir_fd_, path_.c_str())
+                    : ::rename(temporary_.c_str(), path_.c_str())) != 0) {
     ok = false;
     error = SystemError();
   }
@@ -320,8 +351,16 @@ bool FileInProgress::Commit(std::string& error) {
 void FileInProgress::Discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    if (dir_fd_ >= 0) {
+      ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+    } else {
+      ::unlink(temporary_.c_str());
+    }
+  }
   temporary_.clear();
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+  dir_fd_ = -1;
 }
 
 }  // namespace files

@@ -112,6 +112,10 @@ class FileInProgress {
   FileInProgress& operator=(const FileInProgress&) = delete;
   // Opens the new file for `path`; false with the reason in `error`.
   bool Open(const std::string& path, const WriteRules& rules, std::string& error);
+  // The same for `name` inside the directory open as `dir_fd` (as
+  // WriteWholeAt; no stream of that name is written as it is): the new file
+  // is made and renamed relative to that directory, never through a path.
+  bool OpenAt(int dir_fd, const std::string& name, const WriteRules& rules, std::string& error);
   // The open file's stream; null when none is open.
   std::FILE* stream() const { return stream_; }
   // True when the target itself is written (a FIFO or a device), which
@@ -127,6 +131,7 @@ class FileInProgress {
   std::FILE* stream_ = nullptr;
   std::string path_;       // the target
   std::string temporary_;  // the new file until Commit; empty: the target itself
+  int dir_fd_ = -1;        // OpenAt's directory (a duplicate): the names above are in it
 };
 
 }  // namespace files

@@ -167,15 +167,17 @@ std::string DescribeStop(const ParsedBank& parsed) {
 }
 
 struct Unpacked {
-  std::vector<uint8_t> bytes;
+  int64_t size = 0;     // the bytes handed on
   std::string problem;  // empty when the entry is whole
 };
 
+// Unpacks an entry into `sink` as it is decoded, in the decoder's pieces:
+// nothing is kept, so an entry of any size takes the work area and no more.
 // Output beyond the header's unpacked size is refused as it arrives, so a
-// stream that expands far past its stated size cannot take all the memory.
+// stream that expands far past its stated size goes no further.
 // Stricter than the program: an entry whose stream does not end cleanly is
 // reported even when it gave every stated byte.
-Unpacked Unpack(const formats::BankEntry& entry) {
+Unpacked Unpack(const formats::BankEntry& entry, const dcl::WriteFn& sink) {
   Unpacked result;
   formats::EntryOutput output(entry.header.unpacked_size);
   size_t read_at = 0;
@@ -186,23 +188,26 @@ Unpacked Unpack(const formats::BankEntry& entry) {
     return count;
   };
   const dcl::WriteFn write = [&](const uint8_t* buffer, size_t count) {
-    return output.Pass(buffer, count, [&](const uint8_t* bytes, size_t n) {
-      result.bytes.insert(result.bytes.end(), bytes, bytes + n);
-      return n;
-    });
+    return output.Pass(buffer, count, sink);
   };
   std::vector<uint8_t> work_area(dcl::kWorkAreaSize);
   const dcl::ExplodeResult status = dcl::ExplodeStream(read, write, work_area);
   const auto limit = static_cast<size_t>(entry.header.unpacked_size);
+  result.size = output.unpacked();
   if (output.overran()) {
     result.problem = "unpacks to more than the " + std::to_string(limit) + " bytes its header says";
   } else if (status != dcl::ExplodeResult::Ok) {
     result.problem = std::string("does not unpack: ") + dcl::Describe(status);
   } else if (!output.Exact()) {
-    result.problem = "unpacks to " + std::to_string(result.bytes.size()) + " bytes, its header says " +
+    result.problem = "unpacks to " + std::to_string(result.size) + " bytes, its header says " +
                      std::to_string(limit);
   }
   return result;
+}
+
+// The check alone: the decoded bytes are counted, never kept.
+Unpacked Check(const formats::BankEntry& entry) {
+  return Unpack(entry, [](const uint8_t*, size_t count) { return count; });
 }
 
 std::string ModeName(const formats::BankEntry& entry) {
@@ -259,7 +264,7 @@ int Verify(const std::vector<std::string>& args) {
   if (!bank) return kFailed;
   size_t bad = 0;
   for (const auto& entry : bank->parsed.entries) {
-    const Unpacked unpacked = Unpack(entry);
+    const Unpacked unpacked = Check(entry);
     if (!unpacked.problem.empty()) {
       ++bad;
       Complain(args[0] + ": entry '" + Printable(entry.header.Name()) + "' at offset " +
@@ -288,13 +293,18 @@ int Cat(const std::vector<std::string>& args) {
              (bank->parsed.Intact() ? "" : " before the damage " + DescribeStop(bank->parsed)));
     return kFailed;
   }
-  const Unpacked unpacked = Unpack(*entry);
-  if (!unpacked.problem.empty()) {
-    Complain(args[0] + ": entry '" + Printable(entry->header.Name()) + "' " + unpacked.problem);
+  // Checked first, then unpacked again straight to standard output, so a
+  // damaged entry writes nothing and a whole one is never held in memory.
+  const Unpacked checked = Check(*entry);
+  if (!checked.problem.empty()) {
+    Complain(args[0] + ": entry '" + Printable(entry->header.Name()) + "' " + checked.problem);
     return kFailed;
   }
   // Whether the bytes got out is checked as every command's output is, in main.
-  if (!unpacked.bytes.empty()) std::fwrite(unpacked.bytes.data(), 1, unpacked.bytes.size(), stdout);
+  Unpack(*entry, [](const uint8_t* buffer, size_t count) {
+    std::fwrite(buffer, 1, count, stdout);
+    return count;
+  });
   return kOk;
 }
 
@@ -355,15 +365,38 @@ int Extract(const std::vector<std::string>& args) {
       status = kFailed;
       continue;
     }
-    const Unpacked unpacked = Unpack(*entry);
+    // Unpacked straight into the new file, which takes the name only when
+    // the entry came out whole; a target that cannot be written is reported
+    // after the entry's own damage, which is found first.
+    const std::string target = (std::filesystem::path(dir) / name).string();
+    std::string error;
+    files::FileInProgress file;
+    if (!file.OpenAt(dir_fd.get(), name, {}, error)) {
+      const Unpacked checked = Check(*entry);
+      Complain(checked.problem.empty() ? target + ": " + error
+                                       : bank_path + ": entry '" + Printable(name) + "' " + checked.problem +
+                                             "; not extracted");
+      status = kFailed;
+      continue;
+    }
+    int write_error = 0;
+    const Unpacked unpacked = Unpack(*entry, [&](const uint8_t* buffer, size_t count) {
+      if (write_error != 0) return count;
+      if (std::fwrite(buffer, 1, count, file.stream()) != count) write_error = errno != 0 ? errno : EIO;
+      return count;
+    });
     if (!unpacked.problem.empty()) {
       Complain(bank_path + ": entry '" + Printable(name) + "' " + unpacked.problem + "; not extracted");
       status = kFailed;
       continue;
     }
-    std::string error;
-    if (!files::WriteWholeAt(dir_fd.get(), name, unpacked.bytes, {}, error)) {
-      Complain((std::filesystem::path(dir) / name).string() + ": " + error);
+    if (write_error != 0) {
+      Complain(target + ": " + std::strerror(write_error));
+      status = kFailed;
+      continue;
+    }
+    if (!file.Commit(error)) {
+      Complain(target + ": " + error);
       status = kFailed;
     }
   }
