@@ -277,26 +277,8 @@ bool FileInProgress::Open(const std::string& path, const WriteRules& rules, std:
   Descriptor dir_fd(-1);
   std::filesystem::path target;
   if (!OpenTarget(path, rules, dir_fd, target, error)) return false;
-  const std::string name = target.filename().string();
-  mode_t mode = 0666;
-  bool keep_mode = false;
-  if (!CheckTarget(dir_fd.get(), name, rules, mode, keep_mode, error)) return false;
-  const std::string temporary = TemporaryName(name);
-  const int fd = CreateBeside(dir_fd.get(), temporary, keep_mode, mode);
-  if (fd < 0) {
-    error = SystemError();
-    return false;
-  }
-  stream_ = ::fdopen(fd, "w");
-  if (!stream_) {
-    error = SystemError();
-    ::close(fd);
-    ::unlinkat(dir_fd.get(), temporary.c_str(), 0);
-    return false;
-  }
-  path_ = target.string();
-  temporary_ = (target.has_parent_path() ? target.parent_path() / temporary : std::filesystem::path(temporary)).string();
-  return true;
+  // Made, renamed and removed by name in the target's directory, held open.
+  return OpenAt(dir_fd.get(), target.filename().string(), rules, error);
 }
 
 bool FileInProgress::OpenAt(int dir_fd, const std::string& name, const WriteRules& rules, std::string& error) {
@@ -338,8 +320,7 @@ bool FileInProgress::Commit(std::string& error) {
   }
   stream_ = nullptr;
   if (ok && !temporary_.empty() &&
-      (dir_fd_ >= 0 ? ::renameat(dir_fd_, temporary_.c_str(), dir_fd_, path_.c_str())
-                    : ::rename(temporary_.c_str(), path_.c_str())) != 0) {
+      ::renameat(dir_fd_, temporary_.c_str(), dir_fd_, path_.c_str()) != 0) {
     ok = false;
     error = SystemError();
   }
@@ -351,13 +332,7 @@ bool FileInProgress::Commit(std::string& error) {
 void FileInProgress::Discard() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temporary_.empty()) {
-    if (dir_fd_ >= 0) {
-      ::unlinkat(dir_fd_, temporary_.c_str(), 0);
-    } else {
-      ::unlink(temporary_.c_str());
-    }
-  }
+  if (!temporary_.empty()) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
   temporary_.clear();
   if (dir_fd_ >= 0) ::close(dir_fd_);
   dir_fd_ = -1;

@@ -131,7 +131,7 @@ class FileInProgress {
   std::FILE* stream_ = nullptr;
   std::string path_;       // the target
   std::string temporary_;  // the new file until Commit; empty: the target itself
-  int dir_fd_ = -1;        // OpenAt's directory (a duplicate): the names above are in it
+  int dir_fd_ = -1;        // the target's directory (a duplicate): the names above are in it
 };
 
 }  // namespace files
